@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tumblestat {
+
+// An optionally signed decimal number using `decimalSeparator`, with an
+// optional exponent ("E" or "e"), blanks allowed before and after, and no
+// thousands separators. Empty when the text is not such a number.
+std::optional<long double> ParseReal(std::string_view text, std::string_view decimalSeparator);
+
+// An optionally signed whole number in the 32-bit range, blanks allowed
+// before it and nothing after it.
+std::optional<std::int32_t> ParseInteger(std::string_view text);
+
+}  // namespace tumblestat

@@ -1,0 +1,36 @@
+#include "stats/report.h"
+
+#include "stats/product.h"
+#include "stats/textformat.h"
+
+namespace tumblestat {
+namespace {
+
+constexpr std::string_view kHeading =
+    "For a Win %% of %3.1f%% over %.0n trials, the expected LLS are ...";
+constexpr std::string_view kCountFormat = "Exp # of LS of length %3d is %3d";
+constexpr std::string_view kProbabilityFormat = "  Prob of one or more LS is %7.2f";
+constexpr std::string_view kFooterGap = "      ";
+
+}  // namespace
+
+std::string StreakRowLine(const StreakRow& row, const Separators& separators) {
+  return FormatText(kCountFormat, {std::int64_t{row.runLength}, row.expectedRounded}, separators) +
+         FormatText(kProbabilityFormat, {row.probability}, separators) + "%";
+}
+
+void BuildStreakReport(const StreakInputs& inputs, const Separators& separators,
+                       const LineSink& onLine) {
+  ValidateStreakInputs(inputs);
+  const auto trials = static_cast<long double>(TruncatedTrials(inputs));
+  onLine(std::string(ProductName));
+  onLine("");
+  onLine(FormatText(kHeading, {inputs.winPercent, trials}, separators));
+  onLine("");
+  ComputeStreakRows(inputs, [&](const StreakRow& row) { onLine(StreakRowLine(row, separators)); });
+  onLine("");
+  onLine("");
+  onLine(std::string(MakerWebAddress) + std::string(kFooterGap) + std::string(CopyrightNotice));
+}
+
+}  // namespace tumblestat

@@ -1,0 +1,49 @@
+#include "stats/numparse.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tumblestat {
+namespace {
+
+struct RealCase {
+  const char* text;
+  const char* separator;
+  std::optional<long double> expected;
+};
+
+class ParseRealCases : public testing::TestWithParam<RealCase> {};
+
+TEST_P(ParseRealCases, AcceptsOnlyPlainDecimalNumbers) {
+  const RealCase& c = GetParam();
+  EXPECT_EQ(ParseReal(c.text, c.separator), c.expected) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseRealCases,
+    testing::Values(RealCase{"50", ".", 50}, RealCase{"  -12.25  ", ".", -12.25L},
+                    RealCase{"+1E20", ".", 1e20L}, RealCase{"2.5e-3", ".", 2.5e-3L},
+                    RealCase{"50,0", ",", 50}, RealCase{".5", ".", 0.5L}, RealCase{"5.", ".", 5},
+                    RealCase{"0.1", ".", 0.1L},  // rounded to long double, not to double
+                    RealCase{"", ".", std::nullopt}, RealCase{"-", ".", std::nullopt},
+                    RealCase{"50,0", ".", std::nullopt}, RealCase{"1,000", ",", 1},
+                    RealCase{"1.000", ",", std::nullopt}, RealCase{"1.000.5", ".", std::nullopt},
+                    RealCase{"1e", ".", std::nullopt}, RealCase{"e5", ".", std::nullopt},
+                    RealCase{"12abc", ".", std::nullopt}, RealCase{"1e99999", ".", std::nullopt},
+                    RealCase{"inf", ".", std::nullopt}, RealCase{"nan", ".", std::nullopt}));
+
+TEST(ParseInteger, AcceptsSignedWholeNumbersIn32Bits) {
+  EXPECT_EQ(ParseInteger("10000"), 10000);
+  EXPECT_EQ(ParseInteger("  0050"), 50);
+  EXPECT_EQ(ParseInteger("+7"), 7);
+  EXPECT_EQ(ParseInteger("-5"), -5);
+  EXPECT_EQ(ParseInteger("2147483647"), 2147483647);
+  EXPECT_EQ(ParseInteger("-2147483648"), -2147483647 - 1);
+  for (const char* bad : {"", "-", "12 ", "1.0", "2147483648", "12345678901", "1e3", "x"}) {
+    EXPECT_EQ(ParseInteger(bad), std::nullopt) << '"' << bad << '"';
+  }
+}
+
+}  // namespace
+}  // namespace tumblestat
