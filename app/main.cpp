@@ -1,10 +1,38 @@
+// Program entry: create the main window hidden, show the splash, run the loop.
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/fonts.h"
+#include "ui/main.h"
+#include "ui/uiresources.h"
+
+namespace {
+
+// A failure before the event loop runs ends the program, reported the way the
+// runtime reports it.
+int ReportStartupFailure(const char* message) {
+  std::fprintf(stderr, "Application Error: %s\n", message);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QMessageBox::critical(nullptr, QStringLiteral("Application Error"), QString::fromUtf8(message));
+  }
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Tumblestat");
-  window.show();
-  return app.exec();
+  tumblestat::InstallFontSubstitutes();
+  EnsureUiResources();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tumblestat.xpm")));
+  try {
+    TfrmMain mainWindow;
+    mainWindow.show();
+    return app.exec();
+  } catch (const std::exception& failure) {
+    return ReportStartupFailure(failure.what());
+  }
 }

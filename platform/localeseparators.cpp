@@ -3,9 +3,17 @@
 #include <QLocale>
 
 namespace tumblestat {
+namespace {
+
+Separators& Cached() {
+  static Separators separators = SystemSeparators();
+  return separators;
+}
+
+}  // namespace
 
 Separators SystemSeparators() {
-  const QLocale locale = QLocale::system();
+  const QLocale locale;
   Separators separators;
   if (const QString decimal = locale.decimalPoint(); !decimal.isEmpty()) {
     separators.decimal = decimal.toStdString();
@@ -14,6 +22,14 @@ Separators SystemSeparators() {
     separators.thousands = group.toStdString();
   }
   return separators;
+}
+
+const Separators& CurrentSeparators() {
+  return Cached();
+}
+
+void RefreshSeparators() {
+  Cached() = SystemSeparators();
 }
 
 }  // namespace tumblestat

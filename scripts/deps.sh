@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   # Tests: a real RTF reader, PDF text, a CUPS PDF printer, an X server.
   unrtf poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf xvfb xauth

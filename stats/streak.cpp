@@ -147,10 +147,14 @@ constexpr std::int32_t kRowsPerBatch = 32;
 
 }  // namespace
 
-void ValidateStreakInputs(const StreakInputs& inputs) {
-  if (!(inputs.winPercent >= 0 && inputs.winPercent <= 100)) {
+void ValidateWinPercent(long double winPercent) {
+  if (!(winPercent >= 0 && winPercent <= 100)) {
     throw StreakInputError("Win probability must be between 0 and 100");
   }
+}
+
+void ValidateStreakInputs(const StreakInputs& inputs) {
+  ValidateWinPercent(inputs.winPercent);
   CheckCount("Number of trials", inputs.trials, 0, kMaxTrials);
   CheckCount("Minimum run length", inputs.minRunLength, kMinRunLength, kMaxRunLength);
   CheckCount("Maximum run length", inputs.maxRunLength, kMinRunLength, kMaxRunLength);

@@ -38,6 +38,9 @@ class FloatingPointError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Throws StreakInputError unless 0 <= win % <= 100.
+void ValidateWinPercent(long double winPercent);
+
 // Throws StreakInputError unless 0 <= win % <= 100, 0 <= trials <= 100000 and
 // both run lengths lie in 1..100000 (counts are truncated toward zero first).
 void ValidateStreakInputs(const StreakInputs& inputs);

@@ -1,0 +1,15 @@
+#include "platform/fonts.h"
+
+#include <QFont>
+#include <QStringList>
+
+namespace tumblestat {
+
+void InstallFontSubstitutes() {
+  const QStringList sansSerif = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                 QStringLiteral("DejaVu Sans")};
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sansSerif);
+  QFont::insertSubstitutions(QStringLiteral("Arial"), sansSerif);
+}
+
+}  // namespace tumblestat

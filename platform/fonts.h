@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tumblestat {
+
+// The layouts name Windows fonts ("MS Sans Serif", "Arial"); map them to
+// families with the same metrics where those exist, so captions fit their places.
+void InstallFontSubstitutes();
+
+}  // namespace tumblestat

@@ -1,0 +1,129 @@
+#include "ui/main.h"
+
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "platform/errorbox.h"
+#include "platform/localeseparators.h"
+#include "platform/printing.h"
+#include "stats/report.h"
+#include "ui/uiresources.h"
+#include "ui_main.h"
+
+using tumblestat::RunGuarded;
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) {
+  EnsureUiResources();
+  ui->setupUi(this);
+  connect(ui->bbOK, &QPushButton::clicked, this, &TfrmMain::bbOKClick);
+  connect(ui->bbPrint, &QPushButton::clicked, this, &TfrmMain::bbPrintClick);
+  connect(ui->Print, &QAction::triggered, this, &TfrmMain::bbPrintClick);
+  connect(ui->SavetoFile1, &QAction::triggered, this, &TfrmMain::SavetoFile1Click);
+  connect(ui->bbClose, &QPushButton::clicked, this, &TfrmMain::bbCloseClick);
+  connect(ui->Exit1, &QAction::triggered, this, &TfrmMain::bbCloseClick);
+  connect(ui->About2, &QAction::triggered, this, &TfrmMain::About2Click);
+  ui->eWinProb->setFocus();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+tumblestat::StreakInputs TfrmMain::ReadInputs() const {
+  return {ui->eWinProb->value(), ui->eTrials->value(), ui->eMin->value(), ui->eMax->value()};
+}
+
+void TfrmMain::Calculate() {
+  // Refuse a bad win percentage before touching anything else.
+  tumblestat::ValidateWinPercent(ui->eWinProb->value());
+
+  // Enter leaves the focus in its field, so clamp as leaving the field would:
+  // Enter and OK then always calculate the same thing.
+  for (tumblestat::NumericEdit* field : {ui->eWinProb, ui->eTrials, ui->eMin, ui->eMax}) {
+    field->clampToRange();
+  }
+  const tumblestat::StreakInputs inputs = ReadInputs();
+
+  ui->mResult->clear();
+  QTextCursor cursor(ui->mResult->document());
+  cursor.movePosition(QTextCursor::End);
+  // One edit block: lines go in one at a time, but the document is laid out
+  // once at the end, also when the calculation fails part way.
+  cursor.beginEditBlock();
+  bool first = true;
+  try {
+    tumblestat::BuildStreakReport(inputs, tumblestat::CurrentSeparators(),
+                                  [&](const std::string& line) {
+                                    if (!first) cursor.insertBlock();
+                                    first = false;
+                                    cursor.insertText(QString::fromStdString(line));
+                                  });
+  } catch (...) {
+    cursor.endEditBlock();
+    throw;
+  }
+  cursor.endEditBlock();
+}
+
+void TfrmMain::bbOKClick() {
+  RunGuarded([this] { Calculate(); });
+}
+
+void TfrmMain::PrintResults(QPrinter& printer) {
+  tumblestat::PrintDocument(*ui->mResult->document(), printer,
+                            QStringLiteral("Tumblestat Results"));
+}
+
+void TfrmMain::bbPrintClick() {
+  RunGuarded([this] {
+    QPrinter printer(QPrinter::HighResolution);
+    tumblestat::UseDefaultPrinter(printer);
+    PrintResults(printer);
+  });
+}
+
+void TfrmMain::SavetoFile1Click() {}
+
+void TfrmMain::bbCloseClick() {
+  close();
+}
+
+void TfrmMain::About2Click() {}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+  // A main window has no default or cancel button of its own: Enter and
+  // Escape that no control took press OK and Close.
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (event->modifiers() & ~Qt::KeypadModifier) break;
+      ui->bbOK->click();
+      return;
+    case Qt::Key_Escape:
+      if (event->modifiers() != Qt::NoModifier) break;
+      ui->bbClose->click();
+      return;
+    default:
+      break;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) tumblestat::RefreshSeparators();
+  QMainWindow::changeEvent(event);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  if (!centred_) {
+    centred_ = true;
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      const QRect frame = frameGeometry();
+      move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
+           std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+    }
+  }
+  QMainWindow::showEvent(event);
+}
