@@ -8,7 +8,7 @@ namespace tumblestat {
 
 QString TitleFromFileName(const QString& fileName) {
   const QString name = QFileInfo(fileName).fileName().section(QLatin1Char('.'), 0, 0);
-  return name.left(1) + name.mid(1).toLower();
+  return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
 QString ApplicationTitle() {

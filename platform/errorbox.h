@@ -10,8 +10,8 @@ class QWidget;
 namespace tumblestat {
 
 // The title the windowing system shows for the program: the executable's file
-// name without directory, cut before its first ".", all but the first
-// character in lower case ("ABC.DEF.EXE" gives "Abc").
+// name without directory, cut before its first ".", the first character in
+// upper case and the rest in lower case ("ABC.DEF.EXE" and "abc" give "Abc").
 QString ApplicationTitle();
 QString TitleFromFileName(const QString& fileName);
 

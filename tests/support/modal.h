@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+// What a message box showed before the test answered it.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttonCount = 0;
+};
+
+// Runs `action` and answers the first modal message box it opens with its
+// default button, returning what the box showed (nothing if none opened).
+inline std::optional<SeenBox> AnswerMessageBox(const std::function<void()>& action) {
+  std::optional<SeenBox> seen;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen) return;
+    seen = SeenBox{box->windowTitle(), box->text(), box->icon(),
+                   static_cast<int>(box->buttons().size())};
+    box->done(QMessageBox::Ok);
+  });
+  poll.start();
+  action();
+  poll.stop();
+  return seen;
+}
+
+// Runs `action` while repeatedly calling `step` on whatever modal window is
+// up, until `step` returns true.
+inline void WhileModal(const std::function<void()>& action,
+                       const std::function<bool(QWidget*)>& step) {
+  QTimer poll;
+  poll.setInterval(5);
+  bool done = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !done) done = step(modal);
+  });
+  poll.start();
+  action();
+  poll.stop();
+}

@@ -1,0 +1,29 @@
+// GoogleTest main for tests that need widgets: Qt's offscreen platform unless
+// a display is chosen explicitly.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "platform/fonts.h"
+
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform warns about window features it lacks; that is noise here.
+void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
+                            const QString& text) {
+  if (text.contains(QLatin1String("This plugin does not support"))) return;
+  if (defaultHandler) defaultHandler(type, context, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  defaultHandler = qInstallMessageHandler(QuietOffscreenWarnings);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  tumblestat::InstallFontSubstitutes();
+  return RUN_ALL_TESTS();
+}

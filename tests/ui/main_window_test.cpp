@@ -1,0 +1,274 @@
+// The main window driven with real key and mouse events on the offscreen platform.
+#include "ui/main.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "platform/errorbox.h"
+#include "platform/localeseparators.h"
+#include "platform/numericedit.h"
+#include "platform/spinbutton.h"
+#include "tests/support/modal.h"
+
+using tumblestat::NumericEdit;
+
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  NumericEdit* field(const char* name) { return window.findChild<NumericEdit*>(name); }
+  QPushButton* button(const char* name) { return window.findChild<QPushButton*>(name); }
+  QTextEdit* results() { return window.findChild<QTextEdit*>("mResult"); }
+  QStringList lines() { return results()->toPlainText().split(u'\n'); }
+  QString heading() { return lines().value(2); }
+
+  // Replaces a field's text by typing, as a user would.
+  void type(const char* name, const QString& text) {
+    NumericEdit* edit = field(name);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+
+  TfrmMain window;
+};
+
+TEST_F(MainWindow, StartsWithTheInitialValuesAndAnEmptyReport) {
+  EXPECT_EQ(window.windowTitle(), "Tumblestat");
+  EXPECT_EQ(field("eWinProb")->text(), "50.0");
+  EXPECT_EQ(field("eTrials")->text(), "10000");
+  EXPECT_EQ(field("eMin")->text(), "5");
+  EXPECT_EQ(field("eMax")->text(), "20");
+  EXPECT_TRUE(results()->toPlainText().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), field("eWinProb"));
+}
+
+TEST_F(MainWindow, EnterInAnyFieldCalculatesAndKeepsTheFocus) {
+  for (const char* name : {"eWinProb", "eTrials", "eMin", "eMax"}) {
+    results()->clear();
+    field(name)->setFocus();
+    QTest::keyClick(field(name), Qt::Key_Return);
+    EXPECT_EQ(lines().size(), 23) << name;
+    EXPECT_EQ(lines().value(4),
+              "Exp # of LS of length   5 is 156  Prob of one or more LS is  100.00%");
+    EXPECT_EQ(QApplication::focusWidget(), field(name));
+  }
+}
+
+struct ClampCase {
+  const char* field;
+  const char* typed;
+  const char* afterTab;
+};
+
+class TabClamping : public MainWindow, public testing::WithParamInterface<ClampCase> {};
+
+TEST_P(TabClamping, RewritesOnlyWhenTheValueChanges) {
+  const ClampCase& c = GetParam();
+  type(c.field, c.typed);
+  QTest::keyClick(field(c.field), Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), field(c.field));
+  EXPECT_EQ(field(c.field)->text(), c.afterTab);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TabClamping,
+    testing::Values(ClampCase{"eTrials", "200000", "100000"}, ClampCase{"eMin", "-5", "3"},
+                    ClampCase{"eMax", "301", "300"}, ClampCase{"eTrials", "0050", "0050"},
+                    ClampCase{"eTrials", "", ""},
+                    ClampCase{"eTrials", "12345678901", "12345678901"},
+                    ClampCase{"eWinProb", "150", "150"}, ClampCase{"eWinProb", "-3", "-3"}));
+
+TEST_F(MainWindow, ClickingOkClampsTheFieldLeftBehind) {
+  type("eTrials", "200000");
+  QTest::mouseClick(button("bbOK"), Qt::LeftButton);
+  EXPECT_EQ(field("eTrials")->text(), "100000");
+  EXPECT_EQ(heading(), "For a Win % of 50.0% over 100,000 trials, the expected LLS are ...");
+}
+
+TEST_F(MainWindow, UnparsableTrialsReadAsTheMinimum) {
+  for (const char* typed : {"", "12345678901"}) {
+    type("eTrials", typed);
+    QTest::mouseClick(button("bbOK"), Qt::LeftButton);
+    EXPECT_EQ(field("eTrials")->text(), typed);
+    EXPECT_EQ(heading(), "For a Win % of 50.0% over 50 trials, the expected LLS are ...");
+  }
+}
+
+TEST_F(MainWindow, EnterClampsLikeLeavingTheField) {
+  type("eTrials", "200000");
+  QTest::keyClick(field("eTrials"), Qt::Key_Enter);
+  EXPECT_EQ(field("eTrials")->text(), "100000");
+  EXPECT_EQ(heading(), "For a Win % of 50.0% over 100,000 trials, the expected LLS are ...");
+
+  type("eTrials", "10");
+  type("eMin", "1");
+  QTest::keyClick(field("eMin"), Qt::Key_Return);
+  EXPECT_EQ(field("eTrials")->text(), "50");
+  EXPECT_EQ(field("eMin")->text(), "3");
+  EXPECT_EQ(heading(), "For a Win % of 50.0% over 50 trials, the expected LLS are ...");
+}
+
+TEST_F(MainWindow, WinOutsideTheRangeIsRefusedAndTheReportKept) {
+  QTest::keyClick(field("eWinProb"), Qt::Key_Return);
+  const QString before = results()->toPlainText();
+  for (const char* typed : {"150", "200", "-0.5", "1E20"}) {
+    type("eWinProb", typed);
+    type("eTrials", "200000");
+    const auto box = AnswerMessageBox([&] { QTest::keyClick(field("eTrials"), Qt::Key_Return); });
+    ASSERT_TRUE(box) << typed;
+    EXPECT_EQ(box->text, "Win probability must be between 0 and 100.");
+    EXPECT_EQ(box->title, tumblestat::ApplicationTitle());
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_EQ(box->buttonCount, 1);
+    EXPECT_EQ(results()->toPlainText(), before);
+    EXPECT_EQ(field("eTrials")->text(), "200000");  // nothing else happened
+    EXPECT_TRUE(window.isVisible());
+  }
+}
+
+TEST_F(MainWindow, MinimumAboveMaximumGivesTheFixedLinesOnly) {
+  type("eMin", "21");
+  QTest::keyClick(field("eMin"), Qt::Key_Return);
+  EXPECT_EQ(lines().size(), 7);
+}
+
+TEST_F(MainWindow, ArrowKeysStepAndRewrite) {
+  type("eTrials", "");
+  QTest::keyClick(field("eTrials"), Qt::Key_Up);
+  EXPECT_EQ(field("eTrials")->text(), "51");
+
+  type("eTrials", "50");
+  QTest::keyClick(field("eTrials"), Qt::Key_Down);
+  EXPECT_EQ(field("eTrials")->text(), "50");
+
+  type("eWinProb", "150");
+  QTest::keyClick(field("eWinProb"), Qt::Key_Up);
+  EXPECT_EQ(field("eWinProb")->text(), "151.0");
+  type("eWinProb", "50");
+  QTest::keyClick(field("eWinProb"), Qt::Key_Down);
+  EXPECT_EQ(field("eWinProb")->text(), "49.0");
+}
+
+TEST_F(MainWindow, SpinButtonHalvesStepAndTakeTheFocus) {
+  NumericEdit* edit = field("eMin");
+  auto* spin = edit->findChild<tumblestat::SpinButton*>();
+  ASSERT_TRUE(spin);
+  const int s = spin->width();
+  field("eWinProb")->setFocus();
+  QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(s / 4, s / 4));
+  EXPECT_EQ(edit->text(), "6");
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(3 * s / 4, 3 * s / 4));
+  QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(3 * s / 4, 3 * s / 4));
+  EXPECT_EQ(edit->text(), "4");
+  // The diagonal runs from lower left to upper right: just above it is up.
+  EXPECT_EQ(spin->halfAt(QPointF(s / 2 - 2, s / 2 - 2)), +1);
+  EXPECT_EQ(spin->halfAt(QPointF(s / 2 + 2, s / 2 + 2)), -1);
+}
+
+TEST_F(MainWindow, HeldSpinButtonRepeatsAfterADelay) {
+  NumericEdit* edit = field("eTrials");
+  auto* spin = edit->findChild<tumblestat::SpinButton*>();
+  const int s = spin->width();
+  QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(s / 4, s / 4));
+  EXPECT_EQ(edit->text(), "10001");
+  QTest::qWait(tumblestat::SpinButton::kFirstDelayMs - 150);
+  EXPECT_EQ(edit->text(), "10001");  // nothing before the first delay
+  QTest::qWait(150 + 3 * tumblestat::SpinButton::kRepeatMs + 50);
+  QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(s / 4, s / 4));
+  const int steps = edit->text().toInt() - 10000;
+  EXPECT_GE(steps, 3);  // the first repeat and at least some of the next
+  EXPECT_LE(steps, 6);
+  QTest::qWait(300);
+  EXPECT_EQ(edit->text().toInt() - 10000, steps);  // stops on release
+}
+
+struct FilterCase {
+  const char* field;
+  const char* typed;
+  const char* shown;
+};
+
+class CharacterFilter : public MainWindow, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(CharacterFilter, RefusesWhatCannotBeANumber) {
+  type(GetParam().field, GetParam().typed);
+  EXPECT_EQ(field(GetParam().field)->text(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CharacterFilter,
+    testing::Values(FilterCase{"eWinProb", "12.5.3", "12.53"}, FilterCase{"eWinProb", "1,5", "15"},
+                    FilterCase{"eWinProb", "abcxyz", ""}, FilterCase{"eWinProb", "1e5E2", "1e52"},
+                    FilterCase{"eWinProb", "-2E+1", "-2E+1"}, FilterCase{"eTrials", "1.5e3", "153"},
+                    FilterCase{"eTrials", "+-7", "+-7"}));
+
+TEST_F(MainWindow, TabVisitsTheControlsInOrder) {
+  const QStringList expected = {"eTrials", "eMax", "eMin", "bbOK", "bbClose", "bbPrint", "mResult"};
+  field("eWinProb")->setFocus();
+  for (const QString& name : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+  }
+}
+
+TEST_F(MainWindow, EnterOnAFocusedButtonPressesThatButton) {
+  bool closed = false;
+  QObject::connect(button("bbClose"), &QPushButton::clicked, [&] { closed = true; });
+  button("bbClose")->setFocus();
+  QTest::keyClick(button("bbClose"), Qt::Key_Return);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(results()->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindow, EscapeInAFieldClosesTheWindow) {
+  QTest::keyClick(field("eTrials"), Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MainWindowLocale, GermanSeparatorsInTheFieldAndTheHeading) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  {
+    TfrmMain window;
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(&window, &change);
+    TfrmMain german;  // a fresh window formats its initial value with the new separators
+    auto* win = german.findChild<NumericEdit*>("eWinProb");
+    EXPECT_EQ(win->text(), "50,0");
+    german.bbOKClick();
+    const QString text = german.findChild<QTextEdit*>("mResult")->toPlainText();
+    EXPECT_TRUE(text.contains("For a Win % of 50,0% over 10.000 trials")) << text.toStdString();
+  }
+  QLocale::setDefault(previous);
+  tumblestat::RefreshSeparators();
+}
+
+TEST(ErrorBox, FullStopRuleAndTitle) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc", "abc."}, {"5", "5."}, {"abc.", "abc."}, {"x)", "x)"},
+      {"x ", "x "},    {"", ""},    {"ü", "ü."}};
+  for (const auto& [message, shown] : cases) {
+    EXPECT_EQ(tumblestat::ErrorBoxText(QString::fromUtf8(message)), QString::fromUtf8(shown));
+  }
+  EXPECT_EQ(tumblestat::TitleFromFileName("/usr/bin/tumblestat"), "Tumblestat");
+  EXPECT_EQ(tumblestat::TitleFromFileName("C:/x/ABC.DEF.EXE"), "Abc");
+  EXPECT_EQ(tumblestat::TitleFromFileName("tumblestat-report"), "Tumblestat-report");
+}
+
+TEST(ErrorBox, HandlersCatchAtTheirEdge) {
+  const auto box = AnswerMessageBox(
+      [] { tumblestat::RunGuarded([] { throw std::runtime_error("Floating point overflow"); }); });
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "Floating point overflow.");
+  EXPECT_EQ(box->icon, QMessageBox::Critical);
+}
