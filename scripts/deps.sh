@@ -7,8 +7,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  # Tests: a real RTF reader, PDF text, a CUPS PDF printer, an X server.
-  unrtf poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf xvfb xauth
+  # Tests: two real RTF readers, PDF text, a CUPS PDF printer, an X server.
+  unrtf libreoffice-writer-nogui poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
+  xvfb xauth
 )
 
 missing=()

@@ -1,15 +1,20 @@
 #include "ui/main.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "platform/atomicsave.h"
 #include "platform/errorbox.h"
 #include "platform/localeseparators.h"
 #include "platform/printing.h"
+#include "platform/rtfwriter.h"
 #include "stats/report.h"
+#include "ui/SaveToFile.h"
 #include "ui/uiresources.h"
 #include "ui_main.h"
 
@@ -83,7 +88,33 @@ void TfrmMain::bbPrintClick() {
   });
 }
 
-void TfrmMain::SavetoFile1Click() {}
+void TfrmMain::SavetoFile1Click() {
+  RunGuarded([this] {
+    // A new dialog each time, released once the command is over, whatever happens.
+    const QPointer<TfrmSaveToFile> dialog = new TfrmSaveToFile(this);
+    const auto release = qScopeGuard([&] {
+      if (dialog) dialog->deleteLater();
+    });
+    if (dialog->exec() == QDialog::Accepted) SaveResults(dialog->FileName());
+  });
+}
+
+void TfrmMain::SaveResults(const QString& fileName) {
+  QStringList lines;
+  const QTextDocument* document = ui->mResult->document();
+  if (!document->isEmpty()) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      lines << block.text();
+    }
+  }
+  const QFont font = ui->mResult->font();
+  try {
+    tumblestat::SaveFileAtomically(fileName,
+                                   tumblestat::RtfDocument(lines, font.family(), font.pointSize()));
+  } catch (const std::exception& failure) {
+    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
+  }
+}
 
 void TfrmMain::bbCloseClick() {
   close();

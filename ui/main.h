@@ -31,6 +31,9 @@ class TfrmMain : public QMainWindow {
 
   // The printing path behind Print, for any printer.
   void PrintResults(QPrinter& printer);
+  // Writes the results area to `fileName` as RTF, reporting any failure in
+  // the save error box.
+  void SaveResults(const QString& fileName);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

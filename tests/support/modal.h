@@ -5,8 +5,13 @@
 #include <QString>
 #include <QTimer>
 
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What a message box showed before the test answered it.
 struct SeenBox {
@@ -48,4 +53,29 @@ inline void WhileModal(const std::function<void()>& action,
   poll.start();
   action();
   poll.stop();
+}
+
+// Runs `action`; each modal window that comes up meanwhile is handed to the
+// next step. Steps must not block: press buttons with Later().
+inline void WithModalSteps(const std::function<void()>& action,
+                           std::vector<std::function<void(QWidget*)>> steps) {
+  std::size_t next = 0;
+  QWidget* last = nullptr;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == last || next >= steps.size() || !modal->isVisible()) return;
+    last = modal;
+    steps[next++](modal);
+  });
+  poll.start();
+  action();
+  poll.stop();
+  EXPECT_EQ(next, steps.size()) << "fewer modal windows came up than expected";
+}
+
+// Clicks a button once the current step has returned.
+inline void Later(QAbstractButton* button) {
+  QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
 }

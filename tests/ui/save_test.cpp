@@ -1,0 +1,201 @@
+// Save to File through the main window: the dialog, the RTF file and the
+// error message, with modal windows answered as a user would.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "platform/errorbox.h"
+#include "platform/numericedit.h"
+#include "tests/support/filelimit.h"
+#include "tests/support/modal.h"
+#include "tests/support/rtfreader.h"
+#include "ui/SaveToFile.h"
+#include "ui/main.h"
+
+namespace {
+
+using Step = std::function<void(QWidget*)>;
+
+QString DefaultName() {
+  return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Results.rtf");
+}
+
+QLineEdit* NameField(QWidget* dialog) {
+  return dialog->findChild<QLineEdit*>("eFileName");
+}
+QPushButton* Button(QWidget* dialog, const char* name) {
+  return dialog->findChild<QPushButton*>(name);
+}
+
+// A save-dialog step: type `name` and press OK.
+Step SaveAs(const QString& name) {
+  return [name](QWidget* dialog) {
+    ASSERT_TRUE(qobject_cast<TfrmSaveToFile*>(dialog));
+    NameField(dialog)->setText(name);
+    Later(Button(dialog, "bbOK"));
+  };
+}
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SaveToFile : public testing::Test {
+ protected:
+  void Calculate(const char* min, const char* max) {
+    window.findChild<tumblestat::NumericEdit*>("eMin")->setText(min);
+    window.findChild<tumblestat::NumericEdit*>("eMax")->setText(max);
+    window.bbOKClick();
+  }
+  QStringList Lines() { return window.findChild<QTextEdit*>("mResult")->toPlainText().split('\n'); }
+  void Save(std::vector<Step> steps) {
+    WithModalSteps([&] { window.SavetoFile1Click(); }, std::move(steps));
+  }
+
+  QTemporaryDir dir;
+  TfrmMain window;
+};
+
+TEST_F(SaveToFile, FullReportReadsBackExactlyInLibreOffice) {
+  Calculate("5", "20");
+  const QString path = dir.filePath("report.rtf");
+  Save({SaveAs(path)});
+  EXPECT_EQ(ReadRtfWithLibreOffice(path), Lines());
+  EXPECT_TRUE(Read(path).contains("\\f0\\fswiss MS Sans Serif;"));
+}
+
+TEST_F(SaveToFile, SavingAgainReplacesTheFile) {
+  const QString path = dir.filePath("report.txt");  // RTF whatever the extension
+  Calculate("5", "20");
+  Save({SaveAs(path)});
+  Calculate("3", "4");
+  Save({SaveAs(path)});
+  EXPECT_EQ(ReadRtfWithUnrtf(path), Folded(Lines()));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+}
+
+TEST_F(SaveToFile, AcceptingTheDefaultWritesAnEmptyDocumentBesideTheExecutable) {
+  QFile::remove(DefaultName());
+  Save({[](QWidget* dialog) {
+    QLineEdit* name = NameField(dialog);
+    EXPECT_EQ(name->text(), DefaultName());
+    EXPECT_EQ(name->selectedText(), name->text());  // typing replaces it
+    EXPECT_TRUE(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_Return);
+  }});
+  const QByteArray rtf = Read(DefaultName());
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+  EXPECT_FALSE(rtf.contains("\\par\n"));
+  QFile::remove(DefaultName());
+}
+
+TEST_F(SaveToFile, CancelAndEscapeWriteNothingAndTheDefaultComesBack) {
+  const QString path = dir.filePath("never.rtf");
+  Calculate("5", "20");
+  Save({[&](QWidget* dialog) {
+    NameField(dialog)->setText(path);
+    Later(Button(dialog, "bbCancel"));
+  }});
+  Save({[&](QWidget* dialog) {
+    EXPECT_EQ(NameField(dialog)->text(), DefaultName());  // a new dialog every time
+    NameField(dialog)->setText(path);
+    QTest::keyClick(NameField(dialog), Qt::Key_Escape);
+  }});
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QFile::exists(DefaultName()));
+}
+
+TEST_F(SaveToFile, BrowseCancelLeavesTheNameAndBrowseChoiceReplacesIt) {
+  const QString typed = dir.filePath("typed.rtf");
+  Save({
+      [&](QWidget* dialog) {
+        NameField(dialog)->setText(typed);
+        Later(Button(dialog, "bbBrowse"));
+      },
+      [](QWidget* open) {
+        auto* files = qobject_cast<QFileDialog*>(open);
+        ASSERT_TRUE(files);
+        EXPECT_EQ(files->objectName(), "OpenDialog1");
+        files->reject();
+      },
+      [&](QWidget* dialog) {
+        EXPECT_EQ(NameField(dialog)->text(), typed);
+        Later(Button(dialog, "bbBrowse"));
+      },
+      [&](QWidget* open) {
+        auto* files = qobject_cast<QFileDialog*>(open);
+        ASSERT_TRUE(files);
+        files->setDirectory(dir.path());
+        QLineEdit* name = files->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText("not-yet.rtf");
+        QTest::keyClick(name, Qt::Key_Return);
+      },
+      [&](QWidget* dialog) {
+        EXPECT_EQ(NameField(dialog)->text(), QDir::toNativeSeparators(dir.filePath("not-yet.rtf")));
+        Later(Button(dialog, "bbCancel"));
+      },
+  });
+}
+
+TEST_F(SaveToFile, NamesThatCannotBeCreatedGiveTheMessage) {
+  const QString names[] = {"", "/nonexistent-tumblestat-dir/r.rtf", dir.path()};
+  for (const QString& name : names) {
+    std::optional<SeenBox> box;
+    Save({SaveAs(name), [&](QWidget* modal) {
+            auto* message = qobject_cast<QMessageBox*>(modal);
+            ASSERT_TRUE(message);
+            box = SeenBox{message->windowTitle(), message->text(), message->icon(),
+                          static_cast<int>(message->buttons().size())};
+            EXPECT_EQ(message->property("messageText").toString(),
+                      SaveErrorText(name, "Cannot create file " + name));
+            Later(message->buttons().first());
+          }});
+    ASSERT_TRUE(box) << name.toStdString();
+    EXPECT_EQ(box->title, tumblestat::ApplicationTitle());
+    EXPECT_EQ(box->icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box->buttonCount, 1);
+    EXPECT_EQ(box->text, SaveErrorText(name, "Cannot create file " + name).replace('\r', '\n'));
+  }
+}
+
+TEST_F(SaveToFile, ErrorTextUsesSingleCarriageReturns) {
+  EXPECT_EQ(SaveErrorText("/x/r.rtf", "Cannot create file /x/r.rtf"),
+            "Unable to save to file\r\r\t/x/r.rtf\r\rBecause of the following problem:\r\r"
+            "Cannot create file /x/r.rtf");
+  EXPECT_EQ(
+      SaveErrorText("", "Cannot create file "),
+      "Unable to save to file\r\r\t\r\rBecause of the following problem:\r\rCannot create file ");
+}
+
+TEST_F(SaveToFile, FailedWriteKeepsTheOldFileByteForByte) {
+  const QString path = dir.filePath("keep.rtf");
+  Calculate("5", "6");
+  Save({SaveAs(path)});
+  const QByteArray before = Read(path);
+  ASSERT_FALSE(before.isEmpty());
+
+  Calculate("3", "300");  // far larger than the limit below
+  QString shown;
+  {
+    FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 64);
+    Save({SaveAs(path), [&](QWidget* modal) {
+            shown = modal->property("messageText").toString();
+            Later(qobject_cast<QMessageBox*>(modal)->buttons().first());
+          }});
+  }
+  EXPECT_TRUE(shown.endsWith("\r\rFailed to Save Stream")) << shown.toStdString();
+  EXPECT_EQ(Read(path), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.rtf"});
+}
+
+}  // namespace
