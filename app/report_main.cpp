@@ -1,9 +1,7 @@
 // tumblestat-report: prints the streak report for the given inputs.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTextStream>
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "platform/localeseparators.h"
 #include "stats/numparse.h"
 #include "stats/report.h"
+#include "version/VersionInfo.h"
 
 namespace {
 
@@ -51,7 +50,6 @@ long double WholeOption(const QCommandLineParser& parser, const QString& name) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("tumblestat-report");
-  QCoreApplication::setApplicationVersion(TUMBLESTAT_VERSION);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -76,7 +74,9 @@ int main(int argc, char* argv[]) {
       return 0;
     }
     if (parser.isSet("version")) {
-      std::cout << "tumblestat-report " << TUMBLESTAT_VERSION << "\n";
+      TVersionInfo version;  // read from this executable's own version data
+      version.LoadVersionInfo();
+      std::cout << "tumblestat-report " << version.FileVersion().toStdString() << "\n";
       return 0;
     }
     const tumblestat::Separators separators = tumblestat::SystemSeparators();
