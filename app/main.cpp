@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/fonts.h"
+#include "ui/Intro.h"
 #include "ui/main.h"
 #include "ui/uiresources.h"
 
@@ -29,7 +30,8 @@ int main(int argc, char* argv[]) {
   EnsureUiResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tumblestat.xpm")));
   try {
-    TfrmMain mainWindow;
+    TfrmMain mainWindow;  // hidden until the event loop starts
+    ShowSplash();
     mainWindow.show();
     return app.exec();
   } catch (const std::exception& failure) {

@@ -14,6 +14,7 @@
 #include "platform/printing.h"
 #include "platform/rtfwriter.h"
 #include "stats/report.h"
+#include "ui/Intro.h"
 #include "ui/SaveToFile.h"
 #include "ui/uiresources.h"
 #include "ui_main.h"
@@ -120,7 +121,16 @@ void TfrmMain::bbCloseClick() {
   close();
 }
 
-void TfrmMain::About2Click() {}
+void TfrmMain::About2Click() {
+  RunGuarded([] {
+    // A new window each time, with no owner, released afterwards whatever happens.
+    const QPointer<TfrmIntro> about = new TfrmIntro;
+    const auto release = qScopeGuard([&] {
+      if (about) about->deleteLater();
+    });
+    about->ShowAbout();
+  });
+}
 
 void TfrmMain::keyPressEvent(QKeyEvent* event) {
   // A main window has no default or cancel button of its own: Enter and
