@@ -73,6 +73,7 @@ TEST(Intro, AboutBoxClosesOnEnterButNotEscape) {
   WithModalSteps([&] { window.About2Click(); }, {[&](QWidget* modal) {
                    auto* about = qobject_cast<TfrmIntro*>(modal);
                    ASSERT_TRUE(about);
+                   ASSERT_TRUE(QTest::qWaitForWindowActive(about));
                    seen = true;
                    auto* ok = about->findChild<QPushButton*>("bbOK");
                    EXPECT_TRUE(ok->isVisible());
