@@ -1,6 +1,8 @@
 // GoogleTest main for tests that need widgets: Qt's offscreen platform unless
 // a display is chosen explicitly.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,9 @@ void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
 int main(int argc, char** argv) {
   defaultHandler = qInstallMessageHandler(QuietOffscreenWarnings);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir runtime;  // Qt wants a private runtime directory; CI has none
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   tumblestat::InstallFontSubstitutes();

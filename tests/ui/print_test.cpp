@@ -45,6 +45,13 @@ class Printing : public testing::Test {
   QStringList ReportLines() {
     return window.findChild<QTextEdit*>("mResult")->toPlainText().split(u'\n');
   }
+  // Every line of the results area appears, words intact, in the PDF's text.
+  void ExpectEveryLineIn(const QString& pdf) {
+    const QString text = Words(RunTool("pdftotext", {"-layout", pdf, "-"}));
+    for (const QString& line : ReportLines()) {
+      EXPECT_TRUE(text.contains(Words(line))) << line.toStdString();
+    }
+  }
   QString PrintToPdf() {
     const QString file = dir.filePath("out.pdf");
     QPrinter printer(QPrinter::HighResolution);
@@ -62,20 +69,14 @@ TEST_F(Printing, DefaultReportFitsOnePageWithEveryLine) {
   Calculate("10000", "5", "20");
   const QString pdf = PrintToPdf();
   EXPECT_EQ(PageCount(pdf), 1);
-  const QString text = Words(RunTool("pdftotext", {"-layout", pdf, "-"}));
-  for (const QString& line : ReportLines()) {
-    EXPECT_TRUE(text.contains(Words(line))) << line.toStdString();
-  }
+  ExpectEveryLineIn(pdf);
 }
 
 TEST_F(Printing, LongReportRunsOverPagesWithoutSplittingLines) {
   Calculate("100000", "3", "300");
   const QString pdf = PrintToPdf();
   EXPECT_GT(PageCount(pdf), 1);
-  const QString text = Words(RunTool("pdftotext", {"-layout", pdf, "-"}));
-  for (const QString& line : ReportLines()) {
-    EXPECT_TRUE(text.contains(Words(line))) << line.toStdString();
-  }
+  ExpectEveryLineIn(pdf);
 }
 
 TEST_F(Printing, TextStartsAtTheCornerOfThePrintableArea) {
@@ -121,10 +122,7 @@ TEST_F(Printing, RealJobReachesTheDefaultPrinter) {
   }
   ASSERT_FALSE(pdf.isEmpty()) << "no PDF named after the job title in " << out.toStdString();
   QTest::qWait(500);  // let cups-pdf finish writing
-  const QString text = Words(RunTool("pdftotext", {"-layout", pdf, "-"}));
-  for (const QString& line : ReportLines()) {
-    EXPECT_TRUE(text.contains(Words(line))) << line.toStdString();
-  }
+  ExpectEveryLineIn(pdf);
 }
 
 }  // namespace
