@@ -5,11 +5,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
+  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  # Tests: two real RTF readers, PDF text, a CUPS PDF printer, an X server.
-  unrtf libreoffice-writer-nogui poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
-  xvfb xauth
+  # Tests: two real RTF readers, PDF text and a CUPS PDF printer.
+  unrtf libreoffice-writer-nogui poppler-utils cups cups-client printer-driver-cups-pdf
 )
 
 missing=()

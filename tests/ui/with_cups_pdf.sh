@@ -20,6 +20,9 @@ lpadmin -d TumblestatPDF || skip "could not make the queue the default"
 # leaves the PDF's text unreadable to pdftotext; cairo keeps it.
 lpadmin -p TumblestatPDF -o pdftops-renderer-default=pdftocairo
 
-export TUMBLESTAT_CUPS_PDF_DIR="$HOME/PDF"
+# cups-pdf writes to ~/PDF of the user who printed, as the user database has it.
+home=$(getent passwd "$(id -un)" | cut -d: -f6)
+[ -n "$home" ] || skip "no home directory for $(id -un)"
+export TUMBLESTAT_CUPS_PDF_DIR="$home/PDF"
 mkdir -p "$TUMBLESTAT_CUPS_PDF_DIR"
 exec "$@"
