@@ -1,6 +1,7 @@
 // The main window driven with real key and mouse events on the offscreen platform.
 #include "ui/main.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -230,6 +231,11 @@ TEST_F(MainWindow, EnterOnAFocusedButtonPressesThatButton) {
   EXPECT_TRUE(results()->toPlainText().isEmpty());
 }
 
+TEST_F(MainWindow, ExitMenuItemClosesTheWindow) {
+  window.findChild<QAction*>("Exit1")->trigger();
+  EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(MainWindow, EscapeInAFieldClosesTheWindow) {
   QTest::keyClick(field("eTrials"), Qt::Key_Escape);
   EXPECT_FALSE(window.isVisible());
@@ -245,6 +251,13 @@ TEST(MainWindowLocale, GermanSeparatorsInTheFieldAndTheHeading) {
     TfrmMain german;  // a fresh window formats its initial value with the new separators
     auto* win = german.findChild<NumericEdit*>("eWinProb");
     EXPECT_EQ(win->text(), "50,0");
+    win->selectAll();
+    QTest::keyClick(win, Qt::Key_Delete);
+    QTest::keyClicks(win, "12.5,2,5");  // the full stop is refused, one comma taken
+    EXPECT_EQ(win->text(), "125,25");
+    QTest::keyClick(win, Qt::Key_Up);
+    EXPECT_EQ(win->text(), "126,3");  // 126.25 written with one decimal, half away from zero
+    win->setText("50,0");
     german.bbOKClick();
     const QString text = german.findChild<QTextEdit*>("mResult")->toPlainText();
     EXPECT_TRUE(text.contains("For a Win % of 50,0% over 10.000 trials")) << text.toStdString();

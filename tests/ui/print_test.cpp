@@ -1,9 +1,11 @@
 // Printing the results area: page layout through a PDF printer, the error
 // without a default printer, and a real job through CUPS when one is set up.
+#include <QAction>
 #include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
