@@ -57,7 +57,8 @@ void ShowSaveErrorBox(const QString& fileName, const QString& problem) {
   box.setObjectName(QStringLiteral("SaveErrorBox"));
   box.setTextFormat(Qt::PlainText);
   // The text keeps its CRs; on screen each one is a line break.
-  box.setText(SaveErrorText(fileName, problem).replace(u'\r', u'\n'));
-  box.setProperty("messageText", SaveErrorText(fileName, problem));
+  const QString text = SaveErrorText(fileName, problem);
+  box.setProperty("messageText", text);
+  box.setText(QString(text).replace(u'\r', u'\n'));
   box.exec();
 }

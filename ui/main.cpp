@@ -57,19 +57,14 @@ void TfrmMain::Calculate() {
   // One edit block: lines go in one at a time, but the document is laid out
   // once at the end, also when the calculation fails part way.
   cursor.beginEditBlock();
+  const auto endBlock = qScopeGuard([&] { cursor.endEditBlock(); });
   bool first = true;
-  try {
-    tumblestat::BuildStreakReport(inputs, tumblestat::CurrentSeparators(),
-                                  [&](const std::string& line) {
-                                    if (!first) cursor.insertBlock();
-                                    first = false;
-                                    cursor.insertText(QString::fromStdString(line));
-                                  });
-  } catch (...) {
-    cursor.endEditBlock();
-    throw;
-  }
-  cursor.endEditBlock();
+  tumblestat::BuildStreakReport(inputs, tumblestat::CurrentSeparators(),
+                                [&](const std::string& line) {
+                                  if (!first) cursor.insertBlock();
+                                  first = false;
+                                  cursor.insertText(QString::fromStdString(line));
+                                });
 }
 
 void TfrmMain::bbOKClick() {
