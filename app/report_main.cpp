@@ -1,8 +1,14 @@
 // tumblestat-report: prints the streak report for the given inputs.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
-#include <iostream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,26 +20,86 @@
 
 namespace {
 
-constexpr int kBadInput = 2;
+constexpr int kFailure = 2;
 
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// Keeps descriptors 0 to 2 taken, so nothing the program opens later becomes
+// its standard output by accident. A closed standard output is held by a
+// read-only descriptor, so writing to it fails as it should ("Bad file descriptor").
+void HoldStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int placeholder = ::open("/dev/null", O_RDONLY);
+      if (placeholder != fd && placeholder >= 0) ::close(placeholder);
+    }
+  }
+}
+
+// Control characters from the command line are shown escaped, never sent raw
+// to the terminal: C0 controls, DEL and the C1 controls (U+0080 to U+009F).
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    char escaped[8];
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else if (c1) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[++i]));
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Writes `text` to standard output and makes sure it got there: a full disk
+// or a closed stream is a failure, never a quiet success.
+void WriteStandardOutput(const std::string& text, const char* what) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    throw std::runtime_error(std::string("cannot write ") + what + ": " + std::strerror(errno));
+  }
+}
+
 std::string Quoted(const QString& text) {
   return "'" + text.toStdString() + "'";
+}
+
+// "1.000" written in a locale that groups thousands with a full stop.
+bool LooksGrouped(const std::string& text) {
+  static const QRegularExpression grouped(R"(^[ \t]*[+-]?\d{1,3}(\.\d{3})+[ \t]*$)");
+  return grouped.match(QString::fromStdString(text)).hasMatch();
 }
 
 long double RealOption(const QCommandLineParser& parser, const QString& name,
                        const tumblestat::Separators& separators) {
   const std::string text = parser.value(name).toStdString();
-  // Either the locale's decimal separator or a full stop will do.
+  const std::string option = "--" + name.toStdString() + ": " + Quoted(parser.value(name));
+  // The locale's decimal mark, or a full stop where that cannot be misread.
   std::optional<long double> value = tumblestat::ParseReal(text, separators.decimal);
-  if (!value) value = tumblestat::ParseReal(text, ".");
-  if (!value)
-    throw UsageError("--" + name.toStdString() + ": " + Quoted(parser.value(name)) +
-                     " is not a number");
+  if (!value && separators.decimal != ".") {
+    if (separators.thousands == "." && LooksGrouped(text)) {
+      throw UsageError(option + " is ambiguous here: write the decimal mark as '" +
+                       separators.decimal + "'");
+    }
+    value = tumblestat::ParseReal(text, ".");
+  }
+  if (!value) throw UsageError(option + " is not a number");
   return *value;
 }
 
@@ -48,6 +114,7 @@ long double WholeOption(const QCommandLineParser& parser, const QString& name) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  HoldStandardDescriptors();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("tumblestat-report");
 
@@ -70,13 +137,16 @@ int main(int argc, char* argv[]) {
       throw UsageError("unexpected argument " + Quoted(parser.positionalArguments().first()));
     }
     if (parser.isSet("help")) {
-      std::cout << parser.helpText().toStdString();
+      WriteStandardOutput(parser.helpText().toStdString(), "the help text");
       return 0;
     }
     if (parser.isSet("version")) {
       TVersionInfo version;  // read from this executable's own version data
       version.LoadVersionInfo();
-      std::cout << "tumblestat-report " << version.FileVersion().toStdString() << "\n";
+      if (version.FileVersion().isEmpty())
+        throw std::runtime_error("this executable carries no version data");
+      WriteStandardOutput("tumblestat-report " + version.FileVersion().toStdString() + "\n",
+                          "the version");
       return 0;
     }
     const tumblestat::Separators separators = tumblestat::SystemSeparators();
@@ -88,10 +158,10 @@ int main(int argc, char* argv[]) {
     std::string out;
     tumblestat::BuildStreakReport(inputs, separators,
                                   [&](const std::string& line) { out += line + "\n"; });
-    std::cout << out << std::flush;
+    WriteStandardOutput(out, "the report");
     return 0;
   } catch (const std::exception& error) {
-    std::cerr << "tumblestat-report: " << error.what() << "\n";
-    return kBadInput;
+    std::fprintf(stderr, "tumblestat-report: %s\n", Printable(error.what()).c_str());
+    return kFailure;
   }
 }

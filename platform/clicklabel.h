@@ -28,9 +28,12 @@ class ClickLabel : public QLabel {
     QLabel::mouseReleaseEvent(event);
     if (wasPressed && rect().contains(event->position().toPoint())) emit clicked();
   }
+  // Not passed on: QWidget's default treats a double click as a second press,
+  // and the release after it would then count as one more click.
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    QLabel::mouseDoubleClickEvent(event);
+    pressed_ = false;
     if (event->button() == Qt::LeftButton) emit doubleClicked();
+    event->accept();
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "stats/numparse.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string>
 
 namespace tumblestat {
@@ -35,6 +37,26 @@ std::size_t TakeDigits(std::string_view& text, std::string& out) {
   return n;
 }
 
+// Roughly where the leading digit of "digits[.digits][e[-]digits]" stands,
+// as a power of ten; only its sign matters, far from the range's limits.
+long long DecimalExponent(const std::string& plain) {
+  const std::size_t mark = plain.find_first_of(".e");
+  const std::size_t wholeDigits = mark == std::string::npos ? plain.size() : mark;
+  const std::size_t firstNonZero = plain.find_first_of("123456789");
+  if (firstNonZero == std::string::npos) return 0;
+  long long position = static_cast<long long>(wholeDigits) - static_cast<long long>(firstNonZero);
+  if (firstNonZero > wholeDigits) ++position;  // skip the decimal point
+  long long exponent = 0;
+  if (const std::size_t e = plain.find('e'); e != std::string::npos) {
+    const bool down = plain[e + 1] == '-';
+    for (std::size_t i = e + (down ? 2 : 1); i < plain.size(); ++i) {
+      exponent = std::min<long long>(exponent * 10 + (plain[i] - '0'), 1'000'000'000);
+    }
+    if (down) exponent = -exponent;
+  }
+  return position - 1 + exponent;
+}
+
 }  // namespace
 
 std::optional<long double> ParseReal(std::string_view text, std::string_view decimalSeparator) {
@@ -59,7 +81,14 @@ std::optional<long double> ParseReal(std::string_view text, std::string_view dec
 
   long double value = 0;
   const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc{} || end != plain.data() + plain.size()) return std::nullopt;
+  if (end != plain.data() + plain.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    // Still a number, only beyond the extended range: too large is infinite
+    // (and so outside every allowed range), too small is zero.
+    value = DecimalExponent(plain) > 0 ? std::numeric_limits<long double>::infinity() : 0;
+  } else if (error != std::errc{}) {
+    return std::nullopt;
+  }
   return negative ? -value : value;
 }
 

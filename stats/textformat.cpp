@@ -7,6 +7,8 @@ namespace tumblestat {
 namespace {
 
 constexpr int kReportPrecision = 18;
+// Far beyond any format the program uses, and far below where an int overflows.
+constexpr int kLargestWidth = 1000;
 
 struct Directive {
   int width = 0;
@@ -18,6 +20,7 @@ int ReadNumber(std::string_view format, std::size_t& pos) {
   int n = 0;
   while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9') {
     n = n * 10 + (format[pos++] - '0');
+    if (n > kLargestWidth) throw std::invalid_argument("format width or precision too large");
   }
   return n;
 }

@@ -52,13 +52,33 @@ QString SaveErrorText(const QString& fileName, const QString& problem) {
          QStringLiteral("\r\rBecause of the following problem:\r\r") + problem;
 }
 
+QString SaveErrorDisplayText(const QString& text) {
+  // Each CR is a line break on screen. A message box breaks lines only
+  // between words, and cuts a longer word off at its edge, so a long file
+  // name gets a zero-width break opportunity every so often.
+  constexpr int kLongestUnbroken = 40;
+  QString shown;
+  int run = 0;
+  for (const QChar c : text) {
+    if (c == u'\r') {
+      shown += u'\n';
+      run = 0;
+      continue;
+    }
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongestUnbroken) {
+      shown += QChar(0x200B);
+      run = 1;
+    }
+    shown += c;
+  }
+  return shown;
+}
+
 void ShowSaveErrorBox(const QString& fileName, const QString& problem) {
   QMessageBox box(QMessageBox::NoIcon, tumblestat::ApplicationTitle(), QString(), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("SaveErrorBox"));
   box.setTextFormat(Qt::PlainText);
-  // The text keeps its CRs; on screen each one is a line break.
-  const QString text = SaveErrorText(fileName, problem);
-  box.setProperty("messageText", text);
-  box.setText(QString(text).replace(u'\r', u'\n'));
+  box.setText(SaveErrorDisplayText(SaveErrorText(fileName, problem)));
   box.exec();
 }

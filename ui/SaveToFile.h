@@ -31,9 +31,12 @@ class TfrmSaveToFile : public QDialog {
   std::unique_ptr<Ui::TfrmSaveToFile> ui;
 };
 
-// "Unable to save to file", the name and the problem, separated by single CRs
-// as the message has always been written.
+// "Unable to save to file", the name and the problem, separated by single CRs.
 QString SaveErrorText(const QString& fileName, const QString& problem);
+
+// The same text as the box shows it: CRs as line breaks, and break
+// opportunities (U+200B) inside words too long for one line.
+QString SaveErrorDisplayText(const QString& text);
 
 // The save failure's box: application title, no icon, one OK button, centred on the screen.
 void ShowSaveErrorBox(const QString& fileName, const QString& problem);

@@ -4,9 +4,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/filelimit.h"
+#include "tests/support/nodacoverride.h"
 
 namespace {
 
@@ -27,43 +33,168 @@ std::string FailureOf(const QString& name, const QByteArray& data) {
   return "<saved>";
 }
 
+QStringList Entries(const QString& dir) {
+  return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+mode_t ModeOf(const QString& path) {
+  struct stat st{};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st.st_mode;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 TEST(AtomicSave, WritesAndReplacesWhole) {
   QTemporaryDir dir;
   const QString path = dir.filePath("r.rtf");
   SaveFileAtomically(path, "first version, rather long");
   SaveFileAtomically(path, "second");
   EXPECT_EQ(Read(path), "second");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"r.rtf"});
+  EXPECT_EQ(Entries(dir.path()), QStringList{"r.rtf"});
 }
 
 TEST(AtomicSave, NamesThatCannotBeCreated) {
   QTemporaryDir dir;
-  const QString cases[] = {"", "/nonexistent-tumblestat-dir/r.rtf", dir.path(),
-                           dir.filePath("missing/r.rtf")};
+  const QString cases[] = {"",
+                           "/nonexistent-tumblestat-dir/r.rtf",
+                           dir.path(),
+                           dir.filePath("missing/r.rtf"),
+                           dir.filePath(QString(256, 'n'))};  // one byte over the limit
   for (const QString& name : cases) {
     EXPECT_EQ(FailureOf(name, "x"), "Cannot create file " + name.toStdString());
   }
+  EXPECT_TRUE(Entries(dir.path()).isEmpty());
 }
 
-TEST(AtomicSave, FailedWriteLeavesTheOldFileByteForByte) {
+TEST(AtomicSave, ANameAtTheLimitSavesAgainAndAgain) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QString(255, 'n'));
+  for (const char* text : {"one", "two", "three"}) {
+    SaveFileAtomically(path, text);
+    EXPECT_EQ(Read(path), text);
+  }
+  EXPECT_EQ(Entries(dir.path()), QStringList{QString(255, 'n')});
+}
+
+// Every size, above and below the stream buffers of the layers in between:
+// the failure must surface, and the old file must survive it.
+class FailedWrite : public testing::TestWithParam<qsizetype> {};
+
+TEST_P(FailedWrite, LeavesTheOldFileByteForByteAndNothingElse) {
   QTemporaryDir dir;
   const QString path = dir.filePath("r.rtf");
   const QByteArray old = "{\\rtf1 the report saved yesterday\\par}";
   SaveFileAtomically(path, old);
-  const QByteArray big(1 << 20, 'x');
+  const QByteArray payload(GetParam(), 'x');
   {
-    FileSizeLimit limit(64 * 1024);
-    EXPECT_EQ(FailureOf(path, big), "Failed to Save Stream");
+    FileSizeLimit limit(static_cast<rlim_t>(GetParam() / 2));
+    EXPECT_EQ(FailureOf(path, payload), "Failed to Save Stream");
+    EXPECT_EQ(FailureOf(dir.filePath("new.rtf"), payload), "Failed to Save Stream");
   }
   EXPECT_EQ(Read(path), old);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.rtf"});
+  EXPECT_EQ(Entries(dir.path()), QStringList{"r.rtf"});
+}
 
-  // A new file that fails leaves nothing behind.
-  {
-    FileSizeLimit limit(64 * 1024);
-    EXPECT_EQ(FailureOf(dir.filePath("new.rtf"), big), "Failed to Save Stream");
+INSTANTIATE_TEST_SUITE_P(PayloadSizes, FailedWrite,
+                         testing::Values(2, 1700, 16383, 16384, 16385, 1 << 20));
+
+// Run by tests/support/with_full_disk.sh: a tmpfs filled to the last page,
+// holding "existing.rtf".
+TEST(AtomicSaveOnAFullDisk, FailsAndKeepsTheOldFile) {
+  const QString dir = qEnvironmentVariable("TUMBLESTAT_FULL_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "needs a full disk (tests/support/with_full_disk.sh)";
+  const QString path = dir + "/existing.rtf";
+  const QByteArray before = Read(path);
+  const QStringList entries = Entries(dir);
+  for (const qsizetype size : {1, 1700, 20000, 1 << 20}) {
+    EXPECT_EQ(FailureOf(path, QByteArray(size, 'y')), "Failed to Save Stream") << size;
+    EXPECT_EQ(Read(path), before);
   }
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.rtf"});
+  EXPECT_EQ(Entries(dir), entries);
+}
+
+TEST(AtomicSave, KeepsPermissionBitsAndSymbolicLinks) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.rtf");
+  SaveFileAtomically(path, "new");
+  EXPECT_EQ(ModeOf(path) & 07777, 0666 & ~CurrentUmask());
+  ::chmod(QFile::encodeName(path).constData(), 0640);
+  SaveFileAtomically(path, "replaced");
+  EXPECT_EQ(ModeOf(path) & 07777, 0640u);
+
+  const QString link = dir.filePath("link.rtf");
+  ASSERT_TRUE(QFile::link(path, link));
+  SaveFileAtomically(link, "through the link");
+  EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+  EXPECT_EQ(Read(path), "through the link");
+}
+
+TEST(AtomicSave, AReadOnlyFileStaysUntouched) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.rtf");
+  SaveFileAtomically(path, "keep me");
+  ::chmod(QFile::encodeName(path).constData(), 0444);
+  {
+    WithoutPermissionOverride asUser;
+    EXPECT_EQ(FailureOf(path, "lost"), "Cannot create file " + path.toStdString());
+  }
+  EXPECT_EQ(Read(path), "keep me");
+}
+
+TEST(AtomicSave, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("shared");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString path = folder + "/r.rtf";
+  SaveFileAtomically(path, "a longer report from yesterday");
+  ::chmod(QFile::encodeName(folder).constData(), 0555);
+  {
+    WithoutPermissionOverride asUser;
+    SaveFileAtomically(path, "today's");
+    EXPECT_EQ(FailureOf(folder + "/new.rtf", "x"), "Cannot create file " + (folder + "/new.rtf").toStdString());
+  }
+  EXPECT_EQ(Read(path), "today's");
+  {
+    FileSizeLimit limit(64);  // the space cannot be reserved: nothing changes
+    WithoutPermissionOverride asUser;
+    EXPECT_EQ(FailureOf(path, QByteArray(1000, 'z')), "Failed to Save Stream");
+  }
+  EXPECT_EQ(Read(path), "today's");
+  EXPECT_EQ(Entries(folder), QStringList{"r.rtf"});
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+TEST(AtomicSave, AFifoIsWrittenIntoNotReplaced) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe");
+  const QByteArray name = QFile::encodeName(fifo);
+  ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+  EXPECT_EQ(FailureOf(fifo, "nobody reads"), "Cannot create file " + fifo.toStdString());
+
+  const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  SaveFileAtomically(fifo, "through the pipe");
+  char got[64] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 16);
+  EXPECT_STREQ(got, "through the pipe");
+  ::close(reader);
+  EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+  EXPECT_EQ(Entries(dir.path()), QStringList{"pipe"});
+}
+
+TEST(AtomicSave, ADeviceIsWrittenIntoNotReplaced) {
+  QTemporaryDir dir;
+  const QString full = dir.filePath("full");  // a private twin of /dev/full
+  if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make a device node here";
+  EXPECT_EQ(FailureOf(full, "x"), "Failed to Save Stream");
+  EXPECT_TRUE(S_ISCHR(ModeOf(full)));
+  EXPECT_EQ(Entries(dir.path()), QStringList{"full"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace tumblestat {
@@ -30,7 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"50,0", ".", std::nullopt}, RealCase{"1,000", ",", 1},
                     RealCase{"1.000", ",", std::nullopt}, RealCase{"1.000.5", ".", std::nullopt},
                     RealCase{"1e", ".", std::nullopt}, RealCase{"e5", ".", std::nullopt},
-                    RealCase{"12abc", ".", std::nullopt}, RealCase{"1e99999", ".", std::nullopt},
+                    RealCase{"12abc", ".", std::nullopt},
+                    // Beyond the extended range: still numbers, infinite or zero.
+                    RealCase{"1e99999", ".", std::numeric_limits<long double>::infinity()},
+                    RealCase{"-1e5000", ".", -std::numeric_limits<long double>::infinity()},
+                    RealCase{"0.0001e4940", ".", std::numeric_limits<long double>::infinity()},
+                    RealCase{"1e-99999", ".", 0}, RealCase{"12345e-5000", ".", 0},
                     RealCase{"inf", ".", std::nullopt}, RealCase{"nan", ".", std::nullopt}));
 
 TEST(ParseInteger, AcceptsSignedWholeNumbersIn32Bits) {

@@ -93,6 +93,9 @@ TEST(FormatText, RejectsMismatchedArguments) {
   EXPECT_THROW(FormatText("%3.1f %d", {1.0L}, kPlain), std::invalid_argument);
   EXPECT_THROW(FormatText("plain", {1.0L}, kPlain), std::invalid_argument);
   EXPECT_THROW(FormatText("%x", {1.0L}, kPlain), std::invalid_argument);
+  // A width that would overflow an int is refused, not wrapped around.
+  EXPECT_THROW(FormatText("%4294967297d", {std::int64_t{1}}, kPlain), std::invalid_argument);
+  EXPECT_THROW(FormatText("%.99999999999f", {1.0L}, kPlain), std::invalid_argument);
 }
 
 TEST(FormatReal, NonFiniteValuesHaveAText) {

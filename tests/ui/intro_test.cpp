@@ -59,11 +59,17 @@ TEST(Intro, ClickAsksOnceAndDoubleClickTwice) {
   ASSERT_EQ(catcher.urls.size(), 1);
   EXPECT_EQ(catcher.urls[0], QUrl("http://" + Str(tumblestat::MakerWebAddress)));
   catcher.urls.clear();
-  QTest::mouseClick(web, Qt::LeftButton);
-  QTest::mouseDClick(web, Qt::LeftButton);
-  QTest::mouseRelease(web, Qt::LeftButton);
-  EXPECT_EQ(catcher.urls.size(),
-            3);  // the lone click, then a double click's click and double click
+  // What a real double click delivers: press, release, double click, release.
+  const QPoint at = web->rect().center();
+  const QPointF global = web->mapToGlobal(QPointF(at));
+  for (const auto& [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                  std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
+                                  std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                  std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+    QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(web, &event);
+  }
+  EXPECT_EQ(catcher.urls.size(), 2);  // once for the click, once for the double click
   EXPECT_TRUE(intro.isVisible());
 }
 

@@ -121,7 +121,7 @@ TEST_F(MainWindow, EnterClampsLikeLeavingTheField) {
 TEST_F(MainWindow, WinOutsideTheRangeIsRefusedAndTheReportKept) {
   QTest::keyClick(field("eWinProb"), Qt::Key_Return);
   const QString before = results()->toPlainText();
-  for (const char* typed : {"150", "200", "-0.5", "1E20"}) {
+  for (const char* typed : {"150", "200", "-0.5", "1E20", "1e5000", "-1e5000"}) {
     type("eWinProb", typed);
     type("eTrials", "200000");
     const auto box = AnswerMessageBox([&] { QTest::keyClick(field("eTrials"), Qt::Key_Return); });

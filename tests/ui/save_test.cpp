@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -148,54 +150,96 @@ TEST_F(SaveToFile, BrowseCancelLeavesTheNameAndBrowseChoiceReplacesIt) {
 }
 
 TEST_F(SaveToFile, NamesThatCannotBeCreatedGiveTheMessage) {
-  const QString names[] = {"", "/nonexistent-tumblestat-dir/r.rtf", dir.path()};
+  const QString names[] = {"", "/nonexistent-tumblestat-dir/r.rtf", dir.path(),
+                           dir.filePath(QString(256, 'n'))};
   for (const QString& name : names) {
     std::optional<SeenBox> box;
+    QSize size, screen;
+    bool textFits = false;
     Save({SaveAs(name), [&](QWidget* modal) {
             auto* message = qobject_cast<QMessageBox*>(modal);
             ASSERT_TRUE(message);
             box = SeenBox{message->windowTitle(), message->text(), message->icon(),
                           static_cast<int>(message->buttons().size())};
-            EXPECT_EQ(message->property("messageText").toString(),
-                      SaveErrorText(name, "Cannot create file " + name));
+            size = message->frameGeometry().size();
+            screen = message->screen()->availableGeometry().size();
+            auto* label = message->findChild<QLabel*>("qt_msgbox_label");
+            textFits = label && label->heightForWidth(label->width()) <= label->height() &&
+                       label->minimumSizeHint().width() <= label->width();
             Later(message->buttons().first());
           }});
     ASSERT_TRUE(box) << name.toStdString();
     EXPECT_EQ(box->title, tumblestat::ApplicationTitle());
     EXPECT_EQ(box->icon, QMessageBox::NoIcon);
     EXPECT_EQ(box->buttonCount, 1);
-    EXPECT_EQ(box->text, SaveErrorText(name, "Cannot create file " + name).replace('\r', '\n'));
+    EXPECT_EQ(box->text, SaveErrorDisplayText(SaveErrorText(name, "Cannot create file " + name)));
+    EXPECT_LE(size.width(), screen.width()) << "a long name wraps";
+    EXPECT_TRUE(textFits) << "every character of the message is shown";
   }
 }
 
-TEST_F(SaveToFile, ErrorTextUsesSingleCarriageReturns) {
+TEST(SaveErrorText, UsesSingleCarriageReturnsAndShowsThemAsLineBreaks) {
   EXPECT_EQ(SaveErrorText("/x/r.rtf", "Cannot create file /x/r.rtf"),
             "Unable to save to file\r\r\t/x/r.rtf\r\rBecause of the following problem:\r\r"
             "Cannot create file /x/r.rtf");
   EXPECT_EQ(
       SaveErrorText("", "Cannot create file "),
       "Unable to save to file\r\r\t\r\rBecause of the following problem:\r\rCannot create file ");
+  EXPECT_EQ(SaveErrorDisplayText("a\r\rb c"), "a\n\nb c");
+  // A word longer than a line gets break opportunities; nothing else changes.
+  const QString longName = "/tmp/" + QString(100, 'n');
+  const QString shown = SaveErrorDisplayText("x\r" + longName);
+  EXPECT_EQ(QString(shown).remove(QChar(0x200B)), "x\n" + longName);
+  EXPECT_GE(shown.count(QChar(0x200B)), 2);
 }
 
-TEST_F(SaveToFile, FailedWriteKeepsTheOldFileByteForByte) {
+// A failed save shows "Failed to Save Stream" and leaves the old file as it
+// was, for a report smaller than any write buffer as well as a large one.
+class FailedSave : public SaveToFile, public testing::WithParamInterface<const char*> {
+ protected:
+  // Saves over `path`, answering the error box; returns what it said.
+  QString SaveOverAnswering(const QString& path) {
+    QString shown;
+    Save({SaveAs(path), [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_TRUE(box);
+            shown = box->text();
+            Later(box->buttons().first());
+          }});
+    return shown;
+  }
+};
+
+TEST_P(FailedSave, KeepsTheOldFileByteForByte) {
   const QString path = dir.filePath("keep.rtf");
   Calculate("5", "6");
   Save({SaveAs(path)});
   const QByteArray before = Read(path);
   ASSERT_FALSE(before.isEmpty());
 
-  Calculate("3", "300");  // far larger than the limit below
+  Calculate("5", GetParam());  // larger than the limit below
   QString shown;
   {
     FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 64);
-    Save({SaveAs(path), [&](QWidget* modal) {
-            shown = modal->property("messageText").toString();
-            Later(qobject_cast<QMessageBox*>(modal)->buttons().first());
-          }});
+    shown = SaveOverAnswering(path);
   }
-  EXPECT_TRUE(shown.endsWith("\r\rFailed to Save Stream")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("\n\nFailed to Save Stream")) << shown.toStdString();
   EXPECT_EQ(Read(path), before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.rtf"});
 }
+
+// Run by tests/support/with_full_disk.sh on a tmpfs filled to the last page.
+TEST_P(FailedSave, OnAFullDiskKeepsTheOldFileByteForByte) {
+  const QString full = qEnvironmentVariable("TUMBLESTAT_FULL_DIR");
+  if (full.isEmpty()) GTEST_SKIP() << "needs a full disk (tests/support/with_full_disk.sh)";
+  const QString path = full + "/existing.rtf";
+  const QByteArray before = Read(path);
+  Calculate("5", GetParam());
+  EXPECT_TRUE(SaveOverAnswering(path).endsWith("\n\nFailed to Save Stream"));
+  EXPECT_EQ(Read(path), before);
+}
+
+// The default report (about 2 KB) and one of 296 rows (about 20 KB).
+INSTANTIATE_TEST_SUITE_P(Reports, FailedSave, testing::Values("20", "300"));
 
 }  // namespace
