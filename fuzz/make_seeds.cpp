@@ -1,0 +1,87 @@
+// Writes the seed corpus of each fuzz target: version data in ELF and PE
+// files made here, and a few numbers and lines of text.
+//   make_seeds DIRECTORY
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tests/support/exefixtures.h"
+#include "version/versiondata.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+void Write(const QString& dir, const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(dir);
+  QFile file(dir + "/" + name);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+    std::exit(1);
+  }
+}
+
+QByteArray Of(const Bytes& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+Bytes VersionBlock() {
+  using namespace tumblestat::versiondata;
+  VersionData data;
+  data.fixed.fileVersion = 0x0001000000000002;
+  data.tables.push_back(StringTable{"0C0904E4",
+                                    {{"CompanyName", "www.tumblestat.example"},
+                                     {"FileDescription", ""},
+                                     {"FileVersion", "1.0.0.2"},
+                                     {"LegalTrademarks", ""},
+                                     {"ProductName", "Tumblestat \u00a9"}}});
+  data.translations.emplace_back(0x0C09, 0x04E4);
+  return Serialize(data);
+}
+
+QByteArray Real(long double value, int notation, int decimals, int precision) {
+  QByteArray bytes(12, '\0');
+  std::memcpy(bytes.data(), &value, 10);
+  bytes[10] = static_cast<char>(notation | decimals << 1);
+  bytes[11] = static_cast<char>(precision - 1);
+  return bytes;
+}
+
+QByteArray Utf16(const QString& text) {
+  return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIRECTORY\n");
+    return 2;
+  }
+  const QString root = QString::fromLocal8Bit(argv[1]);
+  const Bytes block = VersionBlock();
+  Write(root + "/version_file", "elf", Of(fixtures::Elf(block)));
+  Write(root + "/version_file", "pe", Of(fixtures::Pe(block)));
+  Write(root + "/version_query", "block", Of(block));
+
+  const char* numbers[] = {"\x00" "50.0", "\x01" "12,25", "\x00" " -1.5e-3 ", "\x00" "2147483647",
+                           "\x02" "3\xd9\xab" "5", "\x00" "1e5000"};
+  int n = 0;
+  for (const char* number : numbers) {
+    Write(root + "/numparse", QString("number%1").arg(n++),
+          QByteArray(number, static_cast<qsizetype>(1 + std::strlen(number + 1))));
+  }
+
+  Write(root + "/realtext", "percent", Real(99.95L, 0, 2, 18));
+  Write(root + "/realtext", "grouped", Real(1234567.0L, 1, 0, 18));
+  Write(root + "/realtext", "huge", Real(1.5e300L, 0, 1, 15));
+  Write(root + "/realtext", "tiny", Real(-0.004L, 0, 2, 18));
+
+  Write(root + "/rtfwriter", "report",
+        Utf16("Tumblestat\n\nExp # of LS of length   5 is 156  Prob of one or more LS is  100.00%"));
+  Write(root + "/rtfwriter", "awkward", Utf16("{braces}\\ and\ttab\n\u00a9 \U0001F600 \u202f"));
+  return 0;
+}
