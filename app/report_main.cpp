@@ -123,11 +123,15 @@ int main(int argc, char* argv[]) {
       "Expected losing runs and the chance of at least one, for run lengths min to max.");
   parser.addHelpOption();
   parser.addVersionOption();
+  using tumblestat::InputLimits;
+  const auto range = [](tumblestat::InputRange r) {
+    return QString::fromStdString(tumblestat::RangeText(r));
+  };
   parser.addOptions({
-      {"win", "Win probability in percent, 0 to 100.", "W", "50"},
-      {"trials", "Number of trials, 0 to 100000.", "N", "10000"},
-      {"min", "Minimum run length.", "L", "5"},
-      {"max", "Maximum run length.", "L", "20"},
+      {"win", "Win probability in percent, " + range(InputLimits::kWinPercent) + ".", "W", "50"},
+      {"trials", "Number of trials, " + range(InputLimits::kTrials) + ".", "N", "10000"},
+      {"min", "Minimum run length, " + range(InputLimits::kRunLength) + ".", "L", "5"},
+      {"max", "Maximum run length, " + range(InputLimits::kRunLength) + ".", "L", "20"},
   });
 
   try {
@@ -150,11 +154,10 @@ int main(int argc, char* argv[]) {
       return 0;
     }
     const tumblestat::Separators separators = tumblestat::SystemSeparators();
-    const tumblestat::StreakInputs inputs{RealOption(parser, "win", separators),
-                                          WholeOption(parser, "trials"), WholeOption(parser, "min"),
-                                          WholeOption(parser, "max")};
-    // Validate before printing anything, so bad input leaves standard output empty.
-    tumblestat::ValidateStreakInputs(inputs);
+    // Checked before anything is printed, so bad input leaves standard output empty.
+    const auto inputs = tumblestat::CheckedStreakInputs::From(
+        {RealOption(parser, "win", separators), WholeOption(parser, "trials"),
+         WholeOption(parser, "min"), WholeOption(parser, "max")});
     std::string out;
     tumblestat::BuildStreakReport(inputs, separators,
                                   [&](const std::string& line) { out += line + "\n"; });

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr tumblestat::StreakInputs kHeaviest{50, 100000, 3, 300};
+const tumblestat::CheckedStreakInputs kHeaviest = tumblestat::CheckedStreakInputs::From({50, 100000, 3, 300});
 
 std::vector<tumblestat::StreakRow> EngineRows() {
   std::vector<tumblestat::StreakRow> rows;

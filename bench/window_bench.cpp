@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr tumblestat::StreakInputs kHeaviest{50, 100000, 3, 300};
+const tumblestat::CheckedStreakInputs kHeaviest = tumblestat::CheckedStreakInputs::From({50, 100000, 3, 300});
 
 void BM_EngineAndReport(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t lines = 0;
-    tumblestat::BuildStreakReport(kHeaviest, tumblestat::CurrentSeparators(),
+    tumblestat::BuildStreakReport(kHeaviest, tumblestat::SystemSeparators(),
                                   [&](const std::string& line) { lines += line.size(); });
     benchmark::DoNotOptimize(lines);
   }

@@ -1,19 +1,8 @@
 #include "platform/localeseparators.h"
 
-#include <QLocale>
-
 namespace tumblestat {
-namespace {
 
-Separators& Cached() {
-  static Separators separators = SystemSeparators();
-  return separators;
-}
-
-}  // namespace
-
-Separators SystemSeparators() {
-  const QLocale locale;
+Separators SeparatorsOf(const QLocale& locale) {
   Separators separators;
   if (const QString decimal = locale.decimalPoint(); !decimal.isEmpty()) {
     separators.decimal = decimal.toStdString();
@@ -24,12 +13,8 @@ Separators SystemSeparators() {
   return separators;
 }
 
-const Separators& CurrentSeparators() {
-  return Cached();
-}
-
-void RefreshSeparators() {
-  Cached() = SystemSeparators();
+Separators SystemSeparators() {
+  return SeparatorsOf(QLocale());
 }
 
 }  // namespace tumblestat

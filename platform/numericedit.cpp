@@ -39,7 +39,7 @@ std::optional<long double> NumericEdit::parsedValue() const {
     if (!whole) return std::nullopt;
     return static_cast<long double>(*whole);
   }
-  return ParseReal(text, CurrentSeparators().decimal);
+  return ParseReal(text, separators().decimal);
 }
 
 long double NumericEdit::value() const {
@@ -52,8 +52,12 @@ void NumericEdit::setValue(long double value) {
     setText(QString::number(static_cast<qint64>(std::trunc(value))));
   } else {
     setText(QString::fromStdString(
-        FormatReal(value, RealNotation::Fixed, decimals_, kFieldPrecision, CurrentSeparators())));
+        FormatReal(value, RealNotation::Fixed, decimals_, kFieldPrecision, separators())));
   }
+}
+
+Separators NumericEdit::separators() const {
+  return SeparatorsOf(locale());
 }
 
 long double NumericEdit::clamped(long double value) const {
@@ -78,7 +82,7 @@ bool NumericEdit::acceptsCharacter(const QString& typed) const {
     return typed[0].unicode() < 128;
   }
   if (valueType_ != Real) return false;
-  const QString separator = QString::fromStdString(CurrentSeparators().decimal);
+  const QString separator = QString::fromStdString(separators().decimal);
   if (typed == separator) return !text().contains(separator);
   if (typed == u"e" || typed == u"E") return !text().contains(u'e', Qt::CaseInsensitive);
   return false;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "stats/realtext.h"
+
 namespace tumblestat {
 
 class SpinButton;
@@ -19,6 +21,8 @@ class SpinButton;
 //  - Only digits, signs and control characters may be typed; a real field
 //    also takes one decimal separator and one exponent mark. Anything else beeps.
 //  - Enter and Escape are left to the window (default and cancel buttons).
+//  - The decimal separator is the widget's locale's, read at each use, so a
+//    locale change applies at once.
 class NumericEdit : public QLineEdit {
   Q_OBJECT
   Q_PROPERTY(ValueType valueType READ valueType WRITE setValueType)
@@ -50,6 +54,8 @@ class NumericEdit : public QLineEdit {
   std::optional<long double> parsedValue() const;
   // The parsed text, or the minimum (truncated for an integer field).
   long double value() const;
+  // The value as it will read once the text is clamped into the range.
+  long double clampedValue() const { return clamped(value()); }
   double valueAsDouble() const { return static_cast<double>(value()); }
   // Writes the value as text: a whole number, or fixed with `decimals` decimals.
   void setValue(long double value);
@@ -67,6 +73,7 @@ class NumericEdit : public QLineEdit {
 
  private:
   bool acceptsCharacter(const QString& typed) const;
+  Separators separators() const;
   long double clamped(long double value) const;
 
   ValueType valueType_ = Integer;

@@ -19,13 +19,13 @@ std::string StreakRowLine(const StreakRow& row, const Separators& separators) {
          FormatText(kProbabilityFormat, {row.probability}, separators) + "%";
 }
 
-void BuildStreakReport(const StreakInputs& inputs, const Separators& separators,
+void BuildStreakReport(const CheckedStreakInputs& inputs, const Separators& separators,
                        const LineSink& onLine) {
-  ValidateStreakInputs(inputs);
-  const auto trials = static_cast<long double>(TruncatedTrials(inputs));
+  const TrialSeries& series = inputs.series();
   onLine(std::string(ProductName));
   onLine("");
-  onLine(FormatText(kHeading, {inputs.winPercent, trials}, separators));
+  onLine(FormatText(kHeading, {series.winPercent(), static_cast<long double>(series.trials())},
+                    separators));
   onLine("");
   ComputeStreakRows(inputs, [&](const StreakRow& row) { onLine(StreakRowLine(row, separators)); });
   onLine("");

@@ -10,10 +10,10 @@ namespace tumblestat {
 
 using LineSink = std::function<void(const std::string&)>;
 
-// Validates the inputs, then hands `onLine` the report's lines in order, each
-// as soon as it exists: name, blank, heading, blank, one line per row, two
-// blanks and the footer. A failure part way leaves the lines already handed out.
-void BuildStreakReport(const StreakInputs& inputs, const Separators& separators,
+// Hands `onLine` the report's lines in order, each as soon as it exists:
+// name, blank, heading, blank, one line per row, two blanks and the footer.
+// A failure part way leaves the lines already handed out.
+void BuildStreakReport(const CheckedStreakInputs& inputs, const Separators& separators,
                        const LineSink& onLine);
 
 // The line for one row, e.g. "Exp # of LS of length   5 is 156  Prob of one or more LS is 100.00%".

@@ -4,10 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <string>
 #include <vector>
 
-#include "stats/realtext.h"
 #include "stats/streakmath.h"
 
 namespace tumblestat {
@@ -114,19 +112,6 @@ namespace {
 
 using namespace streakmath;
 
-std::string CountText(long double value) {
-  return FormatReal(value, RealNotation::Fixed, 0, 15, Separators{});
-}
-
-void CheckCount(const char* name, long double value, int low, int high) {
-  const long double whole = std::trunc(value);
-  if (!(whole >= low && whole <= high)) {
-    throw StreakInputError(std::string(name) + " " + CountText(value) +
-                           " is outside the allowed range " + std::to_string(low) + " to " +
-                           std::to_string(high));
-  }
-}
-
 StreakRow MakeRow(std::int32_t runLength, std::int32_t trials, double p, double q,
                   const NoRunJob* job) {
   StreakRow row;
@@ -147,31 +132,13 @@ constexpr std::int32_t kRowsPerBatch = 32;
 
 }  // namespace
 
-void ValidateWinPercent(long double winPercent) {
-  if (!(winPercent >= 0 && winPercent <= 100)) {
-    throw StreakInputError("Win probability must be between 0 and 100");
-  }
-}
-
-void ValidateStreakInputs(const StreakInputs& inputs) {
-  ValidateWinPercent(inputs.winPercent);
-  CheckCount("Number of trials", inputs.trials, 0, kMaxTrials);
-  CheckCount("Minimum run length", inputs.minRunLength, kMinRunLength, kMaxRunLength);
-  CheckCount("Maximum run length", inputs.maxRunLength, kMinRunLength, kMaxRunLength);
-}
-
-std::int32_t TruncatedTrials(const StreakInputs& inputs) {
-  return static_cast<std::int32_t>(std::trunc(inputs.trials));
-}
-
-void ComputeStreakRows(const StreakInputs& inputs,
+void ComputeStreakRows(const CheckedStreakInputs& inputs,
                        const std::function<void(const StreakRow&)>& onRow) {
-  ValidateStreakInputs(inputs);
-  const double p = StoreDouble(inputs.winPercent / 100);
-  const double q = StoreDouble(1.0L - p);
-  const std::int32_t trials = TruncatedTrials(inputs);
-  const auto minLength = static_cast<std::int32_t>(std::trunc(inputs.minRunLength));
-  const auto maxLength = static_cast<std::int32_t>(std::trunc(inputs.maxRunLength));
+  const double p = inputs.series().p();
+  const double q = inputs.series().q();
+  const std::int32_t trials = inputs.series().trials();
+  const std::int32_t minLength = inputs.minRunLength();
+  const std::int32_t maxLength = inputs.maxRunLength();
 
   std::vector<NoRunJob> jobs;
   for (std::int32_t first = minLength; first <= maxLength; first += kRowsPerBatch) {

@@ -36,20 +36,20 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) 
 
 TfrmMain::~TfrmMain() = default;
 
-tumblestat::StreakInputs TfrmMain::ReadInputs() const {
-  return {ui->eWinProb->value(), ui->eTrials->value(), ui->eMin->value(), ui->eMax->value()};
+tumblestat::CheckedStreakInputs TfrmMain::ReadInputs() const {
+  // Enter leaves the focus in its field, so the values are taken as leaving
+  // the field would clamp them: Enter and OK then calculate the same thing.
+  return tumblestat::CheckedStreakInputs::From(
+      {ui->eWinProb->clampedValue(), ui->eTrials->clampedValue(), ui->eMin->clampedValue(),
+       ui->eMax->clampedValue()});
 }
 
 void TfrmMain::Calculate() {
-  // Refuse a bad win percentage before touching anything else.
-  tumblestat::ValidateWinPercent(ui->eWinProb->value());
-
-  // Enter leaves the focus in its field, so clamp as leaving the field would:
-  // Enter and OK then always calculate the same thing.
+  // Refused inputs leave everything as it was, the fields' text included.
+  const tumblestat::CheckedStreakInputs inputs = ReadInputs();
   for (tumblestat::NumericEdit* field : {ui->eWinProb, ui->eTrials, ui->eMin, ui->eMax}) {
     field->clampToRange();
   }
-  const tumblestat::StreakInputs inputs = ReadInputs();
 
   ui->mResult->clear();
   QTextCursor cursor(ui->mResult->document());
@@ -59,7 +59,7 @@ void TfrmMain::Calculate() {
   cursor.beginEditBlock();
   const auto endBlock = qScopeGuard([&] { cursor.endEditBlock(); });
   bool first = true;
-  tumblestat::BuildStreakReport(inputs, tumblestat::CurrentSeparators(),
+  tumblestat::BuildStreakReport(inputs, tumblestat::SeparatorsOf(locale()),
                                 [&](const std::string& line) {
                                   if (!first) cursor.insertBlock();
                                   first = false;
@@ -144,11 +144,6 @@ void TfrmMain::keyPressEvent(QKeyEvent* event) {
       break;
   }
   QMainWindow::keyPressEvent(event);
-}
-
-void TfrmMain::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) tumblestat::RefreshSeparators();
-  QMainWindow::changeEvent(event);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "stats/streak.h"
+#include "stats/inputs.h"
 
 class QPrinter;
 
@@ -37,12 +37,11 @@ class TfrmMain : public QMainWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void Calculate();
-  tumblestat::StreakInputs ReadInputs() const;
+  tumblestat::CheckedStreakInputs ReadInputs() const;
 
   std::unique_ptr<Ui::TfrmMain> ui;
   bool centred_ = false;

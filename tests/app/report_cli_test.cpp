@@ -45,7 +45,8 @@ CliResult Report(const QStringList& args, const QString& locale = "C.UTF-8",
 
 TEST(ReportCli, DefaultsPrintTheWindowsInitialReport) {
   std::string expected;
-  tumblestat::BuildStreakReport({50, 10000, 5, 20}, {".", ","},
+  tumblestat::BuildStreakReport(tumblestat::CheckedStreakInputs::From({50, 10000, 5, 20}),
+                                {".", ","},
                                 [&](const std::string& line) { expected += line + "\n"; });
   const CliResult run = Report({});
   EXPECT_EQ(run.exitCode, 0);

@@ -14,7 +14,8 @@ const Separators kPlain{".", ","};
 
 std::vector<std::string> Report(StreakInputs inputs, const Separators& separators = kPlain) {
   std::vector<std::string> lines;
-  BuildStreakReport(inputs, separators, [&](const std::string& line) { lines.push_back(line); });
+  BuildStreakReport(CheckedStreakInputs::From(inputs), separators,
+                    [&](const std::string& line) { lines.push_back(line); });
   return lines;
 }
 
@@ -58,7 +59,7 @@ struct RowCase {
 
 class ReportRows : public testing::TestWithParam<RowCase> {};
 
-TEST_P(ReportRows, PrintTheMendedFigures) {
+TEST_P(ReportRows, PrintTheExactFigures) {
   const RowCase& c = GetParam();
   const auto lines = Report(c.inputs);
   ASSERT_EQ(lines.size(), 8u);
@@ -108,14 +109,6 @@ TEST(StreakReport, MinimumAboveMaximumGivesTheSevenFixedLines) {
       (std::vector<std::string>{"Tumblestat", "",
                                 "For a Win % of 50.0% over 10,000 trials, the expected LLS are ...",
                                 "", "", "", Footer()}));
-}
-
-TEST(StreakReport, RefusedInputsProduceNoLines) {
-  std::vector<std::string> lines;
-  EXPECT_THROW(BuildStreakReport({150, 10000, 5, 20}, kPlain,
-                                 [&](const std::string& line) { lines.push_back(line); }),
-               StreakInputError);
-  EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

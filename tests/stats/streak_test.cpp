@@ -15,7 +15,8 @@ using namespace streakmath;
 
 std::vector<StreakRow> Rows(StreakInputs inputs) {
   std::vector<StreakRow> rows;
-  ComputeStreakRows(inputs, [&](const StreakRow& row) { rows.push_back(row); });
+  ComputeStreakRows(CheckedStreakInputs::From(inputs),
+                    [&](const StreakRow& row) { rows.push_back(row); });
   return rows;
 }
 
@@ -69,42 +70,6 @@ TEST(ComputeStreakRows, RunAsLongAsTheTrials) {
   // 1 - 0.7^300 rounds to exactly 1 as a double, so the chance comes out as 0.
   EXPECT_EQ(Rows({30, 300, 300, 300}).at(0).probability, 0);
 }
-
-struct Refusal {
-  StreakInputs inputs;
-  const char* message;
-};
-
-class Refusals : public testing::TestWithParam<Refusal> {};
-
-TEST_P(Refusals, NameTheValueAndItsRange) {
-  const Refusal& r = GetParam();
-  bool called = false;
-  try {
-    ComputeStreakRows(r.inputs, [&](const StreakRow&) { called = true; });
-    ADD_FAILURE() << "accepted";
-  } catch (const StreakInputError& e) {
-    EXPECT_STREQ(e.what(), r.message);
-  }
-  EXPECT_FALSE(called);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Refusals,
-    testing::Values(Refusal{{150, 10000, 5, 20}, "Win probability must be between 0 and 100"},
-                    Refusal{{-0.01L, 10000, 5, 20}, "Win probability must be between 0 and 100"},
-                    Refusal{{200, 10000, 5, 20}, "Win probability must be between 0 and 100"},
-                    Refusal{{NAN, 10000, 5, 20}, "Win probability must be between 0 and 100"},
-                    Refusal{{50, 100001, 5, 20},
-                            "Number of trials 100001 is outside the allowed range 0 to 100000"},
-                    Refusal{{50, -1, 5, 20},
-                            "Number of trials -1 is outside the allowed range 0 to 100000"},
-                    Refusal{{50, 1e20L, 5, 20},
-                            "Number of trials 1E20 is outside the allowed range 0 to 100000"},
-                    Refusal{{50, 10000, 0, 20},
-                            "Minimum run length 0 is outside the allowed range 1 to 100000"},
-                    Refusal{{50, 10000, 5, 100001},
-                            "Maximum run length 100001 is outside the allowed range 1 to 100000"}));
 
 TEST(StreakMath, NarrowingRoundsTheExtendedValue) {
   EXPECT_EQ(StoreDouble(1.0L + 0x1p-60L), 1.0);

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errorbox.h"
-#include "platform/localeseparators.h"
+#include "stats/inputs.h"
 #include "platform/numericedit.h"
 #include "platform/spinbutton.h"
 #include "tests/support/modal.h"
@@ -87,6 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
                     ClampCase{"eTrials", "", ""},
                     ClampCase{"eTrials", "12345678901", "12345678901"},
                     ClampCase{"eWinProb", "150", "150"}, ClampCase{"eWinProb", "-3", "-3"}));
+
+TEST_F(MainWindow, FieldRangesLieInsideTheCalculationsLimits) {
+  using tumblestat::InputLimits;
+  const auto inside = [&](const char* name, tumblestat::InputRange limits) {
+    NumericEdit* f = field(name);
+    return f->hasRange() && f->minValue() >= limits.low && f->maxValue() <= limits.high;
+  };
+  EXPECT_TRUE(inside("eTrials", InputLimits::kTrials));
+  EXPECT_TRUE(inside("eMin", InputLimits::kRunLength));
+  EXPECT_TRUE(inside("eMax", InputLimits::kRunLength));
+  EXPECT_FALSE(field("eWinProb")->hasRange());  // refused at Calculate instead
+}
 
 TEST_F(MainWindow, ClickingOkClampsTheFieldLeftBehind) {
   type("eTrials", "200000");
@@ -241,29 +253,43 @@ TEST_F(MainWindow, EscapeInAFieldClosesTheWindow) {
   EXPECT_FALSE(window.isVisible());
 }
 
+// Qt's default locale for as long as it lives.
+class DefaultLocale {
+ public:
+  explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~DefaultLocale() { QLocale::setDefault(previous_); }
+
+ private:
+  QLocale previous_;
+};
+
 TEST(MainWindowLocale, GermanSeparatorsInTheFieldAndTheHeading) {
-  const QLocale previous;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  {
-    TfrmMain window;
-    QEvent change(QEvent::LocaleChange);
-    QApplication::sendEvent(&window, &change);
-    TfrmMain german;  // a fresh window formats its initial value with the new separators
-    auto* win = german.findChild<NumericEdit*>("eWinProb");
-    EXPECT_EQ(win->text(), "50,0");
-    win->selectAll();
-    QTest::keyClick(win, Qt::Key_Delete);
-    QTest::keyClicks(win, "12.5,2,5");  // the full stop is refused, one comma taken
-    EXPECT_EQ(win->text(), "125,25");
-    QTest::keyClick(win, Qt::Key_Up);
-    EXPECT_EQ(win->text(), "126,3");  // 126.25 written with one decimal, half away from zero
-    win->setText("50,0");
-    german.bbOKClick();
-    const QString text = german.findChild<QTextEdit*>("mResult")->toPlainText();
-    EXPECT_TRUE(text.contains("For a Win % of 50,0% over 10.000 trials")) << text.toStdString();
-  }
-  QLocale::setDefault(previous);
-  tumblestat::RefreshSeparators();
+  const DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+  TfrmMain window;  // formats its initial value with the German separators
+  auto* win = window.findChild<NumericEdit*>("eWinProb");
+  EXPECT_EQ(win->text(), "50,0");
+  win->selectAll();
+  QTest::keyClick(win, Qt::Key_Delete);
+  QTest::keyClicks(win, "12.5,2,5");  // the full stop is refused, one comma taken
+  EXPECT_EQ(win->text(), "125,25");
+  QTest::keyClick(win, Qt::Key_Up);
+  EXPECT_EQ(win->text(), "126,3");  // 126.25 written with one decimal, half away from zero
+  win->setText("50,0");
+  window.bbOKClick();
+  const QString text = window.findChild<QTextEdit*>("mResult")->toPlainText();
+  EXPECT_TRUE(text.contains("For a Win % of 50,0% over 10.000 trials")) << text.toStdString();
+}
+
+TEST(MainWindowLocale, ALocaleChangeAppliesAtOnce) {
+  TfrmMain window;
+  auto* win = window.findChild<NumericEdit*>("eWinProb");
+  window.setLocale(QLocale(QLocale::German, QLocale::Germany));
+  win->setText("12,5");
+  EXPECT_EQ(win->value(), 12.5L);
+  QTest::keyClick(win, Qt::Key_Up);
+  EXPECT_EQ(win->text(), "13,5");
+  window.bbOKClick();
+  EXPECT_TRUE(window.findChild<QTextEdit*>("mResult")->toPlainText().contains("of 13,5% over 10.000"));
 }
 
 TEST(ErrorBox, FullStopRuleAndTitle) {

@@ -1,0 +1,61 @@
+#include "stats/inputs.h"
+
+#include <cmath>
+
+#include "stats/realtext.h"
+
+namespace tumblestat {
+namespace {
+
+std::string PlainText(long double value) {
+  return FormatReal(value, RealNotation::Fixed, 0, 15, Separators{});
+}
+
+// A count, truncated toward zero, inside its range.
+std::int32_t CheckedCount(const char* what, long double value, InputRange range) {
+  const long double whole = std::trunc(value);
+  if (!(whole >= range.low && whole <= range.high)) {
+    throw StreakInputError(OutsideRangeMessage(what, value, range));
+  }
+  return static_cast<std::int32_t>(whole);
+}
+
+}  // namespace
+
+std::string RangeText(InputRange range) {
+  return PlainText(range.low) + " to " + PlainText(range.high);
+}
+
+std::string OutsideRangeMessage(const std::string& what, long double value, InputRange range) {
+  return what + " " + PlainText(value) + " is outside the allowed range " + RangeText(range);
+}
+
+void CheckWinPercent(long double winPercent) {
+  if (!(winPercent >= InputLimits::kWinPercent.low && winPercent <= InputLimits::kWinPercent.high)) {
+    throw StreakInputError("Win probability must be between " +
+                           PlainText(InputLimits::kWinPercent.low) + " and " +
+                           PlainText(InputLimits::kWinPercent.high));
+  }
+}
+
+TrialSeries TrialSeries::Checked(long double winPercent, long double trials) {
+  CheckWinPercent(winPercent);
+  TrialSeries series;
+  series.winPercent_ = winPercent;
+  series.trials_ = CheckedCount("Number of trials", trials, InputLimits::kTrials);
+  // In range, so neither can overflow: plain narrowing is the stored double.
+  series.p_ = static_cast<double>(winPercent / 100);
+  series.q_ = static_cast<double>(1.0L - series.p_);
+  return series;
+}
+
+CheckedStreakInputs CheckedStreakInputs::From(const StreakInputs& inputs) {
+  CheckedStreakInputs checked(TrialSeries::Checked(inputs.winPercent, inputs.trials));
+  checked.minRunLength_ =
+      CheckedCount("Minimum run length", inputs.minRunLength, InputLimits::kRunLength);
+  checked.maxRunLength_ =
+      CheckedCount("Maximum run length", inputs.maxRunLength, InputLimits::kRunLength);
+  return checked;
+}
+
+}  // namespace tumblestat

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tumblestat {
+
+// The four inputs of one calculation, as reals, the way the fields deliver them.
+struct StreakInputs {
+  long double winPercent = 50;
+  long double trials = 10000;
+  long double minRunLength = 5;
+  long double maxRunLength = 20;
+};
+
+// Inputs the calculation refuses to compute; the message names the value.
+class StreakInputError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+struct InputRange {
+  long double low;
+  long double high;
+};
+
+// What the calculation accepts, stated once. The command line's help and
+// refusals and the engine's checks take their limits from here; the
+// window's fields keep narrower ranges of their own, inside these.
+struct InputLimits {
+  static constexpr InputRange kWinPercent{0, 100};
+  static constexpr InputRange kTrials{0, 100000};
+  static constexpr InputRange kRunLength{1, 100000};
+};
+
+// Throws StreakInputError unless 0 <= win % <= 100 (NaN and infinities included).
+void CheckWinPercent(long double winPercent);
+
+// n independent trials, each won with probability p: a win percentage and
+// a trial count that have passed the limits.
+class TrialSeries {
+ public:
+  // Throws StreakInputError naming the value and its range. The count is
+  // truncated toward zero first.
+  static TrialSeries Checked(long double winPercent, long double trials);
+
+  long double winPercent() const { return winPercent_; }  // as given, for headings
+  std::int32_t trials() const { return trials_; }
+  double p() const { return p_; }  // W / 100, stored as a double
+  double q() const { return q_; }  // 1 - p, stored as a double
+
+ private:
+  TrialSeries() = default;
+  long double winPercent_ = 0;
+  std::int32_t trials_ = 0;
+  double p_ = 0;
+  double q_ = 1;
+};
+
+// A whole calculation's inputs, once checked.
+class CheckedStreakInputs {
+ public:
+  // Throws StreakInputError for the first input outside its limits, in the
+  // order win percentage, trials, minimum and maximum run length.
+  static CheckedStreakInputs From(const StreakInputs& inputs);
+
+  const TrialSeries& series() const { return series_; }
+  std::int32_t minRunLength() const { return minRunLength_; }
+  std::int32_t maxRunLength() const { return maxRunLength_; }
+
+ private:
+  explicit CheckedStreakInputs(TrialSeries series) : series_(series) {}
+  TrialSeries series_;
+  std::int32_t minRunLength_ = 0;
+  std::int32_t maxRunLength_ = 0;
+};
+
+// "0 to 100000"
+std::string RangeText(InputRange range);
+
+// "Number of trials 200000 is outside the allowed range 0 to 100000"
+std::string OutsideRangeMessage(const std::string& what, long double value, InputRange range);
+
+}  // namespace tumblestat
