@@ -8,7 +8,6 @@
 #include "platform/fonts.h"
 #include "ui/Intro.h"
 #include "ui/main.h"
-#include "ui/uiresources.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ int ReportStartupFailure(const char* message) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   tumblestat::InstallFontSubstitutes();
-  EnsureUiResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tumblestat.xpm")));
   try {
     TfrmMain mainWindow;  // hidden until the event loop starts

@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/norun_baseline.h"
 #include "stats/streak.h"
+#include "tests/support/norun_baseline.h"
 
 namespace {
 
-const tumblestat::CheckedStreakInputs kHeaviest = tumblestat::CheckedStreakInputs::From({50, 100000, 3, 300});
+const tumblestat::CheckedStreakInputs kHeaviest =
+    tumblestat::CheckedStreakInputs::From({50, 100000, 3, 300});
 
 std::vector<tumblestat::StreakRow> EngineRows() {
   std::vector<tumblestat::StreakRow> rows;

@@ -12,7 +12,8 @@
 
 namespace {
 
-const tumblestat::CheckedStreakInputs kHeaviest = tumblestat::CheckedStreakInputs::From({50, 100000, 3, 300});
+const tumblestat::CheckedStreakInputs kHeaviest =
+    tumblestat::CheckedStreakInputs::From({50, 100000, 3, 300});
 
 void BM_EngineAndReport(benchmark::State& state) {
   for (auto _ : state) {

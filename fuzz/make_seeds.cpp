@@ -67,8 +67,20 @@ int main(int argc, char** argv) {
   Write(root + "/version_file", "pe", Of(fixtures::Pe(block)));
   Write(root + "/version_query", "block", Of(block));
 
-  const char* numbers[] = {"\x00" "50.0", "\x01" "12,25", "\x00" " -1.5e-3 ", "\x00" "2147483647",
-                           "\x02" "3\xd9\xab" "5", "\x00" "1e5000"};
+  const char* numbers[] = {
+      "\x00"
+      "50.0",
+      "\x01"
+      "12,25",
+      "\x00"
+      " -1.5e-3 ",
+      "\x00"
+      "2147483647",
+      "\x02"
+      "3\xd9\xab"
+      "5",
+      "\x00"
+      "1e5000"};
   int n = 0;
   for (const char* number : numbers) {
     Write(root + "/numparse", QString("number%1").arg(n++),
@@ -80,8 +92,9 @@ int main(int argc, char** argv) {
   Write(root + "/realtext", "huge", Real(1.5e300L, 0, 1, 15));
   Write(root + "/realtext", "tiny", Real(-0.004L, 0, 2, 18));
 
-  Write(root + "/rtfwriter", "report",
-        Utf16("Tumblestat\n\nExp # of LS of length   5 is 156  Prob of one or more LS is  100.00%"));
+  Write(
+      root + "/rtfwriter", "report",
+      Utf16("Tumblestat\n\nExp # of LS of length   5 is 156  Prob of one or more LS is  100.00%"));
   Write(root + "/rtfwriter", "awkward", Utf16("{braces}\\ and\ttab\n\u00a9 \U0001F600 \u202f"));
   return 0;
 }

@@ -20,8 +20,10 @@ constexpr const char* kSeparators[] = {".", ",", "\xd9\xab"};
 std::string RegexQuoted(const std::string& text) {
   std::string out;
   for (const char c : text) {
-    if (c == '.') out += "\\.";
-    else out += c;
+    if (c == '.')
+      out += "\\.";
+    else
+      out += c;
   }
   return out;
 }
@@ -70,9 +72,8 @@ void CheckInteger(const std::string& text) {
   static const std::regex grammar("^[ \\t]*[+-]?[0-9]+$");
   errno = 0;
   const long long wide = std::strtoll(text.c_str(), nullptr, 10);
-  const bool accepted = std::regex_match(text, grammar) && errno != ERANGE &&
-                        wide >= INT32_MIN && wide <= INT32_MAX &&
-                        text.find('\0') == std::string::npos;
+  const bool accepted = std::regex_match(text, grammar) && errno != ERANGE && wide >= INT32_MIN &&
+                        wide <= INT32_MAX && text.find('\0') == std::string::npos;
   const auto parsed = tumblestat::ParseInteger(text);
   if (accepted != parsed.has_value()) std::abort();
   if (parsed && *parsed != wide) std::abort();

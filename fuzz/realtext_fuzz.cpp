@@ -27,11 +27,10 @@ const std::regex& Positional(RealNotation notation, int decimals) {
   static std::map<std::pair<RealNotation, int>, std::regex> made;
   auto [it, added] = made.try_emplace({notation, decimals});
   if (added) {
-    const std::string whole = notation == RealNotation::Number ? "(0|[1-9][0-9]{0,2}(,[0-9]{3})*)"
-                                                               : "(0|[1-9][0-9]*)";
-    it->second = std::regex("^-?" + whole +
-                            (decimals > 0 ? "\\.[0-9]{" + std::to_string(decimals) + "}" : "") +
-                            "$");
+    const std::string whole =
+        notation == RealNotation::Number ? "(0|[1-9][0-9]{0,2}(,[0-9]{3})*)" : "(0|[1-9][0-9]*)";
+    it->second = std::regex(
+        "^-?" + whole + (decimals > 0 ? "\\.[0-9]{" + std::to_string(decimals) + "}" : "") + "$");
   }
   return it->second;
 }
@@ -63,8 +62,8 @@ void Check(long double value, RealNotation notation, int decimals, int precision
   }
   const long double magnitude = std::fabs(value);
   const int leading = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
-  const int lastPlace = isExponent ? leading - precision + 1
-                                   : std::max(-decimals, leading - precision + 1);
+  const int lastPlace =
+      isExponent ? leading - precision + 1 : std::max(-decimals, leading - precision + 1);
   const long double allowed = std::pow(10.0L, lastPlace + 1) + magnitude * 1e-16L;
   if (std::fabs(back - value) > allowed) std::abort();
   if (isExponent && std::fabs(value) < std::pow(10.0L, precision - 1)) std::abort();

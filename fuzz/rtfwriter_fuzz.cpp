@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // UTF-16 code units, so lone surrogates and every control character occur.
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data),
-                                          static_cast<qsizetype>(size / 2));
+  const QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(data), static_cast<qsizetype>(size / 2));
   const QStringList lines = text.split(u'\n');
   const QByteArray rtf = tumblestat::RtfDocument(lines, "MS Sans Serif", 8);
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An in-memory file, so the fuzzer never touches the disk.
   static const int fd = memfd_create("version-fuzz", 0);
   if (fd < 0) std::abort();
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+    std::abort();
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   const std::uint32_t found = api::GetFileVersionInfoSize(path);

@@ -95,7 +95,7 @@ QByteArray FolderOf(const QByteArray& path) {
 
 // The file a symbolic link finally names, so the link survives the save.
 QByteArray Resolved(const QByteArray& path) {
-  struct stat link{};
+  struct stat link {};
   if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
   const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr),
                                                          &std::free);
@@ -148,8 +148,7 @@ void RewriteInPlace(Descriptor& fd, const QByteArray& data) {
 
 // A FIFO or a device is written into, as any plain save would, never
 // replaced by a regular file. A FIFO nobody reads is refused, not waited on.
-void WriteIntoSpecialFile(const QByteArray& path, const QString& fileName,
-                          const QByteArray& data) {
+void WriteIntoSpecialFile(const QByteArray& path, const QString& fileName, const QByteArray& data) {
   Descriptor fd(::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) CannotCreate(fileName);
   const int flags = ::fcntl(fd.get(), F_GETFL);
@@ -168,7 +167,7 @@ void SaveFileAtomically(const QString& fileName, const QByteArray& data) {
   if (fileName.isEmpty()) CannotCreate(fileName);
   QByteArray target = QFile::encodeName(fileName);
 
-  struct stat existing{};
+  struct stat existing {};
   const bool exists = ::stat(target.constData(), &existing) == 0;
   if (exists) {
     if (S_ISDIR(existing.st_mode)) CannotCreate(fileName);

@@ -31,7 +31,8 @@ std::string OutsideRangeMessage(const std::string& what, long double value, Inpu
 }
 
 void CheckWinPercent(long double winPercent) {
-  if (!(winPercent >= InputLimits::kWinPercent.low && winPercent <= InputLimits::kWinPercent.high)) {
+  if (!(winPercent >= InputLimits::kWinPercent.low &&
+        winPercent <= InputLimits::kWinPercent.high)) {
     throw StreakInputError("Win probability must be between " +
                            PlainText(InputLimits::kWinPercent.low) + " and " +
                            PlainText(InputLimits::kWinPercent.high));

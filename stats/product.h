@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "stats/productversion.h"  // generated: FileVersion
+
 namespace tumblestat {
 
 inline constexpr std::string_view ProductName = "Tumblestat";

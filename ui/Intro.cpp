@@ -11,7 +11,6 @@
 
 #include "platform/errorbox.h"
 #include "stats/product.h"
-#include "ui/uiresources.h"
 #include "ui_Intro.h"
 #include "version/VersionInfo.h"
 
@@ -26,7 +25,6 @@ QString Text(std::string_view s) {
 }  // namespace
 
 TfrmIntro::TfrmIntro(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmIntro) {
-  EnsureUiResources();
   ui->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

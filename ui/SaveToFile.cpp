@@ -6,11 +6,9 @@
 #include <QMessageBox>
 
 #include "platform/errorbox.h"
-#include "ui/uiresources.h"
 #include "ui_SaveToFile.h"
 
 TfrmSaveToFile::TfrmSaveToFile(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSaveToFile) {
-  EnsureUiResources();
   ui->setupUi(this);
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   connect(ui->bbBrowse, &QPushButton::clicked, this,

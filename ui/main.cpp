@@ -16,13 +16,11 @@
 #include "stats/report.h"
 #include "ui/Intro.h"
 #include "ui/SaveToFile.h"
-#include "ui/uiresources.h"
 #include "ui_main.h"
 
 using tumblestat::RunGuarded;
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) {
-  EnsureUiResources();
   ui->setupUi(this);
   connect(ui->bbOK, &QPushButton::clicked, this, &TfrmMain::bbOKClick);
   connect(ui->bbPrint, &QPushButton::clicked, this, &TfrmMain::bbPrintClick);

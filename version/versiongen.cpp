@@ -1,7 +1,6 @@
 // Build tool: versiongen DECLARATION OUTPUT.cpp
 // Turns the version declaration into a VS_VERSIONINFO block and writes a C++
 // source that places it in the executable's version section.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -28,7 +27,8 @@ int main(int argc, char** argv) {
     const auto data = versiondata::ParseDeclaration(
         text.str(), {{"ProductName", std::string(ProductName)},
                      {"MakerWebAddress", std::string(MakerWebAddress)},
-                     {"CopyrightNotice", std::string(CopyrightNotice)}});
+                     {"CopyrightNotice", std::string(CopyrightNotice)},
+                     {"FileVersion", std::string(FileVersion)}});
     block = versiondata::Serialize(data);
   } catch (const std::exception& e) {
     std::cerr << argv[1] << ": " << e.what() << "\n";

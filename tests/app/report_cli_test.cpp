@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/product.h"
 #include "stats/report.h"
 
 namespace {
@@ -25,8 +26,9 @@ struct CliResult {
   std::string err;
 };
 
-CliResult RunProgram(const QString& program, const QStringList& args, const QString& locale = "C.UTF-8",
-             const std::function<void(QProcess&)>& prepare = {}) {
+CliResult RunProgram(const QString& program, const QStringList& args,
+                     const QString& locale = "C.UTF-8",
+                     const std::function<void(QProcess&)>& prepare = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LC_ALL", locale);
@@ -75,7 +77,8 @@ TEST(ReportCli, UsesTheLocaleSeparatorsAndAcceptsEitherDecimalMark) {
 }
 
 TEST(ReportCli, VersionAndHelp) {
-  EXPECT_EQ(Report({"--version"}).out, "tumblestat-report 1.0.0.2\n");
+  EXPECT_EQ(Report({"--version"}).out,
+            "tumblestat-report " + std::string(tumblestat::FileVersion) + "\n");
   const CliResult help = Report({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--trials"), std::string::npos);
@@ -129,17 +132,26 @@ void IntoASmallFile(QProcess& p) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReportCliOutput,
-    testing::Values(
-        LostOutput{"report to /dev/full", {}, ToDevFull,
-                   "cannot write the report: No space left on device"},
-        LostOutput{"help to /dev/full", {"--help"}, ToDevFull,
-                   "cannot write the help text: No space left on device"},
-        LostOutput{"version to /dev/full", {"--version"}, ToDevFull,
-                   "cannot write the version: No space left on device"},
-        LostOutput{"closed standard output", {}, Closed,
-                   "cannot write the report: Bad file descriptor"},
-        LostOutput{"report cut short", {"--trials", "100000", "--min", "3", "--max", "300"},
-                   IntoASmallFile, "cannot write the report: File too large"}));
+    testing::Values(LostOutput{"report to /dev/full",
+                               {},
+                               ToDevFull,
+                               "cannot write the report: No space left on device"},
+                    LostOutput{"help to /dev/full",
+                               {"--help"},
+                               ToDevFull,
+                               "cannot write the help text: No space left on device"},
+                    LostOutput{"version to /dev/full",
+                               {"--version"},
+                               ToDevFull,
+                               "cannot write the version: No space left on device"},
+                    LostOutput{"closed standard output",
+                               {},
+                               Closed,
+                               "cannot write the report: Bad file descriptor"},
+                    LostOutput{"report cut short",
+                               {"--trials", "100000", "--min", "3", "--max", "300"},
+                               IntoASmallFile,
+                               "cannot write the report: File too large"}));
 
 // Run by tests/support/with_full_disk.sh on a tmpfs filled to the last page.
 TEST(ReportCliOnAFullDisk, FailsLoudly) {

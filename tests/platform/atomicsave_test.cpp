@@ -38,7 +38,7 @@ QStringList Entries(const QString& dir) {
 }
 
 mode_t ModeOf(const QString& path) {
-  struct stat st{};
+  struct stat st {};
   ::lstat(QFile::encodeName(path).constData(), &st);
   return st.st_mode;
 }
@@ -60,9 +60,7 @@ TEST(AtomicSave, WritesAndReplacesWhole) {
 
 TEST(AtomicSave, NamesThatCannotBeCreated) {
   QTemporaryDir dir;
-  const QString cases[] = {"",
-                           "/nonexistent-tumblestat-dir/r.rtf",
-                           dir.path(),
+  const QString cases[] = {"", "/nonexistent-tumblestat-dir/r.rtf", dir.path(),
                            dir.filePath("missing/r.rtf"),
                            dir.filePath(QString(256, 'n'))};  // one byte over the limit
   for (const QString& name : cases) {
@@ -156,7 +154,8 @@ TEST(AtomicSave, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
   {
     WithoutPermissionOverride asUser;
     SaveFileAtomically(path, "today's");
-    EXPECT_EQ(FailureOf(folder + "/new.rtf", "x"), "Cannot create file " + (folder + "/new.rtf").toStdString());
+    EXPECT_EQ(FailureOf(folder + "/new.rtf", "x"),
+              "Cannot create file " + (folder + "/new.rtf").toStdString());
   }
   EXPECT_EQ(Read(path), "today's");
   {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/minirtf.h"
 #include "tests/support/rtfreader.h"
 
 namespace {
@@ -33,6 +34,7 @@ const QStringList kAwkwardLines = {
 
 TEST(RtfWriter, LibreOfficeReadsEveryCharacterBack) {
   EXPECT_EQ(RoundTrip(kAwkwardLines, ReadRtfWithLibreOffice), kAwkwardLines);
+  EXPECT_TRUE(RoundTrip({}, ReadRtfWithLibreOffice).join("").isEmpty());
 }
 
 TEST(RtfWriter, UnrtfReadsTheSameText) {
@@ -51,7 +53,15 @@ TEST(RtfWriter, DocumentShape) {
   const QByteArray empty = tumblestat::RtfDocument({}, "MS Sans Serif", 8);
   EXPECT_FALSE(empty.contains("\\par\n"));
   EXPECT_EQ(empty.count('{'), empty.count('}'));
-  EXPECT_TRUE(RoundTrip({}, ReadRtfWithLibreOffice).join("").isEmpty());
+}
+
+// The fuzz target's reader, on the same lines, so a change to either shows here first.
+TEST(RtfWriter, TheSmallReaderReadsEveryCharacterBack) {
+  EXPECT_EQ(ReadMiniRtf(tumblestat::RtfDocument(kAwkwardLines, "MS Sans Serif", 8)), kAwkwardLines);
+  EXPECT_EQ(ReadMiniRtf(tumblestat::RtfDocument({"a\x01"
+                                                 "b\tc"},
+                                                "F", 8)),
+            QStringList{"ab\tc"});
 }
 
 }  // namespace

@@ -76,10 +76,10 @@ Exact Chain(long double winPercent, int n, int L) {
 
 StreakRow RowFor(long double winPercent, int trials, int L) {
   StreakRow found;
-  ComputeStreakRows(CheckedStreakInputs::From({winPercent, static_cast<long double>(trials),
-                                               static_cast<long double>(L),
-                                               static_cast<long double>(L)}),
-                    [&](const StreakRow& row) { found = row; });
+  ComputeStreakRows(
+      CheckedStreakInputs::From({winPercent, static_cast<long double>(trials),
+                                 static_cast<long double>(L), static_cast<long double>(L)}),
+      [&](const StreakRow& row) { found = row; });
   return found;
 }
 

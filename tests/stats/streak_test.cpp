@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/norun_baseline.h"
 #include "stats/streakmath.h"
+#include "tests/support/norun_baseline.h"
 
 namespace tumblestat {
 namespace {

@@ -33,7 +33,8 @@ inline QStringList ReadMiniRtf(const QByteArray& rtf) {
       continue;
     } else if (c != '\\') {
       take(QChar(static_cast<uchar>(c)));
-    } else if (i + 1 < rtf.size() && (rtf[i + 1] == '\\' || rtf[i + 1] == '{' || rtf[i + 1] == '}')) {
+    } else if (i + 1 < rtf.size() &&
+               (rtf[i + 1] == '\\' || rtf[i + 1] == '{' || rtf[i + 1] == '}')) {
       take(QChar(rtf[++i]));
     } else if (i + 1 < rtf.size() && rtf[i + 1] == '\'') {
       take(QChar(static_cast<char16_t>(rtf.mid(i + 2, 2).toUInt(nullptr, 16))));

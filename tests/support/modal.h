@@ -40,21 +40,6 @@ inline std::optional<SeenBox> AnswerMessageBox(const std::function<void()>& acti
   return seen;
 }
 
-// Runs `action` while repeatedly calling `step` on whatever modal window is
-// up, until `step` returns true.
-inline void WhileModal(const std::function<void()>& action,
-                       const std::function<bool(QWidget*)>& step) {
-  QTimer poll;
-  poll.setInterval(5);
-  bool done = false;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && !done) done = step(modal);
-  });
-  poll.start();
-  action();
-  poll.stop();
-}
-
 // Runs `action`; each modal window that comes up meanwhile is handed to the
 // next step. Steps must not block: press buttons with Later().
 inline void WithModalSteps(const std::function<void()>& action,

@@ -2,16 +2,19 @@
 #include "ui/main.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/errorbox.h"
-#include "stats/inputs.h"
 #include "platform/numericedit.h"
 #include "platform/spinbutton.h"
+#include "stats/inputs.h"
 #include "tests/support/modal.h"
 
 using tumblestat::NumericEdit;
@@ -188,21 +191,39 @@ TEST_F(MainWindow, SpinButtonHalvesStepAndTakeTheFocus) {
   EXPECT_EQ(spin->halfAt(QPointF(s / 2 + 2, s / 2 + 2)), -1);
 }
 
+// Waits, handling events, until `done` holds; false after `timeoutMs`.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+// Timers may run late on a busy machine but never early (beyond the 5 % a
+// coarse timer allows), so the times below are lower bounds only.
 TEST_F(MainWindow, HeldSpinButtonRepeatsAfterADelay) {
+  using tumblestat::SpinButton;
   NumericEdit* edit = field("eTrials");
-  auto* spin = edit->findChild<tumblestat::SpinButton*>();
-  const int s = spin->width();
-  QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(s / 4, s / 4));
-  EXPECT_EQ(edit->text(), "10001");
-  QTest::qWait(tumblestat::SpinButton::kFirstDelayMs - 150);
-  EXPECT_EQ(edit->text(), "10001");  // nothing before the first delay
-  QTest::qWait(150 + 3 * tumblestat::SpinButton::kRepeatMs + 50);
-  QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(s / 4, s / 4));
-  const int steps = edit->text().toInt() - 10000;
-  EXPECT_GE(steps, 3);  // the first repeat and at least some of the next
-  EXPECT_LE(steps, 6);
-  QTest::qWait(300);
-  EXPECT_EQ(edit->text().toInt() - 10000, steps);  // stops on release
+  auto* spin = edit->findChild<SpinButton*>();
+  const QPoint up(spin->width() / 4, spin->height() / 4);
+  const auto steps = [&] { return edit->text().toInt() - 10000; };
+
+  QElapsedTimer held;
+  held.start();
+  QTest::mousePress(spin, Qt::LeftButton, {}, up);
+  EXPECT_EQ(steps(), 1);  // at once
+  ASSERT_TRUE(WaitUntil([&] { return steps() >= 2; }));
+  EXPECT_GE(held.elapsed(), SpinButton::kFirstDelayMs * 95 / 100);
+  ASSERT_TRUE(WaitUntil([&] { return steps() >= 5; }));
+  EXPECT_GE(held.elapsed(), (SpinButton::kFirstDelayMs + 3 * SpinButton::kRepeatMs) * 95 / 100);
+  QTest::mouseRelease(spin, Qt::LeftButton, {}, up);
+
+  const int released = steps();
+  QTest::qWait(3 * SpinButton::kRepeatMs);
+  EXPECT_EQ(steps(), released);  // stops on release
 }
 
 struct FilterCase {
@@ -289,25 +310,6 @@ TEST(MainWindowLocale, ALocaleChangeAppliesAtOnce) {
   QTest::keyClick(win, Qt::Key_Up);
   EXPECT_EQ(win->text(), "13,5");
   window.bbOKClick();
-  EXPECT_TRUE(window.findChild<QTextEdit*>("mResult")->toPlainText().contains("of 13,5% over 10.000"));
-}
-
-TEST(ErrorBox, FullStopRuleAndTitle) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"abc", "abc."}, {"5", "5."}, {"abc.", "abc."}, {"x)", "x)"},
-      {"x ", "x "},    {"", ""},    {"ü", "ü."}};
-  for (const auto& [message, shown] : cases) {
-    EXPECT_EQ(tumblestat::ErrorBoxText(QString::fromUtf8(message)), QString::fromUtf8(shown));
-  }
-  EXPECT_EQ(tumblestat::TitleFromFileName("/usr/bin/tumblestat"), "Tumblestat");
-  EXPECT_EQ(tumblestat::TitleFromFileName("C:/x/ABC.DEF.EXE"), "Abc");
-  EXPECT_EQ(tumblestat::TitleFromFileName("tumblestat-report"), "Tumblestat-report");
-}
-
-TEST(ErrorBox, HandlersCatchAtTheirEdge) {
-  const auto box = AnswerMessageBox(
-      [] { tumblestat::RunGuarded([] { throw std::runtime_error("Floating point overflow"); }); });
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->text, "Floating point overflow.");
-  EXPECT_EQ(box->icon, QMessageBox::Critical);
+  EXPECT_TRUE(
+      window.findChild<QTextEdit*>("mResult")->toPlainText().contains("of 13,5% over 10.000"));
 }

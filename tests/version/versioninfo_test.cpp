@@ -35,7 +35,7 @@ const QStringList kNone(10);
 QStringList ProgramValues() {
   return {Str(tumblestat::MakerWebAddress),
           "",
-          "1.0.0.2",
+          Str(tumblestat::FileVersion),
           "",
           Str(tumblestat::CopyrightNotice),
           "",
@@ -112,17 +112,17 @@ TEST_F(VersionReader, MissingKeysAreEmptyAndKeysIgnoreCase) {
 TEST_F(VersionReader, PeExecutablesAreReadToo) {
   std::vector<std::pair<std::string, std::string>> entries = {
       {"CompanyName", "www.tumblestat.example"},
-      {"FileVersion", "1.0.0.2"},
+      {"FileVersion", "2.3.4.5"},
       {"ProductName", "Tumblestat \u00a9 \U0001F600"}};
   const QString exe = Make("tumblestat.exe", fixtures::Pe(Serialize(Data(entries))));
   const QStringList v = Read(exe);
   EXPECT_EQ(v[0], "www.tumblestat.example");
-  EXPECT_EQ(v[2], "1.0.0.2");
+  EXPECT_EQ(v[2], "2.3.4.5");
   EXPECT_EQ(v[7], "Tumblestat \u00a9 \U0001F600");
 }
 
 TEST(VersionData, SerialisedLayout) {
-  const Bytes b = Serialize(Data({{"FileVersion", "1.0.0.2"}, {"Comments", ""}}));
+  const Bytes b = Serialize(Data({{"FileVersion", "2.3.4.5"}, {"Comments", ""}}));
   const auto word = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
   EXPECT_EQ(word(0), static_cast<int>(b.size()));
   EXPECT_EQ(word(2), 52);  // VS_FIXEDFILEINFO
@@ -151,9 +151,8 @@ TEST(VersionData, DeclarationErrorsNameTheLine) {
   }
 }
 
-// Untrusted files: no crash, no read out of bounds (the sanitizer build
-// checks that), values unchanged without version data and empty where it
-// cannot be read.
+// Untrusted files: values unchanged without version data, empty where it
+// cannot be read. (fuzz/version_*_fuzz.cpp tries far more damage than this.)
 enum class Outcome { Kept, Empty, GoodBlock, FileVersionEmpty };
 
 struct Malformed {
@@ -178,7 +177,7 @@ std::size_t BlockOf(const Bytes& b, const std::u16string& key) {
 }
 
 const Bytes& Good() {
-  static const Bytes b = Serialize(Data({{"CompanyName", "Maker"}, {"FileVersion", "1.0.0.2"}}));
+  static const Bytes b = Serialize(Data({{"CompanyName", "Maker"}, {"FileVersion", "2.3.4.5"}}));
   return b;
 }
 
@@ -193,7 +192,7 @@ TEST_P(MalformedFiles, ReadSafely) {
   info.LoadVersionInfo();
   QStringList good = kNone;
   good[0] = "Maker";
-  good[2] = "1.0.0.2";
+  good[2] = "2.3.4.5";
   QStringList expected = c.outcome == Outcome::Kept ? ProgramValues() : kNone;
   if (c.outcome == Outcome::GoodBlock) expected = good;
   if (c.outcome == Outcome::FileVersionEmpty) expected = good, expected[2] = "";
@@ -292,36 +291,6 @@ TEST_F(VersionReader, MissingFilesAndDirectoriesKeepValues) {
     info.LoadVersionInfo();
     EXPECT_EQ(Values(info), ProgramValues()) << exe.toStdString();
   }
-}
-
-// Every truncation and every single-byte change of a real block, at odd and
-// even offsets alike: the reader must stay inside the buffer.
-TEST(VersionApi, SurvivesEveryTruncationAndByteFlip) {
-  const Bytes good = Good();
-  const char* paths[] = {"StringFileInfo\\0C0904E4\\CompanyName",
-                         "StringFileInfo\\0C0904E4\\FileVersion",
-                         "VarFileInfo\\Translation",
-                         "StringFileInfo",
-                         "",
-                         "\\\\"};
-  const auto probe = [&](const Bytes& b) {
-    for (const char* path : paths) (void)tumblestat::versionapi::VerQueryValue(b, path);
-    // The same bytes one byte off a 32-bit boundary.
-    Bytes shifted(b.size() + 1);
-    std::copy(b.begin(), b.end(), shifted.begin() + 1);
-    for (const char* path : paths) {
-      (void)tumblestat::versionapi::VerQueryValue(std::span(shifted).subspan(1), path);
-    }
-  };
-  for (std::size_t n = 0; n <= good.size(); ++n) probe(Bytes(good.begin(), good.begin() + n));
-  for (std::size_t i = 0; i < good.size(); ++i) {
-    for (std::uint8_t v : {0x00, 0x01, 0x7F, 0xFF}) {
-      Bytes b = good;
-      b[i] = v;
-      probe(b);
-    }
-  }
-  SUCCEED();
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Fails if any C++ source differs from .clang-format; `clang-format -i` mends it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
