@@ -1,62 +1,132 @@
-// The heaviest calculation the window allows: W = 50, 100000 trials, L = 3..300.
+// The streak engine against the straightforward loop, measured side by side.
+//  - Heaviest: the heaviest calculation the window allows, 100000 trials and
+//    run lengths 3 to 300, at W 50 (rows stop early) and W 1 (none can).
+//  - FullRange: what the command line allows at most, run lengths 1 to
+//    100000 (the straightforward loop would take minutes, so it has no twin).
+//  - Defaults and ShortSeries: small calculations, which must not pay for
+//    the machinery.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "stats/streak.h"
+#include "stats/streakmath.h"
 #include "tests/support/norun_baseline.h"
 
 namespace {
 
-const tumblestat::CheckedStreakInputs kHeaviest =
-    tumblestat::CheckedStreakInputs::From({50, 100000, 3, 300});
+using tumblestat::CheckedStreakInputs;
 
-std::vector<tumblestat::StreakRow> EngineRows() {
-  std::vector<tumblestat::StreakRow> rows;
-  tumblestat::ComputeStreakRows(kHeaviest, [&](const auto& row) { rows.push_back(row); });
-  return rows;
+CheckedStreakInputs Inputs(long double win, int minLength, int maxLength, int trials = 100000) {
+  return CheckedStreakInputs::From({win, static_cast<long double>(trials),
+                                    static_cast<long double>(minLength),
+                                    static_cast<long double>(maxLength)});
 }
 
-void BM_Engine(benchmark::State& state) {
+void RunEngine(benchmark::State& state, const CheckedStreakInputs& inputs) {
   for (auto _ : state) {
     std::size_t rows = 0;
-    tumblestat::ComputeStreakRows(kHeaviest, [&](const auto& row) {
+    tumblestat::ComputeStreakRows(inputs, [&](const auto& row) {
       benchmark::DoNotOptimize(row);
       ++rows;
     });
     benchmark::DoNotOptimize(rows);
   }
 }
-BENCHMARK(BM_Engine)->Unit(benchmark::kMillisecond);
 
-void BM_Baseline(benchmark::State& state) {
+// The straightforward loop, with each row's expected count formed as the
+// engine forms it, so that both do the same work.
+void RunBaseline(benchmark::State& state, double win, int minLength, int maxLength,
+                 int trials = 100000) {
+  using namespace tumblestat::streakmath;
+  const double p = static_cast<double>(win / 100.0L), q = static_cast<double>(1.0L - p);
   std::vector<double> table;
   for (auto _ : state) {
-    for (int L = 3; L <= 300; ++L)
-      benchmark::DoNotOptimize(NoRunBaseline(0.5, 0.5, L, 100000, table));
-  }
-}
-BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond);
-
-// A fast answer is worth nothing unless it is the same answer.
-void CheckEngineMatchesBaseline() {
-  std::vector<double> table;
-  for (const auto& row : EngineRows()) {
-    const long double baseline =
-        (1.0L - NoRunBaseline(0.5, 0.5, row.runLength, 100000, table)) * 100;
-    if (row.probability != baseline) {
-      std::fprintf(stderr, "engine differs from baseline at L=%d\n", row.runLength);
-      std::exit(1);
+    for (int L = minLength; L <= maxLength; ++L) {
+      tumblestat::StreakRow row{L, 0, 0, 0};
+      if (L <= trials) {
+        const long double qL = PowInt(q, L);
+        row.expected = StoreDouble(qL * (static_cast<long double>(trials - L) * p + 1));
+        row.expectedRounded = RoundToInt64(row.expected);
+        row.probability = (1.0L - NoRunBaseline(q, p, L, trials, table)) * 100;
+      }
+      benchmark::DoNotOptimize(row);
     }
   }
+}
+
+void BM_Engine_Heaviest_W50(benchmark::State& s) {
+  RunEngine(s, Inputs(50, 3, 300));
+}
+void BM_Baseline_Heaviest_W50(benchmark::State& s) {
+  RunBaseline(s, 50, 3, 300);
+}
+void BM_Engine_Heaviest_W1(benchmark::State& s) {
+  RunEngine(s, Inputs(1, 3, 300));
+}
+void BM_Baseline_Heaviest_W1(benchmark::State& s) {
+  RunBaseline(s, 1, 3, 300);
+}
+void BM_Engine_FullRange_W50(benchmark::State& s) {
+  RunEngine(s, Inputs(50, 1, 100000));
+}
+void BM_Engine_FullRange_W1(benchmark::State& s) {
+  RunEngine(s, Inputs(1, 1, 100000));
+}
+// The slowest in-range input found: a tiny win probability, where no row
+// settles early and every step of every row changes its value.
+void BM_Engine_FullRange_Worst(benchmark::State& s) {
+  RunEngine(s, Inputs(0.001L, 1, 100000));
+}
+
+// Small calculations must not pay for the machinery: the window's defaults
+// and a short series.
+void BM_Engine_Defaults(benchmark::State& s) {
+  RunEngine(s, Inputs(50, 5, 20, 10000));
+}
+void BM_Baseline_Defaults(benchmark::State& s) {
+  RunBaseline(s, 50, 5, 20, 10000);
+}
+void BM_Engine_ShortSeries(benchmark::State& s) {
+  RunEngine(s, Inputs(50, 3, 300, 60));
+}
+void BM_Baseline_ShortSeries(benchmark::State& s) {
+  RunBaseline(s, 50, 3, 300, 60);
+}
+
+BENCHMARK(BM_Engine_Defaults)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_Defaults)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine_ShortSeries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_ShortSeries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine_Heaviest_W50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Heaviest_W50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_Heaviest_W1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Heaviest_W1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_FullRange_W50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Engine_FullRange_W1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Engine_FullRange_Worst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A fast answer is worth nothing unless it is the same answer.
+void CheckEngineMatchesBaseline(long double win) {
+  const double p = static_cast<double>(win / 100), q = static_cast<double>(1.0L - p);
+  std::vector<double> table;
+  tumblestat::ComputeStreakRows(Inputs(win, 3, 300), [&](const tumblestat::StreakRow& row) {
+    const long double baseline = (1.0L - NoRunBaseline(q, p, row.runLength, 100000, table)) * 100;
+    if (row.probability != baseline) {
+      std::fprintf(stderr, "engine differs from baseline at W=%Lg L=%d\n", win, row.runLength);
+      std::exit(1);
+    }
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CheckEngineMatchesBaseline();
+  CheckEngineMatchesBaseline(50);
+  CheckEngineMatchesBaseline(1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,9 +1,7 @@
 #include "stats/streak.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "stats/streakmath.h"
@@ -41,71 +39,6 @@ std::int64_t RoundToInt64(double value) {
   return static_cast<std::int64_t>(rounded);
 }
 
-namespace {
-
-// Entry j = entry(j-1) - m * entry(j-L-1). The ring holds L+1 entries, so the
-// slot about to be overwritten is exactly the one L+1 places back.
-struct Lane {
-  std::int32_t runLength;
-  double m;
-  double last;
-  double* ring;
-  std::int32_t slot;
-};
-
-Lane StartLane(const NoRunJob& job, double* ring) {
-  const long double qL = PowInt(job.lossProb, job.runLength);
-  std::fill(ring, ring + job.runLength, 1.0);
-  const double first = StoreDouble(1.0L - qL);
-  ring[job.runLength] = first;
-  return Lane{job.runLength, StoreDouble(qL * job.winProb), first, ring, 0};
-}
-
-inline void Step(Lane& lane) {
-  double& oldest = lane.ring[lane.slot];
-  const long double next =
-      static_cast<long double>(lane.last) - static_cast<long double>(lane.m) * oldest;
-  lane.last = oldest = static_cast<double>(next);
-  if (++lane.slot > lane.runLength) lane.slot = 0;
-}
-
-constexpr std::size_t kLanes = 8;
-
-}  // namespace
-
-void SweepNoRun(std::span<NoRunJob> jobs, std::int32_t trials) {
-  std::vector<double> rings;
-  for (std::size_t first = 0; first < jobs.size(); first += kLanes) {
-    const std::size_t count = std::min(kLanes, jobs.size() - first);
-    std::size_t ringSize = 0;
-    for (std::size_t k = 0; k < count; ++k) ringSize += jobs[first + k].runLength + 1;
-    rings.assign(ringSize, 0.0);
-
-    std::array<Lane, kLanes> lanes{};
-    std::array<std::int32_t, kLanes> steps{};
-    double* ring = rings.data();
-    for (std::size_t k = 0; k < count; ++k) {
-      lanes[k] = StartLane(jobs[first + k], ring);
-      ring += jobs[first + k].runLength + 1;
-      steps[k] = trials - jobs[first + k].runLength;
-    }
-    const std::int32_t shared = *std::min_element(steps.begin(), steps.begin() + count);
-    if (count == kLanes) {
-      for (std::int32_t j = 0; j < shared; ++j) {
-        for (std::size_t k = 0; k < kLanes; ++k) Step(lanes[k]);
-      }
-    } else {
-      for (std::int32_t j = 0; j < shared; ++j) {
-        for (std::size_t k = 0; k < count; ++k) Step(lanes[k]);
-      }
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-      for (std::int32_t j = shared; j < steps[k]; ++j) Step(lanes[k]);
-      jobs[first + k].noRunAfterTrials = lanes[k].last;
-    }
-  }
-}
-
 }  // namespace streakmath
 
 namespace {
@@ -127,8 +60,9 @@ StreakRow MakeRow(std::int32_t runLength, std::int32_t trials, double p, double 
   return row;
 }
 
-// Rows are computed a handful at a time so the sweep can overlap their work.
-constexpr std::int32_t kRowsPerBatch = 32;
+// Rows are computed many at a time so the sweep can overlap their work, and
+// handed out in order as each batch is done.
+constexpr std::int32_t kRowsPerBatch = 1024;
 
 }  // namespace
 
@@ -140,12 +74,13 @@ void ComputeStreakRows(const CheckedStreakInputs& inputs,
   const std::int32_t minLength = inputs.minRunLength();
   const std::int32_t maxLength = inputs.maxRunLength();
 
+  NoRunSweeper sweeper;
   std::vector<NoRunJob> jobs;
   for (std::int32_t first = minLength; first <= maxLength; first += kRowsPerBatch) {
     const std::int32_t last = std::min(maxLength, first + kRowsPerBatch - 1);
     jobs.clear();
     for (std::int32_t L = first; L <= std::min(last, trials); ++L) jobs.push_back({L, q, p, 0});
-    SweepNoRun(jobs, trials);
+    sweeper.Sweep(jobs, trials);
     for (std::int32_t L = first; L <= last; ++L) {
       const NoRunJob* job = L <= trials ? &jobs[L - first] : nullptr;
       onRow(MakeRow(L, trials, p, q, job));

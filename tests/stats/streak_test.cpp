@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "stats/streakmath.h"
@@ -98,23 +102,91 @@ TEST(StreakMath, IntegerPower) {
   EXPECT_NEAR(PowInt(0.7L, 300), std::pow(0.7L, 300), 1e-16L * std::pow(0.7L, 300));
 }
 
-// The sweep interleaves run lengths and splits them into blocks; every result
-// must still equal the one-at-a-time loop to the last bit.
-TEST(StreakMath, SweepMatchesTheStraightLoopBitForBit) {
+// The sweep steps many run lengths together, stops each as soon as it can no
+// longer change, and reads a shared row of ones where the table would hold
+// ones: every result must still equal the straightforward loop to the last
+// bit (signed zeros included). Each case reaches one of those paths.
+struct SweepCase {
+  const char* path;
+  long double winPercent;
+  int trials;
+  std::vector<int> runLengths;
+};
+
+class Sweep : public testing::TestWithParam<SweepCase> {};
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> lengths;
+  for (int L = from; L <= to; ++L) lengths.push_back(L);
+  return lengths;
+}
+
+// Once with the program's own check interval, and once looking as often as
+// the sweep allows, so that every point where a row may stop is tried.
+TEST_P(Sweep, MatchesTheStraightLoopBitForBit) {
+  const SweepCase& c = GetParam();
+  const auto series = TrialSeries::Checked(c.winPercent, c.trials);
   std::vector<double> table;
-  for (const double w : {0.5, 0.123, 0.999}) {
-    for (const int trials : {1, 7, 13, 300, 1001}) {
-      std::vector<NoRunJob> jobs;
-      for (int L = 1; L <= std::min(trials, 20); ++L) jobs.push_back({L, 1 - w, w, -1});
-      if (trials >= 300) jobs.push_back({trials - 1, 1 - w, w, -1});
-      jobs.push_back({trials, 1 - w, w, -1});
-      SweepNoRun(jobs, trials);
-      for (const NoRunJob& job : jobs) {
-        EXPECT_EQ(job.noRunAfterTrials, NoRunBaseline(1 - w, w, job.runLength, trials, table))
-            << "w=" << w << " n=" << trials << " L=" << job.runLength;
-      }
+  std::vector<double> expected;
+  for (const int L : c.runLengths) {
+    expected.push_back(NoRunBaseline(series.q(), series.p(), L, c.trials, table));
+  }
+  for (const std::int64_t interval : {NoRunSweeper::kCheckInterval, std::int64_t{1}}) {
+    std::vector<NoRunJob> jobs;
+    for (const int L : c.runLengths) jobs.push_back({L, series.q(), series.p(), -1});
+    NoRunSweeper(interval).Sweep(jobs, c.trials);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(jobs[i].noRunAfterTrials),
+                std::bit_cast<std::uint64_t>(expected[i]))
+          << c.path << ", looking every " << interval << " steps: L=" << jobs[i].runLength
+          << " gives " << jobs[i].noRunAfterTrials << ", not " << expected[i];
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Sweep,
+    testing::Values(
+        // Rows that stop at a look: the value settles (L 10 to 53) or falls
+        // to zero and the whole look-back window with it (L 1 to 3).
+        SweepCase{"stop early", 50, 100000, {1, 2, 3, 10, 30, 53}},
+        // Rows whose first value is already their last.
+        SweepCase{"final at once", 50, 100000, {54, 60, 300, 99999}},
+        // Every step reads 1 (L >= n/2), L = n, and the edge between the two.
+        SweepCase{"reads only ones", 1, 3000, {1499, 1500, 1501, 2000, 2999, 3000}},
+        // Tiny W: no row settles, the values dip below zero by rounding, and
+        // long rows need large tables.
+        SweepCase{"never settles", 0.001L, 20000, {1, 3, 100, 6000, 9999, 10000, 10001, 19999}},
+        SweepCase{"q rounds to 1", 1e-300L, 5000, {1, 2, 100, 2500, 4999}},
+        // Values that end as negative denormals: the smallest value still to
+        // be read, not only the largest, decides whether a row may stop.
+        SweepCase{"negative tail", 10, 30000, Range(1, 8)},
+        SweepCase{"negative tail, W 20", 20, 30000, Range(1, 8)},
+        SweepCase{"certain loss", 0, 1000, {1, 7, 999, 1000}},
+        SweepCase{"certain win", 100, 1000, {1, 7, 999, 1000}},
+        SweepCase{"near-certain win", 99.9L, 5000, {1, 2, 3, 4}},
+        // More jobs than lanes, and odd numbers of them: lanes are refilled
+        // and the sweep narrows to the jobs left.
+        SweepCase{"one job", 37.5L, 5000, {4}},
+        SweepCase{"seventeen jobs", 37.5L, 5000, Range(1, 17)},
+        SweepCase{"thirty-three jobs", 12.5L, 20000, Range(20, 52)},
+        SweepCase{"short series", 50, 13, Range(1, 13)},
+        // Jobs of a few dozen steps run on their own; longer ones share lanes.
+        SweepCase{"either side of a short job", 50, 100, Range(1, 40)}),
+    [](const testing::TestParamInfo<SweepCase>& info) {
+      std::string name = info.param.path;
+      std::replace_if(
+          name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+      return name;
+    });
+
+TEST(StreakMath, ANegativeZeroIsNeverFinal) {
+  // -0 - m * (-0) is +0, so -0 can still change; and a window's smallest and
+  // largest value, found by comparison, may be +0 where the window holds -0.
+  EXPECT_FALSE(NoRunIsFinal(-0.0, 0.5, 0.0, 0.0));
+  EXPECT_TRUE(NoRunIsFinal(0.0, 0.5, -0.0, 0.0));
+  EXPECT_TRUE(NoRunIsFinal(0.25, 0.0, -1.0, 1.0));
+  EXPECT_FALSE(NoRunIsFinal(1e-20, 1e-3, -1e-17, 0.0));  // a negative x still raises t
 }
 
 }  // namespace
