@@ -12,10 +12,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/localeseparators.h"
+#include "stats/longestrun.h"
+#include "stats/longesttext.h"
 #include "stats/numparse.h"
 #include "stats/report.h"
+#include "stats/tables.h"
 #include "version/VersionInfo.h"
 
 namespace {
@@ -111,6 +115,60 @@ long double WholeOption(const QCommandLineParser& parser, const QString& name) {
   return *value;
 }
 
+enum class Format { Text, Csv, Json };
+
+Format FormatOption(const QCommandLineParser& parser) {
+  const QString name = parser.value("format");
+  if (name == "text") return Format::Text;
+  if (name == "csv") return Format::Csv;
+  if (name == "json") return Format::Json;
+  throw UsageError("--format: " + Quoted(name) + " is not one of text, csv, json");
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// The distribution of the longest losing run, for --longest.
+std::string LongestRunOutput(const QCommandLineParser& parser, Format format,
+                             const tumblestat::Separators& separators) {
+  using namespace tumblestat;
+  const TrialSeries series =
+      TrialSeries::Checked(RealOption(parser, "win", separators), WholeOption(parser, "trials"));
+  std::optional<long double> risk;
+  if (parser.isSet("risk")) risk = CheckedRiskPercent(RealOption(parser, "risk", separators));
+  const LongestRun run = LongestRun::Compute(series);
+  switch (format) {
+    case Format::Csv:
+      return LongestRunCsv(run);
+    case Format::Json:
+      return LongestRunJson(run, risk);
+    case Format::Text:
+      break;
+  }
+  return Lines(LongestRunSummary(run, separators, risk));
+}
+
+// The streak report, as text or as a table of its rows.
+std::string ReportOutput(const QCommandLineParser& parser, Format format,
+                         const tumblestat::Separators& separators) {
+  using namespace tumblestat;
+  if (parser.isSet("risk")) throw UsageError("--risk goes with --longest");
+  const auto inputs = CheckedStreakInputs::From(
+      {RealOption(parser, "win", separators), WholeOption(parser, "trials"),
+       WholeOption(parser, "min"), WholeOption(parser, "max")});
+  if (format == Format::Text) {
+    std::string out;
+    BuildStreakReport(inputs, separators, [&](const std::string& line) { out += line + "\n"; });
+    return out;
+  }
+  std::vector<StreakRow> rows;
+  ComputeStreakRows(inputs, [&](const StreakRow& row) { rows.push_back(row); });
+  return format == Format::Csv ? StreakRowsCsv(rows) : StreakRowsJson(inputs, rows);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -120,7 +178,8 @@ int main(int argc, char* argv[]) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Expected losing runs and the chance of at least one, for run lengths min to max.");
+      "Expected losing runs and the chance of at least one, for run lengths min to max;\n"
+      "or, with --longest, the distribution of the longest losing run.");
   parser.addHelpOption();
   parser.addVersionOption();
   using tumblestat::InputLimits;
@@ -132,6 +191,17 @@ int main(int argc, char* argv[]) {
       {"trials", "Number of trials, " + range(InputLimits::kTrials) + ".", "N", "10000"},
       {"min", "Minimum run length, " + range(InputLimits::kRunLength) + ".", "L", "5"},
       {"max", "Maximum run length, " + range(InputLimits::kRunLength) + ".", "L", "20"},
+      {"longest",
+       "The longest losing run instead: its mean, spread, likeliest length and confidence "
+       "bounds (the run lengths are not used)."},
+      {"risk",
+       "With --longest: percent of the balance risked on each trial, more than 0 and less "
+       "than 100; adds what a run as long as each bound costs.",
+       "R"},
+      {"format",
+       "Output as text (the default), csv or json; csv and json use a full stop and "
+       "full precision.",
+       "F", "text"},
   });
 
   try {
@@ -153,14 +223,12 @@ int main(int argc, char* argv[]) {
                           "the version");
       return 0;
     }
+    // Everything is checked and computed before anything is printed, so bad
+    // input leaves standard output empty.
     const tumblestat::Separators separators = tumblestat::SystemSeparators();
-    // Checked before anything is printed, so bad input leaves standard output empty.
-    const auto inputs = tumblestat::CheckedStreakInputs::From(
-        {RealOption(parser, "win", separators), WholeOption(parser, "trials"),
-         WholeOption(parser, "min"), WholeOption(parser, "max")});
-    std::string out;
-    tumblestat::BuildStreakReport(inputs, separators,
-                                  [&](const std::string& line) { out += line + "\n"; });
+    const Format format = FormatOption(parser);
+    const std::string out = parser.isSet("longest") ? LongestRunOutput(parser, format, separators)
+                                                    : ReportOutput(parser, format, separators);
     WriteStandardOutput(out, "the report");
     return 0;
   } catch (const std::exception& error) {

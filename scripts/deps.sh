@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core fonts-liberation
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # Fuzzing: clang with libFuzzer and its sanitizers; the source format check.
   clang libclang-rt-14-dev clang-format
-  # Tests: two real RTF readers, PDF text and a CUPS PDF printer.
-  unrtf libreoffice-writer-nogui poppler-utils cups cups-client printer-driver-cups-pdf
+  # Tests: two real RTF readers, a spreadsheet, PDF text and a CUPS PDF printer.
+  unrtf libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
+  cups cups-client printer-driver-cups-pdf
 )
 
 missing=()

@@ -32,6 +32,8 @@ struct InputLimits {
   static constexpr InputRange kWinPercent{0, 100};
   static constexpr InputRange kTrials{0, 100000};
   static constexpr InputRange kRunLength{1, 100000};
+  // Percent of the balance risked on each trial, both ends excluded.
+  static constexpr InputRange kRiskPercent{0, 100};
 };
 
 // Throws StreakInputError unless 0 <= win % <= 100 (NaN and infinities included).

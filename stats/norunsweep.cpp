@@ -97,6 +97,8 @@ struct NoRunSweeper::Lane {
 namespace {
 
 constexpr std::int64_t kShortestRing = 2048;
+// From this look-back on, the ring is exactly L + 1 long.
+constexpr std::int64_t kSameSlotFrom = 512;
 
 // Jobs of at most this many steps run on their own, straight through.
 constexpr std::int64_t kShortJob = 64;
@@ -157,14 +159,18 @@ void NoRunSweeper::Start(Lane& lane, NoRunJob& job, std::int32_t trials) {
   if (lane.keepsHistory) {
     // Entry L (first) is in slot L; the first step writes entry L + 1.
     lane.onesLeft = L;
-    // No longer than the job needs, so short series stay cheap to set up.
-    const std::int64_t shortest = std::min(kShortestRing, steps + lane.lookBack);
-    lane.ringSize = lane.lookBack * ((shortest + lane.lookBack - 1) / lane.lookBack);
+    // A long look-back wraps rarely enough as it is. A short one gets a
+    // longer ring, though no longer than the job needs, so short series
+    // stay cheap to set up.
+    const std::int64_t shortest =
+        lane.lookBack >= kSameSlotFrom ? 0 : std::min(kShortestRing, steps + lane.lookBack);
+    lane.ringSize =
+        lane.lookBack * std::max<std::int64_t>(1, (shortest + lane.lookBack - 1) / lane.lookBack);
     const bool sameSlot = lane.ringSize == lane.lookBack;
     lane.copied = sameSlot ? 1 : lane.lookBack;
     lane.readShift = sameSlot ? 0 : -lane.lookBack;
     lane.slot = lane.lookBack % lane.ringSize;
-    lane.untilLook = L + std::max(checkInterval_, 4 * lane.lookBack);
+    lane.untilLook = L + LookInterval(lane);
   } else {
     lane.onesLeft = steps;
     lane.ringSize = std::min(steps, checkInterval_);
@@ -178,6 +184,13 @@ void NoRunSweeper::Start(Lane& lane, NoRunJob& job, std::int32_t trials) {
   lane.base = SpreadStart(*lane.table, lane.index);
   if (lane.keepsHistory) *lane.Slot(L) = first;
   if (lane.slot == 0) *lane.Slot(-1) = first;
+}
+
+// Steps between two looks at a job that keeps its history. Each look reads
+// the L + 1 entries still to be read, so a long look-back is looked at
+// less often.
+std::int64_t NoRunSweeper::LookInterval(const Lane& lane) const {
+  return std::max(checkInterval_, 8 * lane.lookBack);
 }
 
 // True when the job's value can no longer change: looked at across the
@@ -215,8 +228,7 @@ bool NoRunSweeper::Advance(Lane& lane, std::int64_t steps) {
     return false;
   }
   if (lane.untilLook == 0) {
-    lane.untilLook =
-        lane.keepsHistory ? std::max(checkInterval_, 4 * lane.lookBack) : lane.ringSize;
+    lane.untilLook = lane.keepsHistory ? LookInterval(lane) : lane.ringSize;
   }
   if (lane.slot == lane.ringSize) {
     std::copy(lane.Slot(lane.ringSize - lane.copied), lane.Slot(lane.ringSize),

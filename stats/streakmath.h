@@ -69,6 +69,7 @@ class NoRunSweeper {
   struct Lane;
   void Start(Lane& lane, NoRunJob& job, std::int32_t trials);
   bool Settled(const Lane& lane) const;
+  std::int64_t LookInterval(const Lane& lane) const;
   bool Advance(Lane& lane, std::int64_t steps);
   static std::int64_t StepsToNextEvent(const Lane& lane);
   static const double* OnesFor(const double* write);

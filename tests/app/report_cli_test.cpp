@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -17,6 +19,7 @@
 
 #include "stats/product.h"
 #include "stats/report.h"
+#include "tests/support/spreadsheet.h"
 
 namespace {
 
@@ -82,6 +85,80 @@ TEST(ReportCli, VersionAndHelp) {
   const CliResult help = Report({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--trials"), std::string::npos);
+}
+
+TEST(ReportCli, LongestRunSummaryInTheLocalesNumbers) {
+  const CliResult run = Report({"--longest", "--win", "45", "--trials", "500", "--min", "999999"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Longest losing run in 500 trials at a 45.0% win probability\n"
+            "Mean 9.53, standard deviation 2.14, most likely 9\n"
+            "50% of the time: 9 or less\n"
+            "90%: 12 or less   95%: 13 or less   99%: 16 or less   99.9%: 20 or less\n");
+  const CliResult german =
+      Report({"--longest", "--win", "12,5", "--trials", "100000", "--risk", "1,5"}, "de_DE.UTF-8");
+  EXPECT_EQ(german.exitCode, 0) << german.err;
+  EXPECT_NE(german.out.find("in 100.000 trials at a 12,5% win probability"), std::string::npos)
+      << german.out;
+  EXPECT_NE(german.out.find("99,9%: "), std::string::npos);
+  EXPECT_NE(german.out.find("Drawdown at 1,5% risk per trial:"), std::string::npos);
+}
+
+TEST(ReportCli, RiskAddsTheDrawdownAtEachBound) {
+  const CliResult run = Report({"--longest", "--win", "45", "--trials", "500", "--risk", "1"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Drawdown at 1.0% risk per trial:\n"
+                         "  50%: 9 losses in a row cost 8.65% of the balance, 9.00% at a fixed "
+                         "stake\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  95%: 13 losses in a row cost 12.25% of the balance"),
+            std::string::npos);
+}
+
+TEST(ReportCli, CsvAndJsonIgnoreTheLocale) {
+  for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+    const CliResult csv = Report({"--format", "csv", "--min", "5", "--max", "6"}, locale);
+    EXPECT_EQ(csv.out,
+              "run_length,expected_runs,expected_runs_rounded,p_at_least_one\n"
+              "5,156.203125,156,1\n6,78.09375,78,1\n");
+    const CliResult json =
+        Report({"--longest", "--win", "45", "--trials", "500", "--format", "json"}, locale);
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"mean\": 9.528507035"), std::string::npos) << json.out;
+    const CliResult longestCsv =
+        Report({"--longest", "--win", "45", "--trials", "500", "--format", "csv"}, locale);
+    EXPECT_EQ(longestCsv.out.substr(0, 29), "length,p_at_least,p_exactly\n1");
+  }
+}
+
+// A spreadsheet reads the columns and their values back as written (it
+// writes 20 decimals at most, so the smallest values lose digits there).
+TEST(ReportCli, CsvReadsBackInLibreOffice) {
+  QTemporaryDir dir;
+  for (const QStringList& args :
+       {QStringList{"--format", "csv", "--min", "3", "--max", "40"},
+        QStringList{"--longest", "--win", "45", "--trials", "500", "--format", "csv"}}) {
+    const CliResult run = Report(args);
+    const QString path = dir.filePath("table.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(run.out));
+    file.close();
+    const auto read = ReadCsvWithLibreOffice(path);
+    const QStringList written = QString::fromStdString(run.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(written.size()));
+    EXPECT_EQ(read[0], written[0].split(','));  // the header
+    for (qsizetype i = 1; i < written.size(); ++i) {
+      const QStringList cells = written[i].split(',');
+      ASSERT_EQ(read[i].size(), cells.size()) << i;
+      for (qsizetype c = 0; c < cells.size(); ++c) {
+        const double expected = cells[c].toDouble();
+        EXPECT_NEAR(read[i][c].toDouble(), expected, std::max(1e-12 * std::fabs(expected), 1e-20))
+            << "row " << i << " column " << c << ": " << read[i][c].toStdString();
+      }
+    }
+  }
 }
 
 TEST(ReportCli, VersionWithoutVersionDataIsAFailure) {
@@ -197,6 +274,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--bo\x1b]0;x\x07gus"}, "Unknown option 'bo\\x1b]0;x\\x07gus'."},
         BadInput{{"--win", "\u009b2J"}, "--win: '\\u009b2J' is not a number"},
         BadInput{{"--bogus"}, "Unknown option 'bogus'."},
+        BadInput{{"--format", "xml"}, "--format: 'xml' is not one of text, csv, json"},
+        BadInput{{"--risk", "1"}, "--risk goes with --longest"},
+        BadInput{{"--longest", "--risk", "0"},
+                 "Risk per trial 0 is outside the allowed range 0 to 100 (both ends excluded)"},
+        BadInput{{"--longest", "--risk", "100"},
+                 "Risk per trial 100 is outside the allowed range 0 to 100 (both ends excluded)"},
+        BadInput{{"--longest", "--risk", "x"}, "--risk: 'x' is not a number"},
+        BadInput{{"--longest", "--win", "101"}, "Win probability must be between 0 and 100"},
+        BadInput{{"--longest", "--trials", "100001", "--format", "json"},
+                 "Number of trials 100001 is outside the allowed range 0 to 100000"},
         BadInput{{"--win"}, "Missing value after '--win'."},
         BadInput{{"stray"}, "unexpected argument 'stray'"}));
 

@@ -1,0 +1,71 @@
+#include "stats/longesttext.h"
+
+#include "stats/textformat.h"
+
+namespace tumblestat {
+namespace {
+
+constexpr int kPrecision = 18;
+
+std::string Number(long double value, int decimals, const Separators& separators) {
+  return FormatReal(value, RealNotation::Number, decimals, kPrecision, separators);
+}
+
+std::string Whole(std::int64_t value, const Separators& separators) {
+  return Number(static_cast<long double>(value), 0, separators);
+}
+
+}  // namespace
+
+std::string LongestRunHeading(const LongestRun& run, const Separators& separators) {
+  const TrialSeries& s = run.series();
+  return FormatText("Longest losing run in %.0n trials at a %3.1f%% win probability",
+                    {static_cast<long double>(s.trials()), s.winPercent()}, separators);
+}
+
+std::string LongestRunMoments(const LongestRun& run, const Separators& separators) {
+  return "Mean " + Number(run.mean(), 2, separators) + ", standard deviation " +
+         Number(run.standardDeviation(), 2, separators) + ", most likely " +
+         Whole(run.mode(), separators);
+}
+
+std::string LevelText(std::size_t level, const Separators& separators) {
+  const long double percent = LongestRun::kLevels[level] * 100;
+  // 50%, 90%, 95%, 99% and 99.9%: as many decimals as the level has.
+  const int decimals = percent == static_cast<long double>(static_cast<long long>(percent)) ? 0 : 1;
+  return PercentText(percent, decimals, separators);
+}
+
+std::string PercentText(long double percent, int decimals, const Separators& separators) {
+  return Number(percent, decimals, separators) + "%";
+}
+
+std::vector<std::string> LongestRunSummary(const LongestRun& run, const Separators& separators,
+                                           std::optional<long double> riskPercent) {
+  const auto orLess = [&](std::size_t level) {
+    return Whole(run.bound(level), separators) + " or less";
+  };
+  std::vector<std::string> lines = {LongestRunHeading(run, separators),
+                                    LongestRunMoments(run, separators),
+                                    LevelText(0, separators) + " of the time: " + orLess(0)};
+  std::string others;
+  for (std::size_t i = 1; i < LongestRun::kLevels.size(); ++i) {
+    if (i > 1) others += "   ";
+    others += LevelText(i, separators) + ": " + orLess(i);
+  }
+  lines.push_back(others);
+  if (riskPercent) {
+    lines.push_back("Drawdown at " + PercentText(*riskPercent, 1, separators) + " risk per trial:");
+    for (std::size_t i = 0; i < LongestRun::kLevels.size(); ++i) {
+      const std::int32_t L = run.bound(i);
+      lines.push_back(
+          "  " + LevelText(i, separators) + ": " + Whole(L, separators) +
+          (L == 1 ? " loss" : " losses") + " in a row cost " +
+          PercentText(DrawdownPercent(L, *riskPercent), 2, separators) + " of the balance, " +
+          PercentText(FixedStakeLoss(L, *riskPercent), 2, separators) + " at a fixed stake");
+    }
+  }
+  return lines;
+}
+
+}  // namespace tumblestat

@@ -1,0 +1,240 @@
+// The longest-run distribution against references that share none of its
+// arithmetic: exact counts of fair win/loss sequences, and a chain over the
+// number of trailing losses for any win probability.
+#include "stats/longestrun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "stats/report.h"
+#include "stats/textformat.h"
+
+namespace tumblestat {
+namespace {
+
+__extension__ typedef unsigned __int128 Count;
+
+// D(L) for L = 0..n+1 (the last is 0), from a reference.
+using AtLeastTable = std::vector<long double>;
+
+// Every sequence of n fair trials, counted by its longest losing run: a
+// table over (trailing losses, longest so far).
+AtLeastTable CountFairSequences(int n) {
+  std::vector<std::vector<Count>> ways(n + 1, std::vector<Count>(n + 1, 0));
+  ways[0][0] = 1;
+  for (int j = 0; j < n; ++j) {
+    std::vector<std::vector<Count>> next(n + 1, std::vector<Count>(n + 1, 0));
+    for (int r = 0; r <= j; ++r) {
+      for (int longest = r; longest <= j; ++longest) {
+        if (!ways[r][longest]) continue;
+        next[0][longest] += ways[r][longest];                       // a win
+        next[r + 1][std::max(longest, r + 1)] += ways[r][longest];  // a loss
+      }
+    }
+    ways.swap(next);
+  }
+  std::vector<Count> byLongest(n + 1, 0);
+  for (int r = 0; r <= n; ++r) {
+    for (int longest = 0; longest <= n; ++longest) byLongest[longest] += ways[r][longest];
+  }
+  AtLeastTable atLeast(n + 2, 0);
+  Count tail = 0;
+  for (int L = n; L >= 0; --L) {
+    tail += byLongest[L];
+    atLeast[L] = static_cast<long double>(tail) / std::ldexp(1.0L, n);
+  }
+  return atLeast;
+}
+
+// P(no run of L losses in n trials) by the chain over trailing losses: the
+// chance of ending on r losses is the chance that trial n - r was the last
+// win, with no run so far, times q^r. Kept as a sliding sum over r < L.
+long double NoRunByChain(long double p, int n, int L) {
+  const long double q = 1 - p, qL = std::pow(q, static_cast<long double>(L));
+  std::vector<long double> lastWin(n + 1);  // P(no run yet and trial i won); i = 0: the start
+  lastWin[0] = 1;
+  long double noRun = 1;
+  for (int j = 1; j <= n; ++j) {
+    lastWin[j] = p * noRun;
+    noRun = lastWin[j] + q * noRun - (j >= L ? lastWin[j - L] * qL : 0);
+  }
+  return noRun;
+}
+
+// Every length, until D(L) is far below anything that could show.
+AtLeastTable ByChain(long double winPercent, int n) {
+  AtLeastTable atLeast(n + 2, 0);
+  atLeast[0] = 1;
+  for (int L = 1; L <= n && atLeast[L - 1] > 1e-40L; ++L) {
+    atLeast[L] = 1 - NoRunByChain(winPercent / 100, n, L);
+  }
+  return atLeast;
+}
+
+struct Moments {
+  long double mean = 0, sd = 0;
+  int mode = 0;
+  std::vector<int> bounds;
+};
+
+Moments From(const AtLeastTable& D) {
+  Moments m;
+  long double second = 0, best = -1;
+  for (std::size_t L = 1; L < D.size(); ++L) {
+    m.mean += D[L];
+    second += (2.0L * L - 1) * D[L];
+  }
+  m.sd = std::sqrt(second - m.mean * m.mean);
+  for (std::size_t L = 0; L + 1 < D.size(); ++L) {
+    if (D[L] - D[L + 1] > best) best = D[L] - D[L + 1], m.mode = static_cast<int>(L);
+  }
+  for (const long double level : LongestRun::kLevels) {
+    int L = 0;
+    while (1 - D[L + 1] < level) ++L;
+    m.bounds.push_back(L);
+  }
+  return m;
+}
+
+void ExpectAgrees(const LongestRun& run, const AtLeastTable& reference) {
+  for (std::size_t L = 0; L < reference.size(); ++L) {
+    ASSERT_NEAR(run.AtLeast(static_cast<std::int64_t>(L)), reference[L], 1e-12L) << "L=" << L;
+  }
+  const Moments expected = From(reference);
+  EXPECT_NEAR(run.mean(), expected.mean, 1e-9L * expected.mean);
+  EXPECT_NEAR(run.standardDeviation(), expected.sd, 1e-9L * expected.sd + 1e-12L);
+  EXPECT_EQ(run.mode(), expected.mode);
+  for (std::size_t i = 0; i < LongestRun::kLevels.size(); ++i) {
+    EXPECT_EQ(run.bound(i), expected.bounds[i]) << "level " << double(LongestRun::kLevels[i]);
+  }
+}
+
+LongestRun Longest(long double winPercent, int trials) {
+  return LongestRun::Compute(TrialSeries::Checked(winPercent, trials));
+}
+
+class LongestRunFairCoin : public testing::TestWithParam<int> {};
+
+TEST_P(LongestRunFairCoin, MatchesExactSequenceCounts) {
+  ExpectAgrees(Longest(50, GetParam()), CountFairSequences(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trials, LongestRunFairCoin, testing::Values(1, 2, 7, 30, 64, 100, 120));
+
+struct ChainCase {
+  long double winPercent;
+  int trials;
+};
+
+class LongestRunAnyW : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(LongestRunAnyW, MatchesTheTrailingLossChain) {
+  ExpectAgrees(Longest(GetParam().winPercent, GetParam().trials),
+               ByChain(GetParam().winPercent, GetParam().trials));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongestRunAnyW,
+    testing::Values(ChainCase{45, 500}, ChainCase{30, 20000}, ChainCase{10, 2000},
+                    // Small W: the longest run is hundreds, then thousands, of trials.
+                    ChainCase{1, 3000}, ChainCase{0.1L, 5000}, ChainCase{0.001L, 3000},
+                    // W close to 100: the longest run is 1 or 2.
+                    ChainCase{90, 200}, ChainCase{99, 1000}, ChainCase{99.9L, 100000}));
+
+// The chain, checked once against the exact counts it stands in for.
+TEST(LongestRunReference, ChainMatchesExactCounts) {
+  const AtLeastTable exact = CountFairSequences(90), chain = ByChain(50, 90);
+  for (std::size_t L = 0; L < exact.size(); ++L) EXPECT_NEAR(chain[L], exact[L], 1e-16L) << L;
+}
+
+// The check anyone can look up: the mean longest run of heads in 100 and 200
+// tosses of a fair coin.
+TEST(LongestRun, PublishedFairCoinMeans) {
+  EXPECT_NEAR(Longest(50, 100).mean(), 5.9918L, 0.00005L);
+  EXPECT_NEAR(Longest(50, 200).mean(), 6.98L, 0.005L);
+}
+
+TEST(LongestRun, TheExampleTraderReadsTheTrueFigures) {
+  const LongestRun run = Longest(45, 500);
+  EXPECT_NEAR(run.mean(), 9.53L, 0.005L);
+  EXPECT_NEAR(run.standardDeviation(), 2.14L, 0.005L);
+  EXPECT_EQ(run.mode(), 9);
+  const std::vector<int> bounds = {9, 12, 13, 16, 20};
+  for (std::size_t i = 0; i < bounds.size(); ++i) EXPECT_EQ(run.bound(i), bounds[i]);
+}
+
+struct Certain {
+  long double winPercent;
+  int trials;
+  int longest;
+};
+
+class CertainOutcome : public testing::TestWithParam<Certain> {};
+
+TEST_P(CertainOutcome, IsOneLengthWithCertainty) {
+  const auto [w, n, longest] = GetParam();
+  const LongestRun run = Longest(w, n);
+  EXPECT_EQ(run.mean(), longest);
+  EXPECT_EQ(run.standardDeviation(), 0);
+  EXPECT_EQ(run.mode(), longest);
+  for (std::size_t i = 0; i < LongestRun::kLevels.size(); ++i) EXPECT_EQ(run.bound(i), longest);
+  EXPECT_EQ(run.Exactly(longest), 1);
+  EXPECT_EQ(run.AtLeast(longest + 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CertainOutcome,
+                         testing::Values(Certain{0, 1000, 1000}, Certain{0, 100000, 100000},
+                                         Certain{100, 1000, 0}, Certain{37, 0, 0},
+                                         Certain{0, 0, 0}));
+
+// Where D(L) comes from a closed form, it must print as the report prints
+// the same length's probability.
+TEST(LongestRun, PrintsAsTheReportColumn) {
+  const Separators plain{".", ","};
+  for (const long double w : {5.0L, 45.0L, 50.0L, 90.0L}) {
+    for (const int n : {60, 700, 10000}) {
+      const LongestRun run = Longest(w, n);
+      ComputeStreakRows(CheckedStreakInputs::From({w, static_cast<long double>(n), 1, 80}),
+                        [&](const StreakRow& row) {
+                          EXPECT_EQ(FormatText("%7.2f", {run.AtLeast(row.runLength) * 100}, plain),
+                                    FormatText("%7.2f", {row.probability}, plain))
+                              << "W=" << double(w) << " n=" << n << " L=" << row.runLength;
+                        });
+    }
+  }
+}
+
+TEST(LongestRun, ClosedFormGivesUpWhereCancellationWouldShow) {
+  longestmath::ClosedForm closed;
+  // n <= 2L: two terms, nothing to cancel.
+  ASSERT_TRUE(longestmath::NoRunClosedForm(0.5, 0.5, 60, 100, 1e-13L, closed));
+  EXPECT_NEAR(1 - closed.value, std::ldexp(1.0L, -60) * (1 + 40 * 0.5L), 1e-30L);
+  // Many large terms of alternating sign: the recurrence must do it.
+  EXPECT_FALSE(longestmath::NoRunClosedForm(0.5, 0.5, 8, 100000, 1e-13L, closed));
+}
+
+TEST(Drawdown, CompoundsOnTheBalanceAndAddsAtAFixedStake) {
+  EXPECT_NEAR(DrawdownPercent(13, 1), 100 * (1 - std::pow(0.99L, 13)), 1e-15L);
+  EXPECT_NEAR(DrawdownPercent(13, 1), 12.2478L, 0.0001L);
+  EXPECT_EQ(DrawdownPercent(0, 5), 0);
+  EXPECT_NEAR(DrawdownPercent(1, 50), 50, 1e-15L);
+  EXPECT_NEAR(FixedStakeLoss(13, 1.5L), 19.5L, 1e-15L);
+}
+
+TEST(Drawdown, RiskOutsideItsRangeIsRefused) {
+  for (const long double bad : {0.0L, -1.0L, 100.0L, 150.0L, static_cast<long double>(NAN)}) {
+    EXPECT_THROW(CheckedRiskPercent(bad), StreakInputError) << double(bad);
+  }
+  try {
+    CheckedRiskPercent(150);
+  } catch (const StreakInputError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Risk per trial 150 is outside the allowed range 0 to 100 (both ends excluded)");
+  }
+  EXPECT_EQ(CheckedRiskPercent(0.1L), 0.1L);
+}
+
+}  // namespace
+}  // namespace tumblestat
