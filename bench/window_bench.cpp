@@ -1,5 +1,7 @@
-// Calculate end to end in the main window against the bare engine, for the
-// heaviest input the fields allow: 100000 trials, run lengths 3 to 300.
+// The main window and the longest-run window, end to end, against the
+// engine alone. Calculate uses the heaviest input the fields allow (100000
+// trials, run lengths 3 to 300); the longest-run window a fair game over
+// 100000 trials.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -7,7 +9,9 @@
 #include "platform/fonts.h"
 #include "platform/localeseparators.h"
 #include "platform/numericedit.h"
+#include "stats/longestrun.h"
 #include "stats/report.h"
+#include "ui/DistributionWindow.h"
 #include "ui/main.h"
 
 namespace {
@@ -38,6 +42,27 @@ void BM_WindowCalculate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowCalculate)->Unit(benchmark::kMillisecond);
+
+// The longest-run window after a Calculate, with the chart laid out and
+// painted offscreen, beside the distribution alone.
+const tumblestat::TrialSeries kFairSeries = tumblestat::TrialSeries::Checked(50, 100000);
+
+void BM_LongestRunAlone(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tumblestat::LongestRun::Compute(kFairSeries).mean());
+}
+BENCHMARK(BM_LongestRunAlone)->Unit(benchmark::kMillisecond);
+
+void BM_DistributionWindowUpdate(benchmark::State& state) {
+  DistributionWindow window;
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    window.ShowSeries(kFairSeries);
+    window.grab();  // lays the chart out and paints it, as showing it would
+  }
+}
+BENCHMARK(BM_DistributionWindowUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

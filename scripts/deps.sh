@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core fonts-liberation
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+  fonts-dejavu-core fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # Fuzzing: clang with libFuzzer and its sanitizers; the source format check.
   clang libclang-rt-14-dev clang-format

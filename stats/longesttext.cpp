@@ -1,5 +1,7 @@
 #include "stats/longesttext.h"
 
+#include <algorithm>
+
 #include "stats/textformat.h"
 
 namespace tumblestat {
@@ -40,6 +42,18 @@ std::string PercentText(long double percent, int decimals, const Separators& sep
   return Number(percent, decimals, separators) + "%";
 }
 
+std::string GivenPercentText(long double percent, const Separators& separators) {
+  constexpr int kMostDecimals = 6;
+  std::string text = FormatReal(percent, RealNotation::Number, kMostDecimals, 15, separators);
+  const std::size_t mark = text.rfind(separators.decimal);
+  if (mark != std::string::npos) {
+    const std::size_t keep = mark + separators.decimal.size() + 1;  // one decimal at least
+    const std::size_t last = text.find_last_not_of('0');
+    text.erase(std::max(keep, last + 1));
+  }
+  return text + "%";
+}
+
 std::vector<std::string> LongestRunSummary(const LongestRun& run, const Separators& separators,
                                            std::optional<long double> riskPercent) {
   const auto orLess = [&](std::size_t level) {
@@ -55,7 +69,8 @@ std::vector<std::string> LongestRunSummary(const LongestRun& run, const Separato
   }
   lines.push_back(others);
   if (riskPercent) {
-    lines.push_back("Drawdown at " + PercentText(*riskPercent, 1, separators) + " risk per trial:");
+    lines.push_back("Drawdown at " + GivenPercentText(*riskPercent, separators) +
+                    " risk per trial:");
     for (std::size_t i = 0; i < LongestRun::kLevels.size(); ++i) {
       const std::int32_t L = run.bound(i);
       lines.push_back(

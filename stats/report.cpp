@@ -20,14 +20,17 @@ std::string StreakRowLine(const StreakRow& row, const Separators& separators) {
 }
 
 void BuildStreakReport(const CheckedStreakInputs& inputs, const Separators& separators,
-                       const LineSink& onLine) {
+                       const LineSink& onLine, const std::function<void(const StreakRow&)>& onRow) {
   const TrialSeries& series = inputs.series();
   onLine(std::string(ProductName));
   onLine("");
   onLine(FormatText(kHeading, {series.winPercent(), static_cast<long double>(series.trials())},
                     separators));
   onLine("");
-  ComputeStreakRows(inputs, [&](const StreakRow& row) { onLine(StreakRowLine(row, separators)); });
+  ComputeStreakRows(inputs, [&](const StreakRow& row) {
+    if (onRow) onRow(row);
+    onLine(StreakRowLine(row, separators));
+  });
   onLine("");
   onLine("");
   onLine(std::string(MakerWebAddress) + std::string(kFooterGap) + std::string(CopyrightNotice));

@@ -22,9 +22,13 @@ QString TfrmSaveToFile::FileName() const {
   return ui->eFileName->text();
 }
 
+QString DefaultSaveFolder() {
+  return QCoreApplication::applicationDirPath();
+}
+
 void TfrmSaveToFile::FormCreate() {
-  ui->eFileName->setText(QDir::toNativeSeparators(
-      QDir(QCoreApplication::applicationDirPath()).filePath("Results.rtf")));
+  ui->eFileName->setText(
+      QDir::toNativeSeparators(QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.rtf"))));
 }
 
 void TfrmSaveToFile::bbBrowseClick() {

@@ -31,6 +31,9 @@ class TfrmSaveToFile : public QDialog {
   std::unique_ptr<Ui::TfrmSaveToFile> ui;
 };
 
+// Where files are proposed to go: the executable's folder.
+QString DefaultSaveFolder();
+
 // "Unable to save to file", the name and the problem, separated by single CRs.
 QString SaveErrorText(const QString& fileName, const QString& problem);
 

@@ -1,5 +1,7 @@
 #include "ui/main.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
@@ -14,6 +16,8 @@
 #include "platform/printing.h"
 #include "platform/rtfwriter.h"
 #include "stats/report.h"
+#include "stats/tables.h"
+#include "ui/DistributionWindow.h"
 #include "ui/Intro.h"
 #include "ui/SaveToFile.h"
 #include "ui_main.h"
@@ -29,6 +33,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) 
   connect(ui->bbClose, &QPushButton::clicked, this, &TfrmMain::bbCloseClick);
   connect(ui->Exit1, &QAction::triggered, this, &TfrmMain::bbCloseClick);
   connect(ui->About2, &QAction::triggered, this, &TfrmMain::About2Click);
+  connect(ui->LongestLosingRun1, &QAction::triggered, this, &TfrmMain::LongestLosingRun1Click);
+  connect(ui->ExportCSV1, &QAction::triggered, this, &TfrmMain::ExportCSV1Click);
   ui->eWinProb->setFocus();
 }
 
@@ -57,12 +63,19 @@ void TfrmMain::Calculate() {
   cursor.beginEditBlock();
   const auto endBlock = qScopeGuard([&] { cursor.endEditBlock(); });
   bool first = true;
-  tumblestat::BuildStreakReport(inputs, tumblestat::SeparatorsOf(locale()),
-                                [&](const std::string& line) {
-                                  if (!first) cursor.insertBlock();
-                                  first = false;
-                                  cursor.insertText(QString::fromStdString(line));
-                                });
+  std::vector<tumblestat::StreakRow> rows;
+  tumblestat::BuildStreakReport(
+      inputs, tumblestat::SeparatorsOf(locale()),
+      [&](const std::string& line) {
+        if (!first) cursor.insertBlock();
+        first = false;
+        cursor.insertText(QString::fromStdString(line));
+      },
+      [&](const tumblestat::StreakRow& row) { rows.push_back(row); });
+  rows_ = std::move(rows);
+  series_ = inputs.series();
+  ui->ExportCSV1->setEnabled(true);
+  if (distribution_) distribution_->ShowSeries(*series_);
 }
 
 void TfrmMain::bbOKClick() {
@@ -122,6 +135,48 @@ void TfrmMain::About2Click() {
       if (about) about->deleteLater();
     });
     about->ShowAbout();
+  });
+}
+
+void TfrmMain::LongestLosingRun1Click() {
+  RunGuarded([this] {
+    if (!distribution_) {
+      distribution_ = new DistributionWindow(this);
+      // Until a Calculate, the fields say what to show, or why nothing can be.
+      try {
+        distribution_->ShowSeries(
+            series_ ? *series_
+                    : tumblestat::TrialSeries::Checked(ui->eWinProb->clampedValue(),
+                                                       ui->eTrials->clampedValue()));
+      } catch (const std::exception& problem) {
+        distribution_->ShowProblem(QString::fromUtf8(problem.what()));
+      }
+    }
+    distribution_->show();
+    distribution_->raise();
+    distribution_->activateWindow();
+  });
+}
+
+DistributionWindow* TfrmMain::Distribution() const {
+  return distribution_;
+}
+
+void TfrmMain::ExportCsv(const QString& fileName) {
+  try {
+    tumblestat::SaveFileAtomically(fileName, QByteArray::fromStdString(StreakRowsCsv(rows_)));
+  } catch (const std::exception& failure) {
+    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
+  }
+}
+
+void TfrmMain::ExportCSV1Click() {
+  RunGuarded([this] {
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export CSV"),
+        QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.csv")),
+        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (!fileName.isEmpty()) ExportCsv(fileName);
   });
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "stats/inputs.h"
+#include "stats/streak.h"
 
+class DistributionWindow;
 class QPrinter;
 
 namespace Ui {
@@ -28,12 +33,19 @@ class TfrmMain : public QMainWindow {
   void SavetoFile1Click();
   void bbCloseClick();
   void About2Click();
+  // Opens the longest-run window, or raises it.
+  void LongestLosingRun1Click();
+  // Asks for a file name and writes the report's rows as CSV.
+  void ExportCSV1Click();
 
   // The printing path behind Print, for any printer.
   void PrintResults(QPrinter& printer);
   // Writes the results area to `fileName` as RTF, reporting any failure in
   // the save error box.
   void SaveResults(const QString& fileName);
+  // Writes the last report's rows to `fileName` as CSV, the same way.
+  void ExportCsv(const QString& fileName);
+  DistributionWindow* Distribution() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -45,4 +57,8 @@ class TfrmMain : public QMainWindow {
 
   std::unique_ptr<Ui::TfrmMain> ui;
   bool centred_ = false;
+  // What the last successful Calculate computed.
+  std::optional<tumblestat::TrialSeries> series_;
+  std::vector<tumblestat::StreakRow> rows_;
+  QPointer<DistributionWindow> distribution_;
 };

@@ -1,0 +1,314 @@
+// The longest-run window on the offscreen platform: what the chart and the
+// table hold, how the window follows the main window, and its exports.
+#include "ui/DistributionWindow.h"
+
+#include <QAction>
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/numericedit.h"
+#include "stats/longesttext.h"
+#include "stats/streak.h"
+#include "stats/tables.h"
+#include "tests/support/modal.h"
+#include "tests/support/qtprint.h"
+#include "tests/support/spreadsheet.h"
+#include "ui/DistributionChart.h"
+#include "ui/main.h"
+
+namespace {
+
+using tumblestat::LongestRun;
+using tumblestat::TrialSeries;
+
+QChart* ChartOf(DistributionWindow& window) {
+  return window.findChild<QChartView*>("chartView")->chart();
+}
+
+QList<QPointF> BarOutline(DistributionWindow& window) {
+  for (QAbstractSeries* series : ChartOf(window)->series()) {
+    if (auto* bars = qobject_cast<QAreaSeries*>(series)) return bars->upperSeries()->points();
+  }
+  return {};
+}
+
+QList<QPointF> AtLeastLine(DistributionWindow& window) {
+  for (QAbstractSeries* series : ChartOf(window)->series()) {
+    if (auto* line = qobject_cast<QLineSeries*>(series)) return line->points();
+  }
+  return {};
+}
+
+QString Cell(DistributionWindow& window, int row, int column) {
+  const QTableWidgetItem* item = window.findChild<QTableWidget*>("tBounds")->item(row, column);
+  return item ? item->text() : QString();
+}
+
+QString Heading(DistributionWindow& window) {
+  return window.findChild<QLabel*>("lHeading")->text();
+}
+
+struct Input {
+  long double winPercent;
+  int trials;
+};
+
+class Chart : public testing::TestWithParam<Input> {};
+
+// Each bar is as tall as P(longest = L) and the line as high as the
+// report's "one or more runs of L or more", both in percent.
+TEST_P(Chart, BarsAndLineHoldTheEngineValues) {
+  const TrialSeries series = TrialSeries::Checked(GetParam().winPercent, GetParam().trials);
+  DistributionWindow window;
+  window.ShowSeries(series);
+  const LongestRun run = LongestRun::Compute(series);
+  const tumblestat::ChartRange range = tumblestat::ChartRangeOf(run);
+  const QList<QPointF> bars = BarOutline(window), line = AtLeastLine(window);
+  ASSERT_EQ(bars.size(), 4 * (range.to - range.from + 1));
+  ASSERT_EQ(line.size(), range.to - range.from + 1);
+
+  std::map<std::int64_t, long double> report;  // L -> percent, from the report's engine
+  tumblestat::ComputeStreakRows(
+      tumblestat::CheckedStreakInputs::From(
+          {GetParam().winPercent, static_cast<long double>(GetParam().trials),
+           static_cast<long double>(std::max<std::int64_t>(range.from, 1)),
+           static_cast<long double>(std::max<std::int64_t>(range.to, 1))}),
+      [&](const tumblestat::StreakRow& row) { report[row.runLength] = row.probability; });
+  for (std::int64_t L = range.from; L <= range.to; ++L) {
+    const auto i = static_cast<qsizetype>(L - range.from);
+    EXPECT_NEAR(bars[4 * i + 1].y(), static_cast<double>(run.Exactly(L) * 100), 1e-9) << L;
+    EXPECT_NEAR(bars[4 * i + 1].x(), L - 0.5, 0.2) << L;
+    EXPECT_NEAR(line[i].x(), L, 1e-12);
+    if (L >= 1) {
+      EXPECT_NEAR(line[i].y(), static_cast<double>(report[L]), 1e-9) << L;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Chart,
+                         testing::Values(Input{45, 500}, Input{0, 1000}, Input{100, 1000},
+                                         Input{1, 100000}));
+
+TEST(DistributionChart, CertainOutcomesShowOneBar) {
+  for (const auto& [w, n, longest] : {std::tuple{0.0L, 1000, 1000}, std::tuple{100.0L, 1000, 0}}) {
+    DistributionWindow window;
+    window.ShowSeries(TrialSeries::Checked(w, n));
+    const QList<QPointF> bars = BarOutline(window);
+    int shown = 0;
+    for (qsizetype i = 1; i < bars.size(); i += 4) {
+      if (bars[i].y() > 0) {
+        ++shown;
+        EXPECT_NEAR(bars[i].y(), 100, 1e-12);
+        EXPECT_NEAR(bars[i].x(), longest - 0.5, 0.2);
+      }
+    }
+    EXPECT_EQ(shown, 1);
+  }
+}
+
+TEST(DistributionChart, BoundMarkersStandAtTheirLengths) {
+  DistributionWindow window;
+  window.resize(900, 700);
+  window.show();
+  window.ShowSeries(TrialSeries::Checked(45, 500));
+  QCategoryAxis* marks = nullptr;
+  for (QAbstractAxis* axis : ChartOf(window)->axes(Qt::Horizontal)) {
+    if (auto* category = qobject_cast<QCategoryAxis*>(axis)) marks = category;
+  }
+  ASSERT_TRUE(marks);
+  const QStringList labels = marks->categoriesLabels();
+  ASSERT_EQ(labels, (QStringList{"median: 9", "95%: 13", "99%: 16"}));
+  EXPECT_EQ(marks->endValue(labels[0]), 9);
+  EXPECT_EQ(marks->endValue(labels[1]), 13);
+  EXPECT_EQ(marks->endValue(labels[2]), 16);
+
+  // Narrow, the labels give up their numbers rather than overlap.
+  window.resize(window.minimumSize());
+  QTest::qWait(50);
+  for (const QString& label : marks->categoriesLabels()) EXPECT_FALSE(label.contains(':'));
+}
+
+TEST(DistributionChart, TooltipGivesLengthAndBothChances) {
+  const LongestRun run = LongestRun::Compute(TrialSeries::Checked(45, 500));
+  const QString tip = tumblestat::BarToolTip(run, 9, QLocale::c());
+  EXPECT_EQ(tip, "Longest run 9\nExactly 9: 21.43%\n9 or longer: 64.75%");
+}
+
+TEST(DistributionWindowTable, RiskMovesOnlyTheDrawdownColumns) {
+  DistributionWindow window;
+  window.ShowSeries(TrialSeries::Checked(45, 500));
+  const QList<QPointF> bars = BarOutline(window);
+  const QStringList atMost = {Cell(window, 0, 0), Cell(window, 4, 0)};
+  EXPECT_EQ(atMost, (QStringList{"9", "20"}));
+  EXPECT_EQ(Cell(window, 2, 1), "12.25%");  // 1 - 0.99^13
+  EXPECT_EQ(Cell(window, 2, 2), "13.00%");
+
+  auto* risk = window.findChild<tumblestat::NumericEdit*>("eRisk");
+  risk->setText("2.5");
+  EXPECT_EQ(Cell(window, 2, 1), "28.05%");  // 1 - 0.975^13 = 0.280450...
+  EXPECT_EQ(Cell(window, 2, 2), "32.50%");
+  EXPECT_EQ((QStringList{Cell(window, 0, 0), Cell(window, 4, 0)}), atMost);
+  EXPECT_EQ(BarOutline(window), bars);
+  risk->setText("80");  // beyond the field's range: as the field will hold it
+  EXPECT_EQ(Cell(window, 2, 2), "650.00%");
+}
+
+class FollowingTheMainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  tumblestat::NumericEdit* field(const char* name) {
+    return window.findChild<tumblestat::NumericEdit*>(name);
+  }
+  TfrmMain window;
+};
+
+TEST_F(FollowingTheMainWindow, OneWindowAboveTheMainWindow) {
+  QStringList menus;
+  for (QAction* menu : window.findChild<QMenuBar*>()->actions()) menus << menu->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "A&nalysis", "&About"}));
+  auto* open = window.findChild<QAction*>("LongestLosingRun1");
+  EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+L"));
+  open->trigger();
+  DistributionWindow* first = window.Distribution();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->windowTitle(), "Longest Losing Run");
+  EXPECT_EQ(first->parentWidget(), &window);
+  EXPECT_FALSE(first->isModal());
+  open->trigger();
+  EXPECT_EQ(window.Distribution(), first);  // raised, not made again
+  QTest::keyClick(first->findChild<tumblestat::NumericEdit*>("eRisk"), Qt::Key_Escape);
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_TRUE(window.isVisible());  // Escape closes this window, not the program
+}
+
+TEST(DistributionWindowKeys, EveryControlIsReachedByTab) {
+  DistributionWindow window;
+  window.ShowSeries(TrialSeries::Checked(45, 500));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.findChild<tumblestat::NumericEdit*>("eRisk")->setFocus();
+  QStringList visited;
+  for (int i = 0; i < 5; ++i) {
+    visited << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(visited, (QStringList{"eRisk", "tBounds", "bbSaveChart", "bbCopy", "bbClose"}));
+}
+
+TEST_F(FollowingTheMainWindow, CalculateUpdatesItAndARefusedOneDoesNot) {
+  window.LongestLosingRun1Click();
+  DistributionWindow* distribution = window.Distribution();
+  EXPECT_EQ(Heading(*distribution),
+            "Longest losing run in 10,000 trials at a 50.0% win probability");  // the fields
+  field("eWinProb")->setText("45");
+  field("eTrials")->setText("500");
+  window.bbOKClick();
+  EXPECT_EQ(Heading(*distribution), "Longest losing run in 500 trials at a 45.0% win probability");
+  field("eWinProb")->setText("150");
+  const auto box = AnswerMessageBox([&] { window.bbOKClick(); });
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Heading(*distribution), "Longest losing run in 500 trials at a 45.0% win probability");
+}
+
+TEST_F(FollowingTheMainWindow, FieldsThatCannotBeCalculatedShowWhy) {
+  field("eWinProb")->setText("150");
+  window.LongestLosingRun1Click();
+  DistributionWindow* distribution = window.Distribution();
+  auto* problem = distribution->findChild<QLabel*>("lProblem");
+  EXPECT_EQ(distribution->findChild<QStackedWidget*>("stChart")->currentWidget(), problem);
+  EXPECT_EQ(problem->text(), "Win probability must be between 0 and 100.");
+  EXPECT_FALSE(distribution->findChild<QPushButton*>("bbSaveChart")->isEnabled());
+  EXPECT_EQ(distribution->Run(), nullptr);
+}
+
+TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {
+  QTemporaryDir dir;
+  DistributionWindow window;
+  window.resize(700, 700);
+  window.show();
+  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QSize chart = window.findChild<QChartView*>("chartView")->size();
+
+  window.SaveChart(dir.filePath("chart.png"), DistributionWindow::ChartFormat::Png);
+  const QImage png(dir.filePath("chart.png"));
+  EXPECT_EQ(png.size(), chart * window.devicePixelRatio())
+      << png.width() << "x" << png.height() << " for " << chart.width() << "x" << chart.height()
+      << " at " << window.devicePixelRatio();
+  window.SaveChart(dir.filePath("chart.svg"), DistributionWindow::ChartFormat::Svg);
+  QSvgRenderer svg(dir.filePath("chart.svg"));
+  EXPECT_TRUE(svg.isValid());
+  EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), chart));
+  EXPECT_TRUE(ChartOf(window)->title().isEmpty());  // the title was for the file only
+
+  window.bbCopyClick();
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  const LongestRun run = LongestRun::Compute(TrialSeries::Checked(45, 500));
+  EXPECT_EQ(lines[0], "Longest losing run in 500 trials at a 45.0% win probability");
+  EXPECT_EQ(lines[1], "Mean 9.53, standard deviation 2.14, most likely 9");
+  const qsizetype header = lines.indexOf("Length\tExactly L\tL or longer");
+  ASSERT_GT(header, 4);
+  EXPECT_TRUE(lines[header - 2].startsWith("  99.9%: 20 losses in a row cost"));
+  EXPECT_EQ(lines[header + 9],
+            "9\t" + QString::fromStdString(tumblestat::ShortestText(double(run.Exactly(9)))) +
+                "\t" + QString::fromStdString(tumblestat::ShortestText(double(run.AtLeast(9)))));
+}
+
+TEST(DistributionWindowExport, AFailedChartSaveGivesTheSaveError) {
+  DistributionWindow window;
+  window.ShowSeries(TrialSeries::Checked(45, 500));
+  try {
+    window.SaveChart("/nonexistent-tumblestat-dir/chart.png", DistributionWindow::ChartFormat::Png);
+    ADD_FAILURE() << "saved";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Cannot create file /nonexistent-tumblestat-dir/chart.png");
+  }
+}
+
+TEST_F(FollowingTheMainWindow, ExportCsvWaitsForAReportAndReadsBackInLibreOffice) {
+  auto* exportCsv = window.findChild<QAction*>("ExportCSV1");
+  EXPECT_FALSE(exportCsv->isEnabled());
+  window.bbOKClick();
+  EXPECT_TRUE(exportCsv->isEnabled());
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Results.csv");
+  window.ExportCsv(path);
+  std::vector<tumblestat::StreakRow> rows;
+  tumblestat::ComputeStreakRows(tumblestat::CheckedStreakInputs::From({50, 10000, 5, 20}),
+                                [&](const tumblestat::StreakRow& row) { rows.push_back(row); });
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), tumblestat::StreakRowsCsv(rows));  // the CLI's routine
+
+  const auto read = ReadCsvWithLibreOffice(path);
+  ASSERT_EQ(read.size(), rows.size() + 1);
+  EXPECT_EQ(read[0], (QStringList{"run_length", "expected_runs", "expected_runs_rounded",
+                                  "p_at_least_one"}));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(read[i + 1][0].toInt(), rows[i].runLength);
+    EXPECT_NEAR(read[i + 1][1].toDouble(), rows[i].expected, 1e-14 * rows[i].expected);
+    EXPECT_EQ(read[i + 1][2].toLongLong(), rows[i].expectedRounded);
+    EXPECT_NEAR(read[i + 1][3].toDouble(), double(rows[i].probability / 100), 1e-14);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "ui/DistributionChart.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QFontMetricsF>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/localeseparators.h"
+#include "stats/longesttext.h"
+
+namespace tumblestat {
+namespace {
+
+// With few bars, a gap between them reads better; with many, bars touch.
+constexpr std::int64_t kMostBarsWithGaps = 150;
+constexpr qreal kGap = 0.15;
+
+// The bound marks: the median, 95 % and 99 %.
+constexpr std::size_t kMarkedLevels[] = {0, 2, 3};
+
+// Room for one tick label along the bottom, and between two mark labels.
+constexpr qreal kPixelsPerTick = 70;
+constexpr qreal kLabelGap = 12;
+
+QString Percent(long double fraction, const QLocale& locale) {
+  return QString::fromStdString(PercentText(fraction * 100, 2, SeparatorsOf(locale)));
+}
+
+struct Mark {
+  std::int32_t length;
+  QString names;  // "median", "95%", or "95%, 99%" where bounds coincide
+};
+
+// The marked bounds in increasing length; bounds that coincide share a mark.
+std::vector<Mark> Marks(const LongestRun& run, const QLocale& locale) {
+  std::map<std::int32_t, QString> byLength;
+  for (const std::size_t level : kMarkedLevels) {
+    QString& names = byLength[run.bound(level)];
+    const QString name = level == 0
+                             ? QStringLiteral("median")
+                             : QString::fromStdString(LevelText(level, SeparatorsOf(locale)));
+    names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+  }
+  std::vector<Mark> marks;
+  for (const auto& [length, names] : byLength) marks.push_back({length, names});
+  return marks;
+}
+
+// A round step (1, 2 or 5 times a power of ten) that cuts `span` into at
+// most `pieces`.
+qreal NiceStep(qreal span, int pieces) {
+  const qreal rough = std::max<qreal>(span / pieces, 1);
+  const qreal power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const qreal factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) return factor * power;
+  }
+  return 10 * power;
+}
+
+QCategoryAxis* MarksAxis(QChart& chart) {
+  for (QAbstractAxis* axis : chart.axes(Qt::Horizontal)) {
+    if (auto* marks = qobject_cast<QCategoryAxis*>(axis)) return marks;
+  }
+  return nullptr;
+}
+
+QValueAxis* LengthAxis(QChart& chart) {
+  for (QAbstractAxis* axis : chart.axes(Qt::Horizontal)) {
+    if (axis->type() == QAbstractAxis::AxisTypeValue) return static_cast<QValueAxis*>(axis);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ChartRange ChartRangeOf(const LongestRun& run) {
+  ChartRange range;
+  for (std::int64_t L = 0; L < run.End() && run.AtLeast(L) >= 0.9999L; ++L) range.from = L;
+  range.to = run.bound(LongestRun::kLevels.size() - 1) + 2;
+  return range;
+}
+
+void FillDistributionChart(QChart& chart, const LongestRun& run, const QLocale& locale) {
+  chart.removeAllSeries();
+  for (QAbstractAxis* axis : chart.axes()) {
+    chart.removeAxis(axis);
+    delete axis;
+  }
+  chart.setLocalizeNumbers(true);
+  chart.setLocale(locale);
+
+  const ChartRange range = ChartRangeOf(run);
+  const qreal gap = range.to - range.from + 1 <= kMostBarsWithGaps ? kGap : 0;
+  auto* outline = new QLineSeries;
+  auto* atLeast = new QLineSeries;
+  QList<QPointF> bars, line;
+  qreal tallest = 0;
+  for (std::int64_t L = range.from; L <= range.to; ++L) {
+    const auto x = static_cast<qreal>(L);
+    const auto height = static_cast<qreal>(run.Exactly(L) * 100);
+    tallest = std::max(tallest, height);
+    bars << QPointF(x - 0.5 + gap, 0) << QPointF(x - 0.5 + gap, height)
+         << QPointF(x + 0.5 - gap, height) << QPointF(x + 0.5 - gap, 0);
+    line << QPointF(x, static_cast<qreal>(run.AtLeast(L) * 100));
+  }
+  outline->replace(bars);
+  atLeast->replace(line);
+
+  auto* barSeries = new QAreaSeries(outline);
+  barSeries->setName(QStringLiteral("Longest run = L"));
+  barSeries->setColor(QColor(0xC8, 0x1E, 0x1E));
+  barSeries->setBorderColor(QColor(0x8C, 0x10, 0x10));
+  atLeast->setName(QStringLiteral("A run of L or longer"));
+  QPen linePen(QColor(0x20, 0x50, 0xA0));
+  linePen.setWidthF(2);
+  atLeast->setPen(linePen);
+  chart.addSeries(barSeries);
+  chart.addSeries(atLeast);
+
+  const qreal min = static_cast<qreal>(range.from) - 0.5, max = static_cast<qreal>(range.to) + 0.5;
+  auto* lengths = new QValueAxis;
+  lengths->setTitleText(QStringLiteral("Longest losing run, L"));
+  lengths->setLabelFormat(QStringLiteral("%.0f"));
+  lengths->setRange(min, max);
+  lengths->setTickType(QValueAxis::TicksDynamic);
+  lengths->setTickAnchor(0);
+  lengths->setTickInterval(NiceStep(max - min, 8));  // refitted to the width below
+  auto* exactly = new QValueAxis;
+  exactly->setTitleText(QStringLiteral("Exactly L (%)"));
+  exactly->setLabelFormat(QStringLiteral("%.0f"));
+  exactly->setRange(0, std::max<qreal>(tallest * 1.1, 1));
+  exactly->applyNiceNumbers();
+  if (exactly->max() > 100) exactly->setMax(100);  // a certain length fills the height
+  if (exactly->max() < 5) exactly->setLabelFormat(QStringLiteral("%.1f"));
+  auto* orLonger = new QValueAxis;
+  orLonger->setTitleText(QStringLiteral("L or longer (%)"));
+  orLonger->setLabelFormat(QStringLiteral("%.0f"));
+  orLonger->setRange(0, 100);
+  auto* marks = new QCategoryAxis;
+  marks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  marks->setRange(min, max);
+  QPen dashed(Qt::darkGray);
+  dashed.setStyle(Qt::DashLine);
+  marks->setGridLinePen(dashed);
+  marks->setLineVisible(false);
+
+  chart.addAxis(lengths, Qt::AlignBottom);
+  chart.addAxis(marks, Qt::AlignTop);
+  chart.addAxis(exactly, Qt::AlignLeft);
+  chart.addAxis(orLonger, Qt::AlignRight);
+  barSeries->attachAxis(lengths);
+  barSeries->attachAxis(marks);
+  barSeries->attachAxis(exactly);
+  atLeast->attachAxis(lengths);
+  atLeast->attachAxis(orLonger);
+  FitDistributionChart(chart, run, locale);
+}
+
+void FitDistributionChart(QChart& chart, const LongestRun& run, const QLocale& locale) {
+  QValueAxis* lengths = LengthAxis(chart);
+  QCategoryAxis* marks = MarksAxis(chart);
+  if (!lengths || !marks) return;
+  const qreal span = lengths->max() - lengths->min();
+  const qreal width = std::max<qreal>(chart.plotArea().width(), 1);
+  const QFontMetricsF metrics(marks->labelsFont());
+  lengths->setTickInterval(NiceStep(span, std::max(2, static_cast<int>(width / kPixelsPerTick))));
+
+  // Each mark reads "median: 723" where there is room, its name alone where
+  // there is less, and shares its neighbour's label where there is none.
+  const std::vector<Mark> all = Marks(run, locale);
+  const auto x = [&](const Mark& mark) { return (mark.length - lengths->min()) / span * width; };
+  const auto full = [&](const Mark& mark) {
+    return mark.names + QStringLiteral(": ") + locale.toString(mark.length);
+  };
+  qreal room = width;
+  for (std::size_t i = 1; i < all.size(); ++i) room = std::min(room, x(all[i]) - x(all[i - 1]));
+  qreal widest = 0;
+  for (const Mark& mark : all) widest = std::max(widest, metrics.horizontalAdvance(full(mark)));
+  const bool spacious = room >= widest + kLabelGap;
+  std::vector<std::pair<const Mark*, QString>> labels;  // where, and what it says
+  for (const Mark& mark : all) {
+    const QString text = spacious ? full(mark) : mark.names;
+    if (!labels.empty() && x(mark) - x(*labels.back().first) <
+                               metrics.horizontalAdvance(labels.back().second) + kLabelGap) {
+      labels.back().second += QStringLiteral(", ") + text;
+    } else {
+      labels.emplace_back(&mark, text);
+    }
+  }
+  for (const QString& old : marks->categoriesLabels()) marks->remove(old);
+  marks->setStartValue(lengths->min());
+  for (const auto& [mark, text] : labels) marks->append(text, mark->length);
+}
+
+QString BarToolTip(const LongestRun& run, std::int64_t length, const QLocale& locale) {
+  return QStringLiteral("Longest run %1\nExactly %1: %2\n%1 or longer: %3")
+      .arg(locale.toString(static_cast<qlonglong>(length)), Percent(run.Exactly(length), locale),
+           Percent(run.AtLeast(length), locale));
+}
+
+}  // namespace tumblestat

@@ -1,0 +1,201 @@
+#include "ui/DistributionWindow.h"
+
+#include <QAreaSeries>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSvgGenerator>
+#include <QToolTip>
+
+#include <cmath>
+
+#include "platform/atomicsave.h"
+#include "platform/errorbox.h"
+#include "platform/localeseparators.h"
+#include "stats/longesttext.h"
+#include "stats/tables.h"
+#include "ui/DistributionChart.h"
+#include "ui/SaveToFile.h"
+#include "ui_DistributionWindow.h"
+
+using tumblestat::LongestRun;
+
+namespace {
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// Rows of the copied distribution: the lengths a spreadsheet can tell from 0.
+constexpr long double kListed = 1e-15L;
+
+}  // namespace
+
+DistributionWindow::DistributionWindow(QWidget* parent)
+    : QDialog(parent), ui(new Ui::DistributionWindow) {
+  ui->setupUi(this);
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+  ui->chartView->setRenderHint(QPainter::Antialiasing);
+  connect(ui->chartView->chart(), &QChart::plotAreaChanged, this, [this] {
+    if (run_) tumblestat::FitDistributionChart(*ui->chartView->chart(), *run_, locale());
+  });
+  // The bounds table shares the width out and is exactly as tall as its rows.
+  ui->tBounds->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui->tBounds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  connect(ui->eRisk, &QLineEdit::textChanged, this,
+          [this] { tumblestat::RunGuarded([this] { eRiskChange(); }); });
+  connect(ui->bbSaveChart, &QPushButton::clicked, this,
+          [this] { tumblestat::RunGuarded([this] { bbSaveChartClick(); }); });
+  connect(ui->bbCopy, &QPushButton::clicked, this,
+          [this] { tumblestat::RunGuarded([this] { bbCopyClick(); }); });
+}
+
+DistributionWindow::~DistributionWindow() = default;
+
+long double DistributionWindow::RiskPercent() const {
+  return ui->eRisk->clampedValue();
+}
+
+void DistributionWindow::ShowSeries(const tumblestat::TrialSeries& series) {
+  run_ = LongestRun::Compute(series);
+  const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
+  ui->lHeading->setText(Text(LongestRunHeading(*run_, separators)));
+  ui->lMoments->setText(Text(LongestRunMoments(*run_, separators)));
+  for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
+    ui->tBounds->setVerticalHeaderItem(
+        level, new QTableWidgetItem(Text(tumblestat::LevelText(level, separators))));
+    ui->tBounds->setItem(level, 0, new QTableWidgetItem(locale().toString(run_->bound(level))));
+  }
+  eRiskChange();
+  FitTableHeight();
+  tumblestat::FillDistributionChart(*ui->chartView->chart(), *run_, locale());
+  for (QAbstractSeries* series : ui->chartView->chart()->series()) {
+    if (auto* bars = qobject_cast<QAreaSeries*>(series)) {
+      connect(bars, &QAreaSeries::hovered, this, &DistributionWindow::ShowBarToolTip);
+    }
+  }
+  ui->stChart->setCurrentWidget(ui->chartView);
+  ui->bbSaveChart->setEnabled(true);
+  ui->bbCopy->setEnabled(true);
+}
+
+void DistributionWindow::ShowProblem(const QString& message) {
+  run_.reset();
+  ui->lHeading->setText(QStringLiteral("Longest losing run"));
+  ui->lMoments->clear();
+  ui->tBounds->clearContents();
+  ui->lProblem->setText(tumblestat::ErrorBoxText(message));
+  ui->stChart->setCurrentWidget(ui->lProblem);
+  ui->bbSaveChart->setEnabled(false);
+  ui->bbCopy->setEnabled(false);
+}
+
+void DistributionWindow::FitTableHeight() {
+  QTableWidget* table = ui->tBounds;
+  table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                        table->verticalHeader()->length() + 2 * table->frameWidth());
+}
+
+void DistributionWindow::eRiskChange() {
+  if (!run_) return;
+  const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
+  const long double risk = RiskPercent();
+  ui->tBounds->horizontalHeaderItem(1)->setText(
+      QStringLiteral("Drawdown at %1").arg(Text(tumblestat::GivenPercentText(risk, separators))));
+  for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
+    const std::int32_t L = run_->bound(level);
+    ui->tBounds->setItem(level, 1,
+                         new QTableWidgetItem(Text(tumblestat::PercentText(
+                             tumblestat::DrawdownPercent(L, risk), 2, separators))));
+    ui->tBounds->setItem(level, 2,
+                         new QTableWidgetItem(Text(tumblestat::PercentText(
+                             tumblestat::FixedStakeLoss(L, risk), 2, separators))));
+  }
+}
+
+void DistributionWindow::ShowBarToolTip(const QPointF& point, bool hovering) {
+  if (!run_ || !hovering) {
+    QToolTip::hideText();
+    return;
+  }
+  const auto length = static_cast<std::int64_t>(std::lround(point.x()));
+  QToolTip::showText(QCursor::pos(), tumblestat::BarToolTip(*run_, length, locale()),
+                     ui->chartView);
+}
+
+QByteArray DistributionWindow::ChartImage(ChartFormat format) {
+  QChart* chart = ui->chartView->chart();
+  const QString title = ui->lHeading->text() + QStringLiteral("<br>") + ui->lMoments->text();
+  chart->setTitle(title);
+  const auto untitle = qScopeGuard([chart] { chart->setTitle(QString()); });
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (format == ChartFormat::Svg) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(ui->chartView->size());
+    svg.setResolution(96);  // shown at its own size on a screen of 96 dots to the inch
+    svg.setViewBox(QRect(QPoint(0, 0), ui->chartView->size()));
+    svg.setTitle(ui->lHeading->text());
+    svg.setDescription(ui->lMoments->text());
+    QPainter painter(&svg);
+    ui->chartView->render(&painter);
+  } else {
+    ui->chartView->grab().save(&buffer, "PNG");
+  }
+  return buffer.data();
+}
+
+void DistributionWindow::SaveChart(const QString& fileName, ChartFormat format) {
+  tumblestat::SaveFileAtomically(fileName, ChartImage(format));
+}
+
+void DistributionWindow::bbSaveChartClick() {
+  const QString png = QStringLiteral("PNG image (*.png)");
+  const QString svg = QStringLiteral("SVG image (*.svg)");
+  QString filter = png;
+  QString fileName = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Save Chart"),
+      QDir(DefaultSaveFolder()).filePath(QStringLiteral("Longest losing run.png")),
+      png + QStringLiteral(";;") + svg, &filter);
+  if (fileName.isEmpty()) return;
+  const ChartFormat format = filter == svg ? ChartFormat::Svg : ChartFormat::Png;
+  const QString suffix =
+      format == ChartFormat::Svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
+  try {
+    SaveChart(fileName, format);
+  } catch (const std::exception& failure) {
+    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
+  }
+}
+
+QString DistributionWindow::ClipboardText() const {
+  if (!run_) return {};
+  const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
+  QStringList lines;
+  for (const std::string& line : LongestRunSummary(*run_, separators, RiskPercent())) {
+    lines << Text(line);
+  }
+  lines << QString() << QStringLiteral("Length\tExactly L\tL or longer");
+  const QString decimal = Text(separators.decimal);
+  const auto number = [&](long double value) {
+    return Text(tumblestat::ShortestText(static_cast<double>(value))).replace(u'.', decimal);
+  };
+  for (std::int64_t L = 1; L < run_->End() && run_->AtLeast(L) >= kListed; ++L) {
+    lines << QString::number(L) + u'\t' + number(run_->Exactly(L)) + u'\t' +
+                 number(run_->AtLeast(L));
+  }
+  return lines.join(u'\n') + u'\n';
+}
+
+void DistributionWindow::bbCopyClick() {
+  QGuiApplication::clipboard()->setText(ClipboardText());
+}

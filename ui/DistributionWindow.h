@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+#include "stats/longestrun.h"
+
+namespace Ui {
+class DistributionWindow;
+}
+
+// The longest losing run of the main window's series: its summary, the
+// bounds with the drawdown they cost at the user's risk per trial, and the
+// distribution as a chart, which can be saved or copied.
+class DistributionWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum class ChartFormat { Png, Svg };
+
+  explicit DistributionWindow(QWidget* parent = nullptr);
+  ~DistributionWindow() override;
+
+  // Shows the distribution of this series.
+  void ShowSeries(const tumblestat::TrialSeries& series);
+  // Shows why there is nothing to show, in place of the chart.
+  void ShowProblem(const QString& message);
+  const tumblestat::LongestRun* Run() const { return run_ ? &*run_ : nullptr; }
+
+  // The risk per trial changed: the drawdown columns follow at once.
+  void eRiskChange();
+  // Asks for a file name and a format, then saves the chart.
+  void bbSaveChartClick();
+  // Puts the summary and the distribution on the clipboard.
+  void bbCopyClick();
+
+  // The chart as an image, the summary as its title; throws SaveError.
+  void SaveChart(const QString& fileName, ChartFormat format);
+  // The summary, then one tab-separated line per length.
+  QString ClipboardText() const;
+
+ private:
+  QByteArray ChartImage(ChartFormat format);
+  long double RiskPercent() const;
+  void FitTableHeight();
+  void ShowBarToolTip(const QPointF& point, bool hovering);
+
+  std::unique_ptr<Ui::DistributionWindow> ui;
+  std::optional<tumblestat::LongestRun> run_;
+};
