@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Program entry: create the main window hidden, show the splash, run the loop.
 #include <QApplication>
 #include <QMessageBox>
@@ -26,7 +29,9 @@ int ReportStartupFailure(const char* message) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   tumblestat::InstallFontSubstitutes();
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tumblestat.xpm")));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/example.tumblestat.Tumblestat.svg")));
+  // Ties the windows to the installed desktop entry (its name and icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral("example.tumblestat.Tumblestat"));
   try {
     TfrmMain mainWindow;  // hidden until the event loop starts
     ShowSplash();

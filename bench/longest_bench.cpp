@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The longest-run distribution: the summary a window shows as the user types.
 //  - W50: a fair game over 100000 trials.
 //  - Worst: the slowest in-range input found (W 0.06, 100000 trials), where

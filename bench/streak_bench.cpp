@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The streak engine against the straightforward loop, measured side by side.
 //  - Heaviest: the heaviest calculation the window allows, 100000 trials and
 //    run lengths 3 to 300, at W 50 (rows stop early) and W 1 (none can).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window and the longest-run window, end to end, against the
 // engine alone. Calculate uses the heaviest input the fields allow (100000
 // trials, run lengths 3 to 300); the longest-run window a fair game over

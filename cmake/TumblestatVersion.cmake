@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tumblestat developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Gives an executable its own copy of the program's version data (the object
 # library version_resource, made from resources/version.txt by versiongen).
 function(tumblestat_embed_version target)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the seed corpus of each fuzz target: version data in ELF and PE
 // files made here, and a few numbers and lines of text.
 //   make_seeds DIRECTORY

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ParseReal and ParseInteger against a second parse that shares none of their
 // code: a regular expression for the grammar and the C library for the value.
 #include <locale.h>

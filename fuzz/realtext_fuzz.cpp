@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // FormatReal on arbitrary 80-bit patterns: the text must have the shape its
 // notation promises and stand for the value within the rounding allowed.
 #include <cmath>

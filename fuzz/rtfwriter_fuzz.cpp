@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The RTF writer on arbitrary text, read back by a small reader of our own.
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The version reader on whole files: ELF, PE or anything else.
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The version-block query on raw blocks, at even and odd addresses alike.
 #include <algorithm>
 #include <cstdint>

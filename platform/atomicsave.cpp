@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/atomicsave.h"
 
 #include <QFile>
@@ -202,6 +205,10 @@ void SaveFileAtomically(const QString& fileName, const QByteArray& data) {
   }
   temporary.Keep();
   SyncFolder(folder);
+}
+
+bool MayCreateFilesIn(const QString& folder) {
+  return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace tumblestat

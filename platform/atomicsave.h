@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QByteArray>
@@ -25,5 +28,9 @@ class SaveError : public std::runtime_error {
 // "Cannot create file <name>" when the name cannot be created or opened, and
 // "Failed to Save Stream" when writing, flushing or replacing fails.
 void SaveFileAtomically(const QString& fileName, const QByteArray& data);
+
+// Whether this process may make new files in `folder`, by its effective
+// rights (root included).
+bool MayCreateFilesIn(const QString& folder);
 
 }  // namespace tumblestat

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The ELF section that carries the program's version resource; the build

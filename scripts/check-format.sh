@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tumblestat developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails if any C++ source differs from .clang-format; `clang-format -i` mends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

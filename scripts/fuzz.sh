@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tumblestat developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets and runs each on its seed corpus.
 #   scripts/fuzz.sh            60 seconds a target (what CI runs)
 #   scripts/fuzz.sh 3600       an hour a target

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tumblestat developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test.
 #   scripts/test.sh             the default build
 #   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UBSan

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The no-run recurrence of many run lengths at once; see NoRunSweeper in
 // streakmath.h for what makes it fast and why it stays exact.
 #include <algorithm>

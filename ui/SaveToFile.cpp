@@ -1,10 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/SaveToFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
+#include "platform/atomicsave.h"
 #include "platform/errorbox.h"
 #include "ui_SaveToFile.h"
 
@@ -22,8 +27,15 @@ QString TfrmSaveToFile::FileName() const {
   return ui->eFileName->text();
 }
 
+QString DefaultSaveFolderFor(const QString& programFolder) {
+  if (tumblestat::MayCreateFilesIn(programFolder)) return programFolder;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(documents);
+  return documents;
+}
+
 QString DefaultSaveFolder() {
-  return QCoreApplication::applicationDirPath();
+  return DefaultSaveFolderFor(QCoreApplication::applicationDirPath());
 }
 
 void TfrmSaveToFile::FormCreate() {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QDialog>
@@ -31,8 +34,11 @@ class TfrmSaveToFile : public QDialog {
   std::unique_ptr<Ui::TfrmSaveToFile> ui;
 };
 
-// Where files are proposed to go: the executable's folder.
+// Where files are proposed to go: beside the program where that folder may
+// be written (a copy run from its own folder), else the user's documents
+// folder, made if it is missing (an installed program in /usr/bin).
 QString DefaultSaveFolder();
+QString DefaultSaveFolderFor(const QString& programFolder);
 
 // "Unable to save to file", the name and the problem, separated by single CRs.
 QString SaveErrorText(const QString& fileName, const QString& problem);

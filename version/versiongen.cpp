@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Build tool: versiongen DECLARATION OUTPUT.cpp
 // Turns the version declaration into a VS_VERSIONINFO block and writes a C++
 // source that places it in the executable's version section.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The default error box: its text rule, its title, and the handlers' edge.
 #include "platform/errorbox.h"
 

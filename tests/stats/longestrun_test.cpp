@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The longest-run distribution against references that share none of its
 // arithmetic: exact counts of fair win/loss sequences, and a chain over the
 // number of trailing losses for any win probability.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine against references that share none of its arithmetic: exact
 // counting of win/loss sequences for a fair game, and a Markov chain over the
 // current number of trailing losses for any win probability.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The script formats: CSV and JSON carry full precision with a full stop,
 // whatever the locale, and hold the same figures as the engine.
 #include "stats/tables.h"

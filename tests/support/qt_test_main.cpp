@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // GoogleTest main for tests that need widgets: Qt's offscreen platform unless
 // a display is chosen explicitly.
 #include <QApplication>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tumblestat developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Mounts a small tmpfs holding "existing.rtf", fills it to the last page, and
 # runs the given command with TUMBLESTAT_FULL_DIR naming it. Unmounts it
 # afterwards, whatever happens. Exits 77 (skipped) where it cannot mount.

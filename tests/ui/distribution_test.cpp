@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The longest-run window on the offscreen platform: what the chart and the
 // table hold, how the window follows the main window, and its exports.
 #include "ui/DistributionWindow.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The introduction window as splash and About box, on the offscreen platform.
 #include "ui/Intro.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window driven with real key and mouse events on the offscreen platform.
 #include "ui/main.h"
 

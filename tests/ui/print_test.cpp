@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Printing the results area: page layout through a PDF printer, the error
 // without a default printer, and a real job through CUPS when one is set up.
 #include <QAction>

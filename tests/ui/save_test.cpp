@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Save to File through the main window: the dialog, the RTF file and the
 // error message, with modal windows answered as a user would.
 #include <QCoreApplication>
@@ -7,10 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +25,7 @@
 #include "platform/numericedit.h"
 #include "tests/support/filelimit.h"
 #include "tests/support/modal.h"
+#include "tests/support/nodacoverride.h"
 #include "tests/support/rtfreader.h"
 #include "ui/SaveToFile.h"
 #include "ui/main.h"
@@ -241,5 +249,28 @@ TEST_P(FailedSave, OnAFullDiskKeepsTheOldFileByteForByte) {
 
 // The default report (about 2 KB) and one of 296 rows (about 20 KB).
 INSTANTIATE_TEST_SUITE_P(Reports, FailedSave, testing::Values("20", "300"));
+
+// An installed program's folder (/usr/bin) is not the user's: the documents
+// folder is proposed instead, and made if it is missing.
+TEST(DefaultSaveFolder, BesideTheProgramWhereThatFolderMayBeWritten) {
+  QTemporaryDir home;
+  const QByteArray previousHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  const auto restore = qScopeGuard([&] { qputenv("HOME", previousHome); });
+  const QString program = home.filePath("portable");
+  ASSERT_TRUE(QDir().mkpath(program));
+  EXPECT_EQ(DefaultSaveFolderFor(program), program);
+
+  ::chmod(QFile::encodeName(program).constData(), 0555);
+  QString proposed;
+  {
+    WithoutPermissionOverride asUser;
+    proposed = DefaultSaveFolderFor(program);
+  }
+  ::chmod(QFile::encodeName(program).constData(), 0755);
+  EXPECT_EQ(proposed, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  EXPECT_TRUE(proposed.startsWith(home.path())) << proposed.toStdString();
+  EXPECT_TRUE(QFileInfo(proposed).isDir());
+}
 
 }  // namespace

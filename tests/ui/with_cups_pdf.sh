@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tumblestat developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a private CUPS server (its own configuration, spool and socket in a
 # temporary folder) with a cups-pdf queue as its default printer, then runs
 # the given command with CUPS_SERVER pointing at it and TUMBLESTAT_CUPS_PDF_DIR
