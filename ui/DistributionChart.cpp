@@ -119,6 +119,7 @@ void FillDistributionChart(QChart& chart, const LongestRun& run, const QLocale& 
   atLeast->replace(line);
 
   auto* barSeries = new QAreaSeries(outline);
+  outline->setParent(barSeries);  // an area series does not own its outline
   barSeries->setName(QStringLiteral("Longest run = L"));
   barSeries->setColor(QColor(0xC8, 0x1E, 0x1E));
   barSeries->setBorderColor(QColor(0x8C, 0x10, 0x10));

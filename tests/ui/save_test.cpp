@@ -98,7 +98,8 @@ TEST_F(SaveToFile, AcceptingTheDefaultWritesAnEmptyDocumentBesideTheExecutable) 
   Save({[](QWidget* dialog) {
     QLineEdit* name = NameField(dialog);
     EXPECT_EQ(name->text(), DefaultName());
-    EXPECT_EQ(name->selectedText(), name->text());  // typing replaces it
+    EXPECT_EQ(name->selectedText(), name->text());     // typing replaces it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));  // focus belongs to the active window
     EXPECT_TRUE(name->hasFocus());
     QTest::keyClick(name, Qt::Key_Return);
   }});
