@@ -129,6 +129,13 @@ LongestRun LongestRun::Compute(const TrialSeries& series) {
   return run;
 }
 
+std::int64_t LongestRun::ListedEnd() const {
+  constexpr long double kListed = 1e-15L;
+  std::int64_t L = 1;
+  while (L < End() && AtLeast(L) >= kListed) ++L;
+  return L;
+}
+
 long double LongestRun::AtLeast(std::int64_t length) const {
   if (length < 0) return 1;
   return length < End() ? atLeast_[static_cast<std::size_t>(length)] : 0;

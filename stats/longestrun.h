@@ -30,6 +30,9 @@ class LongestRun {
   long double Exactly(std::int64_t length) const { return AtLeast(length) - AtLeast(length + 1); }
   // Lengths with a positive AtLeast: AtLeast(L) is 0 from here on.
   std::int64_t End() const { return static_cast<std::int64_t>(atLeast_.size()); }
+  // The lengths a table lists run from 1 up to, not including, this: those
+  // with AtLeast(L) >= 1e-15, which a double can tell from 0 beside 1.
+  std::int64_t ListedEnd() const;
 
   long double mean() const { return mean_; }
   long double standardDeviation() const { return standardDeviation_; }

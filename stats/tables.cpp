@@ -11,9 +11,6 @@
 namespace tumblestat {
 namespace {
 
-// Rows of the distribution worth listing.
-constexpr long double kListed = 1e-15L;
-
 double Fraction(long double percent) {
   return static_cast<double>(percent / 100);
 }
@@ -59,7 +56,7 @@ std::string StreakRowsJson(const CheckedStreakInputs& inputs, const std::vector<
 
 std::string LongestRunCsv(const LongestRun& run) {
   std::string out = "length,p_at_least,p_exactly\n";
-  for (std::int64_t L = 1; L < run.End() && run.AtLeast(L) >= kListed; ++L) {
+  for (std::int64_t L = 1, end = run.ListedEnd(); L < end; ++L) {
     out += std::to_string(L) + "," + ShortestText(static_cast<double>(run.AtLeast(L))) + "," +
            ShortestText(static_cast<double>(run.Exactly(L))) + "\n";
   }
@@ -92,7 +89,7 @@ std::string LongestRunJson(const LongestRun& run, std::optional<long double> ris
     json["drawdown"] = drawdown;
   }
   json["distribution"] = nlohmann::ordered_json::array();
-  for (std::int64_t L = 1; L < run.End() && run.AtLeast(L) >= kListed; ++L) {
+  for (std::int64_t L = 1, end = run.ListedEnd(); L < end; ++L) {
     json["distribution"].push_back({{"length", L},
                                     {"p_at_least", static_cast<double>(run.AtLeast(L))},
                                     {"p_exactly", static_cast<double>(run.Exactly(L))}});

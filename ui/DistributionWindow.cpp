@@ -36,9 +36,6 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// Rows of the copied distribution: the lengths a spreadsheet can tell from 0.
-constexpr long double kListed = 1e-15L;
-
 }  // namespace
 
 DistributionWindow::DistributionWindow(QWidget* parent)
@@ -173,11 +170,7 @@ void DistributionWindow::bbSaveChartClick() {
   const QString suffix =
       format == ChartFormat::Svg ? QStringLiteral(".svg") : QStringLiteral(".png");
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
-  try {
-    SaveChart(fileName, format);
-  } catch (const std::exception& failure) {
-    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
-  }
+  SaveShowingFailure(fileName, ChartImage(format));
 }
 
 QString DistributionWindow::ClipboardText() const {
@@ -192,7 +185,7 @@ QString DistributionWindow::ClipboardText() const {
   const auto number = [&](long double value) {
     return Text(tumblestat::ShortestText(static_cast<double>(value))).replace(u'.', decimal);
   };
-  for (std::int64_t L = 1; L < run_->End() && run_->AtLeast(L) >= kListed; ++L) {
+  for (std::int64_t L = 1, end = run_->ListedEnd(); L < end; ++L) {
     lines << QString::number(L) + u'\t' + number(run_->Exactly(L)) + u'\t' +
                  number(run_->AtLeast(L));
   }

@@ -89,6 +89,14 @@ QString SaveErrorDisplayText(const QString& text) {
   return shown;
 }
 
+void SaveShowingFailure(const QString& fileName, const QByteArray& data) {
+  try {
+    tumblestat::SaveFileAtomically(fileName, data);
+  } catch (const std::exception& failure) {
+    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
+  }
+}
+
 void ShowSaveErrorBox(const QString& fileName, const QString& problem) {
   QMessageBox box(QMessageBox::NoIcon, tumblestat::ApplicationTitle(), QString(), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("SaveErrorBox"));

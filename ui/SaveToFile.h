@@ -49,3 +49,7 @@ QString SaveErrorDisplayText(const QString& text);
 
 // The save failure's box: application title, no icon, one OK button, centred on the screen.
 void ShowSaveErrorBox(const QString& fileName, const QString& problem);
+
+// Saves `data` under `fileName` atomically; a failure is shown in the save
+// failure's box. What Save to File, Export CSV and Save Chart share.
+void SaveShowingFailure(const QString& fileName, const QByteArray& data);

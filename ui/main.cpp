@@ -13,7 +13,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "platform/atomicsave.h"
 #include "platform/errorbox.h"
 #include "platform/localeseparators.h"
 #include "platform/printing.h"
@@ -118,12 +117,7 @@ void TfrmMain::SaveResults(const QString& fileName) {
     }
   }
   const QFont font = ui->mResult->font();
-  try {
-    tumblestat::SaveFileAtomically(fileName,
-                                   tumblestat::RtfDocument(lines, font.family(), font.pointSize()));
-  } catch (const std::exception& failure) {
-    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
-  }
+  SaveShowingFailure(fileName, tumblestat::RtfDocument(lines, font.family(), font.pointSize()));
 }
 
 void TfrmMain::bbCloseClick() {
@@ -147,10 +141,7 @@ void TfrmMain::LongestLosingRun1Click() {
       distribution_ = new DistributionWindow(this);
       // Until a Calculate, the fields say what to show, or why nothing can be.
       try {
-        distribution_->ShowSeries(
-            series_ ? *series_
-                    : tumblestat::TrialSeries::Checked(ui->eWinProb->clampedValue(),
-                                                       ui->eTrials->clampedValue()));
+        distribution_->ShowSeries(series_ ? *series_ : ReadInputs().series());
       } catch (const std::exception& problem) {
         distribution_->ShowProblem(QString::fromUtf8(problem.what()));
       }
@@ -166,11 +157,7 @@ DistributionWindow* TfrmMain::Distribution() const {
 }
 
 void TfrmMain::ExportCsv(const QString& fileName) {
-  try {
-    tumblestat::SaveFileAtomically(fileName, QByteArray::fromStdString(StreakRowsCsv(rows_)));
-  } catch (const std::exception& failure) {
-    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
-  }
+  SaveShowingFailure(fileName, QByteArray::fromStdString(StreakRowsCsv(rows_)));
 }
 
 void TfrmMain::ExportCSV1Click() {
