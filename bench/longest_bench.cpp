@@ -34,11 +34,11 @@ void BM_LongestRun_Worst(benchmark::State& s) {
 }
 
 void BM_LongestRun_Straightforward_W50(benchmark::State& state) {
-  std::vector<double> table;
+  std::vector<long double> table;
   for (auto _ : state) {
     long double mean = 0;
     for (int L = 1; L <= 100000; ++L) {
-      const long double atLeast = 1 - NoRunBaseline(0.5, 0.5, L, 100000, table);
+      const long double atLeast = NoRunBaseline(0.5L, 0.5L, L, 100000, table).atLeast;
       if (atLeast < 1e-30L) break;
       mean += atLeast;
     }

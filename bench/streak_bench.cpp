@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -40,13 +41,13 @@ void RunEngine(benchmark::State& state, const CheckedStreakInputs& inputs) {
   }
 }
 
-// The straightforward loop, with each row's expected count formed as the
+// The straightforward loop in the 80-bit format, with each row's expected count formed as the
 // engine forms it, so that both do the same work.
 void RunBaseline(benchmark::State& state, double win, int minLength, int maxLength,
                  int trials = 100000) {
   using namespace tumblestat::streakmath;
-  const double p = static_cast<double>(win / 100.0L), q = static_cast<double>(1.0L - p);
-  std::vector<double> table;
+  const long double p = win / 100.0L, q = (100.0L - win) / 100;
+  std::vector<long double> table;
   for (auto _ : state) {
     for (int L = minLength; L <= maxLength; ++L) {
       tumblestat::StreakRow row{L, 0, 0, 0};
@@ -54,7 +55,7 @@ void RunBaseline(benchmark::State& state, double win, int minLength, int maxLeng
         const long double qL = PowInt(q, L);
         row.expected = StoreDouble(qL * (static_cast<long double>(trials - L) * p + 1));
         row.expectedRounded = RoundToInt64(row.expected);
-        row.probability = (1.0L - NoRunBaseline(q, p, L, trials, table)) * 100;
+        row.probability = NoRunBaseline(p, q, L, trials, table).atLeast * 100;
       }
       benchmark::DoNotOptimize(row);
     }
@@ -79,8 +80,8 @@ void BM_Engine_FullRange_W50(benchmark::State& s) {
 void BM_Engine_FullRange_W1(benchmark::State& s) {
   RunEngine(s, Inputs(1, 1, 100000));
 }
-// The slowest in-range input found: a tiny win probability, where no row
-// settles early and every step of every row changes its value.
+// A tiny win probability: runs are long and likely, and rows settle only
+// once they are certain.
 void BM_Engine_FullRange_Worst(benchmark::State& s) {
   RunEngine(s, Inputs(0.001L, 1, 100000));
 }
@@ -112,13 +113,14 @@ BENCHMARK(BM_Engine_FullRange_W50)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_Engine_FullRange_W1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Engine_FullRange_Worst)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A fast answer is worth nothing unless it is the same answer.
+// A fast answer is worth nothing unless it is the same answer, to within
+// the rounding of a full run.
 void CheckEngineMatchesBaseline(long double win) {
-  const double p = static_cast<double>(win / 100), q = static_cast<double>(1.0L - p);
-  std::vector<double> table;
+  const long double p = win / 100, q = (100 - win) / 100;
+  std::vector<long double> table;
   tumblestat::ComputeStreakRows(Inputs(win, 3, 300), [&](const tumblestat::StreakRow& row) {
-    const long double baseline = (1.0L - NoRunBaseline(q, p, row.runLength, 100000, table)) * 100;
-    if (row.probability != baseline) {
+    const long double baseline = NoRunBaseline(p, q, row.runLength, 100000, table).atLeast * 100;
+    if (std::fabs(row.probability - baseline) > 1e-13L * baseline) {
       std::fprintf(stderr, "engine differs from baseline at W=%Lg L=%d\n", win, row.runLength);
       std::exit(1);
     }

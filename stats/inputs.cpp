@@ -47,9 +47,8 @@ TrialSeries TrialSeries::Checked(long double winPercent, long double trials) {
   TrialSeries series;
   series.winPercent_ = winPercent;
   series.trials_ = CheckedCount("Number of trials", trials, InputLimits::kTrials);
-  // In range, so neither can overflow: plain narrowing is the stored double.
-  series.p_ = static_cast<double>(winPercent / 100);
-  series.q_ = static_cast<double>(1.0L - series.p_);
+  series.p_ = winPercent / 100;
+  series.q_ = (100 - winPercent) / 100;  // 100 - W is exact for W in [50, 100]
   return series;
 }
 

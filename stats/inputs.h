@@ -52,15 +52,17 @@ class TrialSeries {
 
   long double winPercent() const { return winPercent_; }  // as given, for headings
   std::int32_t trials() const { return trials_; }
-  double p() const { return p_; }  // W / 100, stored as a double
-  double q() const { return q_; }  // 1 - p, stored as a double
+  // W / 100 and (100 - W) / 100, each from W directly, so that q keeps its
+  // relative precision when W is close to 100.
+  long double p() const { return p_; }
+  long double q() const { return q_; }
 
  private:
   TrialSeries() = default;
   long double winPercent_ = 0;
   std::int32_t trials_ = 0;
-  double p_ = 0;
-  double q_ = 1;
+  long double p_ = 0;
+  long double q_ = 1;
 };
 
 // A whole calculation's inputs, once checked.

@@ -7,124 +7,42 @@
 #include <cfloat>
 #include <cmath>
 
-#include "stats/streakmath.h"
+#include "stats/exactlevel.h"
+#include "stats/runtail.h"
 
 namespace tumblestat {
-namespace longestmath {
 namespace {
 
-// The unit roundoff of the extended format.
-constexpr long double kRoundoff = LDBL_EPSILON / 2;
-
-// c(N) = sum over k >= 0 of (-m)^k C(N - kL, k), the coefficient of z^N in
-// 1 / (1 - z + m z^(L+1)), with a bound on its rounding error. Gives up
-// (false) once that bound passes `tolerance`: with many large terms of
-// alternating sign, the sum is mostly cancellation.
-bool AlternatingSum(long double m, std::int64_t L, std::int64_t N, long double tolerance,
-                    ClosedForm& out) {
-  long double sum = 0, error = 0, factorial = 1;
-  for (std::int64_t k = 0; k <= N / (L + 1); ++k) {
-    if (k > 0) factorial *= static_cast<long double>(k);
-    // m^k C(a, k) = m (a - k + 1) ... m (a) / k!, with a = N - kL.
-    const std::int64_t below = N - k * (L + 1);
-    long double product = 1;
-    for (std::int64_t i = 1; i <= k; ++i) product *= m * static_cast<long double>(below + i);
-    const long double term = product / factorial;
-    if (!std::isfinite(term)) return false;
-    sum += (k % 2 == 0) ? term : -term;
-    // Two roundings a factor, k for the factorial, one for the quotient;
-    // and the addition's own.
-    error += term * static_cast<long double>(3 * k + 1) * kRoundoff + std::fabs(sum) * kRoundoff;
-    if (error > tolerance) return false;
-    // Every later term is at most `ratio` times the one before it (C(a, k)
-    // shrinks as a does), so once that ratio is below 1/2 the rest add up
-    // to less than this term.
-    const long double ratio = m * static_cast<long double>(below) / static_cast<long double>(k + 1);
-    if (ratio <= 0.5L && term <= tolerance / 8) {
-      error += term;
-      break;
-    }
-  }
-  out.value = sum;
-  out.errorBound = error;
-  return error <= tolerance;
-}
-
-}  // namespace
-
-// P(no run) = c(n) - q^L c(n - L): the generating function of the no-run
-// recurrence is (1 - q^L z^L) / (1 - z + m z^(L+1)), with m = p q^L.
-bool NoRunClosedForm(double p, double q, std::int32_t length, std::int32_t trials,
-                     long double tolerance, ClosedForm& out) {
-  const long double qL = streakmath::PowInt(q, length);
-  const long double m = qL * p;
-  ClosedForm whole, shifted;
-  if (!AlternatingSum(m, length, trials, tolerance, whole)) return false;
-  if (!AlternatingSum(m, length, trials - length, tolerance, shifted)) return false;
-  const long double shiftedPart = qL * shifted.value;
-  out.value = whole.value - shiftedPart;
-  out.errorBound = whole.errorBound + qL * shifted.errorBound +
-                   (std::fabs(whole.value) + 2 * std::fabs(shiftedPart)) * kRoundoff;
-  return out.errorBound <= tolerance;
-}
-
-}  // namespace longestmath
-
-namespace {
-
-// Far below what any figure shows: D(L) is kept to within this.
-constexpr long double kTolerance = 1e-13L;
-// Below this, D(L) counts as 0, and the lengths beyond need no work.
+// Below this, AtLeast counts as 0, and the lengths beyond need no work.
 constexpr long double kNegligible = 1e-30L;
-// Two bounds on P(no run of L): no block of L trials in a row may be all
-// losses, so it is at most (1 - q^L)^floor(n/L); and each step of the
-// recurrence takes at least m = p q^L of what is left, so it is at most
-// (1 - m)^(n - L). Once either exponent reaches this, P(no run) < e^-30,
-// and D(L) is 1 to within kTolerance. Both fall as L grows.
-constexpr long double kCertainRuns = 30;
-
-bool RunsAreCertain(std::int32_t n, double p, double q, std::int32_t L) {
-  const long double qL = streakmath::PowInt(q, L);
-  return std::floor(static_cast<long double>(n) / L) * qL >= kCertainRuns ||
-         static_cast<long double>(n - L) * p * qL >= kCertainRuns;
-}
+// Lengths are computed this many at a time, until AtLeast is negligible.
+constexpr std::int32_t kBatch = 256;
+// Where AtMost lies this close to a level, rounding could decide the bound
+// the wrong way: well outside the tails' error, far inside any real gap.
+constexpr long double kTieWidth = 1e-14L;
 
 }  // namespace
 
 LongestRun LongestRun::Compute(const TrialSeries& series) {
   LongestRun run(series);
   const std::int32_t n = series.trials();
-  const double p = series.p(), q = series.q();
   std::vector<long double>& D = run.atLeast_;
+  std::vector<long double>& M = run.atMost_;
   D.push_back(1);  // L = 0: every series has a longest run of 0 or more
-  if (n == 0 || q == 0) {
-    // No trial, or no loss: the longest run is 0.
-  } else if (p == 0) {
-    D.resize(static_cast<std::size_t>(n) + 1, 1.0L);  // all losses: the longest run is n
-  } else {
-    // D is 1 up to where runs of L are certain, and falls from there. Each
-    // length from there on is a closed form where that is exact enough, and
-    // a run of the recurrence where it is not; the recurrence's lengths are
-    // run together at the end.
-    std::int32_t L = 1;
-    for (; L <= n && RunsAreCertain(n, p, q, L); ++L) D.push_back(1);
-    std::vector<streakmath::NoRunJob> jobs;
-    for (; L <= n; ++L) {
-      longestmath::ClosedForm closed;
-      if (!longestmath::NoRunClosedForm(p, q, L, n, kTolerance, closed)) {
-        jobs.push_back({L, q, p, 0});
-        D.push_back(1);  // filled in below
-        continue;
-      }
-      const long double atLeast = std::clamp(1 - closed.value, 0.0L, 1.0L);
-      if (atLeast < kNegligible) break;
-      D.push_back(atLeast);
-    }
-    streakmath::NoRunSweeper().Sweep(jobs, n);
-    for (const streakmath::NoRunJob& job : jobs) {
-      D[static_cast<std::size_t>(job.runLength)] = 1.0L - job.noRunAfterTrials;
+  // A tail for length L gives AtLeast(L) and, as its `none`, AtMost(L - 1).
+  // Each is kept monotone where two neighbours agree to within rounding.
+  bool negligible = false;
+  for (std::int32_t first = 1; first <= n && !negligible; first += kBatch) {
+    const std::int32_t last = std::min(n, first + kBatch - 1);
+    for (const RunTail& tail :
+         ComputeRunTails(series.p(), series.q(), n, first, last, TailNeed::Both)) {
+      negligible = tail.atLeast < kNegligible;
+      if (negligible) break;
+      D.push_back(std::min(tail.atLeast, D.back()));
+      M.push_back(std::max(tail.none, M.empty() ? 0.0L : M.back()));
     }
   }
+  M.push_back(1);  // the longest run is below End()
   run.Summarise();
   return run;
 }
@@ -141,14 +59,29 @@ long double LongestRun::AtLeast(std::int64_t length) const {
   return length < End() ? atLeast_[static_cast<std::size_t>(length)] : 0;
 }
 
+long double LongestRun::AtMost(std::int64_t length) const {
+  if (length < 0) return 0;
+  return length < End() ? atMost_[static_cast<std::size_t>(length)] : 1;
+}
+
+long double LongestRun::Exactly(std::int64_t length) const {
+  if (length < 0 || length >= End()) return 0;
+  const long double difference = AtLeast(length) <= 0.5L ? AtLeast(length) - AtLeast(length + 1)
+                                                         : AtMost(length) - AtMost(length - 1);
+  return std::max(0.0L, difference);
+}
+
 void LongestRun::Summarise() {
-  long double sum = 0, weighted = 0;
-  for (std::int64_t L = 1; L < End(); ++L) {
-    sum += AtLeast(L);
-    weighted += static_cast<long double>(2 * L - 1) * AtLeast(L);
-  }
+  long double sum = 0;
+  for (std::int64_t L = 1; L < End(); ++L) sum += AtLeast(L);
   mean_ = sum;
-  standardDeviation_ = std::sqrt(std::max(0.0L, weighted - sum * sum));
+  // Centred, so that a spread far smaller than the mean keeps its digits.
+  long double spread = 0;
+  for (std::int64_t L = 0; L < End(); ++L) {
+    const long double d = static_cast<long double>(L) - mean_;
+    spread += d * d * Exactly(L);
+  }
+  standardDeviation_ = std::sqrt(spread);
 
   long double likeliest = -1;
   for (std::int64_t L = 0; L < End(); ++L) {
@@ -157,9 +90,19 @@ void LongestRun::Summarise() {
       mode_ = static_cast<std::int32_t>(L);
     }
   }
+  const exactlevel::Decimal win = exactlevel::ShortestDecimal(series_.winPercent());
   for (std::size_t i = 0; i < kLevels.size(); ++i) {
+    const long double level = kLevels[i];
+    const auto reaches = [&](std::int64_t L) {
+      const long double atMost = AtMost(L);
+      if (std::fabs(atMost - level) > kTieWidth) return atMost > level;
+      const std::optional<bool> exact =
+          exactlevel::NoRunReaches(win, series_.trials(), static_cast<std::int32_t>(L + 1),
+                                   exactlevel::ShortestDecimal(level));
+      return exact ? *exact : atMost >= level;
+    };
     std::int64_t L = 0;
-    while (1 - AtLeast(L + 1) < kLevels[i]) ++L;
+    while (L < End() && !reaches(L)) ++L;
     bounds_[i] = static_cast<std::int32_t>(L);
   }
 }

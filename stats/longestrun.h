@@ -16,8 +16,25 @@ namespace tumblestat {
 //  - AtLeast(L) = P(the longest losing run is L or longer): 1 at L = 0, the
 //    report's "one or more runs of L or more" (as a fraction) for 1 <= L <= n,
 //    and 0 beyond n. Below 1e-30 it is taken as 0.
+//  - AtMost(L) = P(the longest losing run is L or shorter) = 1 - AtLeast(L + 1),
+//    held on its own so that it keeps its digits where it is tiny.
 //  - Mean, standard deviation, the most likely length and the lengths not
 //    exceeded with a given confidence follow from it.
+//
+// Accuracy
+//   AtLeast and AtMost come from ComputeRunTails (stats/runtail.h): AtLeast
+//   within 1e-14 relative wherever it exceeds 1e-300; AtMost likewise where
+//   p (L + 2) >= 1, and within 1e-15 absolute below that (see runtail.h).
+//   AtLeast is non-increasing and AtMost non-decreasing in L, both in [0, 1].
+//   Exactly(L) is the difference of the two neighbours on the side where
+//   they are below 1/2, never negative. Its error is that of its neighbours
+//   times AtLeast(L) / Exactly(L): small where consecutive lengths differ
+//   in likelihood, larger where the win probability is tiny and they do not.
+//   The mean is a sum of AtLeast; the standard deviation a centred sum over
+//   Exactly. Both within 1e-12 relative of the reference on its grid.
+//   Bounds are exact: where AtMost(L) lies within 1e-14 of a level, the
+//   question is settled in integers from W as the decimal the user gave
+//   (exactlevel.h), for up to 400 trials. Beyond that, no tie was found.
 class LongestRun {
  public:
   // The confidence levels reported, in increasing order; the first is the median.
@@ -27,7 +44,8 @@ class LongestRun {
 
   const TrialSeries& series() const { return series_; }
   long double AtLeast(std::int64_t length) const;
-  long double Exactly(std::int64_t length) const { return AtLeast(length) - AtLeast(length + 1); }
+  long double AtMost(std::int64_t length) const;
+  long double Exactly(std::int64_t length) const;
   // Lengths with a positive AtLeast: AtLeast(L) is 0 from here on.
   std::int64_t End() const { return static_cast<std::int64_t>(atLeast_.size()); }
   // The lengths a table lists run from 1 up to, not including, this: those
@@ -47,6 +65,7 @@ class LongestRun {
 
   TrialSeries series_;
   std::vector<long double> atLeast_;  // index L
+  std::vector<long double> atMost_;   // index L: P(longest <= L)
   long double mean_ = 0;
   long double standardDeviation_ = 0;
   std::int32_t mode_ = 0;
@@ -62,20 +81,5 @@ long double FixedStakeLoss(std::int64_t length, long double riskPercent);
 
 // Throws StreakInputError unless 0 < risk < 100, naming the value and the range.
 long double CheckedRiskPercent(long double riskPercent);
-
-namespace longestmath {
-
-// P(no losing run of `length` or more in `trials` trials) from its closed
-// form, an alternating sum with one term for each run that fits; nothing
-// when the sum's rounding error could exceed `tolerance` (then the
-// recurrence must be run instead). For tests and benchmarks.
-struct ClosedForm {
-  long double value = 0;
-  long double errorBound = 0;
-};
-bool NoRunClosedForm(double p, double q, std::int32_t length, std::int32_t trials,
-                     long double tolerance, ClosedForm& out);
-
-}  // namespace longestmath
 
 }  // namespace tumblestat

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "stats/runtail.h"
 #include "stats/streakmath.h"
 
 namespace tumblestat {
@@ -48,8 +49,8 @@ namespace {
 
 using namespace streakmath;
 
-StreakRow MakeRow(std::int32_t runLength, std::int32_t trials, double p, double q,
-                  const NoRunJob* job) {
+StreakRow MakeRow(std::int32_t runLength, std::int32_t trials, long double p, long double q,
+                  const RunTail* tail) {
   StreakRow row;
   row.runLength = runLength;
   if (runLength > trials) return row;  // no run that long fits: E = 0, P = 0
@@ -59,34 +60,31 @@ StreakRow MakeRow(std::int32_t runLength, std::int32_t trials, double p, double 
                      ? StoreDouble(qL)
                      : StoreDouble(qL * (static_cast<long double>(trials - runLength) * p + 1));
   row.expectedRounded = RoundToInt64(row.expected);
-  row.probability = (1.0L - job->noRunAfterTrials) * 100;
+  row.probability = tail->atLeast * 100;
   return row;
 }
 
-// Rows are computed many at a time so the sweep can overlap their work, and
-// handed out in order as each batch is done.
+// Rows are computed many at a time, so that lengths needing the recurrence
+// run side by side, and handed out in order as each batch is done.
 constexpr std::int32_t kRowsPerBatch = 1024;
 
 }  // namespace
 
 void ComputeStreakRows(const CheckedStreakInputs& inputs,
                        const std::function<void(const StreakRow&)>& onRow) {
-  const double p = inputs.series().p();
-  const double q = inputs.series().q();
+  const long double p = inputs.series().p();
+  const long double q = inputs.series().q();
   const std::int32_t trials = inputs.series().trials();
   const std::int32_t minLength = inputs.minRunLength();
   const std::int32_t maxLength = inputs.maxRunLength();
 
-  NoRunSweeper sweeper;
-  std::vector<NoRunJob> jobs;
   for (std::int32_t first = minLength; first <= maxLength; first += kRowsPerBatch) {
     const std::int32_t last = std::min(maxLength, first + kRowsPerBatch - 1);
-    jobs.clear();
-    for (std::int32_t L = first; L <= std::min(last, trials); ++L) jobs.push_back({L, q, p, 0});
-    sweeper.Sweep(jobs, trials);
+    const std::vector<RunTail> tails =
+        ComputeRunTails(p, q, trials, first, std::min(last, trials), TailNeed::AtLeast);
     for (std::int32_t L = first; L <= last; ++L) {
-      const NoRunJob* job = L <= trials ? &jobs[L - first] : nullptr;
-      onRow(MakeRow(L, trials, p, q, job));
+      const RunTail* tail = L <= trials ? &tails[static_cast<std::size_t>(L - first)] : nullptr;
+      onRow(MakeRow(L, trials, p, q, tail));
     }
   }
 }

@@ -59,10 +59,14 @@ TEST(CheckedStreakInputs, TruncatesCountsAndKeepsTheWinPercentageAsGiven) {
   EXPECT_NO_THROW(CheckedStreakInputs::From({100, 100000, 100000, 100000}));
 }
 
-TEST(TrialSeries, ProbabilitiesAreStoredAsDoubles) {
+// p and q are each formed from W in the 80-bit format, so q keeps its
+// relative precision when W is close to 100.
+TEST(TrialSeries, ProbabilitiesComeFromTheDecimalInput) {
   const TrialSeries series = TrialSeries::Checked(45, 500);
-  EXPECT_EQ(series.p(), 0.45);
-  EXPECT_EQ(series.q(), 1 - 0.45);
+  EXPECT_EQ(series.p(), 0.45L);
+  EXPECT_EQ(series.q(), 0.55L);
+  EXPECT_EQ(TrialSeries::Checked(99.9997L, 1).q(), (100 - 99.9997L) / 100);
+  EXPECT_NEAR(TrialSeries::Checked(99.9997L, 1).q(), 3e-6L, 1e-19L);
   EXPECT_EQ(TrialSeries::Checked(0, 1).q(), 1.0);
   EXPECT_EQ(TrialSeries::Checked(100, 1).q(), 0.0);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stats/report.h"
+#include "stats/runtail.h"
 #include "stats/textformat.h"
 
 namespace tumblestat {
@@ -210,12 +211,12 @@ TEST(LongestRun, PrintsAsTheReportColumn) {
 }
 
 TEST(LongestRun, ClosedFormGivesUpWhereCancellationWouldShow) {
-  longestmath::ClosedForm closed;
-  // n <= 2L: two terms, nothing to cancel.
-  ASSERT_TRUE(longestmath::NoRunClosedForm(0.5, 0.5, 60, 100, 1e-13L, closed));
-  EXPECT_NEAR(1 - closed.value, std::ldexp(1.0L, -60) * (1 + 40 * 0.5L), 1e-30L);
+  RunTail closed;
+  // n <= 2L: one run fits at most, nothing to cancel.
+  ASSERT_TRUE(runtail::ClosedFormTail(0.5L, 0.5L, 60, 100, closed));
+  EXPECT_NEAR(closed.atLeast, std::ldexp(1.0L, -60) * (1 + 40 * 0.5L), 1e-34L);
   // Many large terms of alternating sign: the recurrence must do it.
-  EXPECT_FALSE(longestmath::NoRunClosedForm(0.5, 0.5, 8, 100000, 1e-13L, closed));
+  EXPECT_FALSE(runtail::ClosedFormTail(0.5L, 0.5L, 8, 100000, closed));
 }
 
 TEST(Drawdown, CompoundsOnTheBalanceAndAddsAtAFixedStake) {

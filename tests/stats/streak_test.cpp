@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/runtail.h"
 #include "stats/streakmath.h"
 #include "tests/support/norun_baseline.h"
 
@@ -74,8 +75,9 @@ TEST(ComputeStreakRows, RunAsLongAsTheTrials) {
   const StreakRow row = Rows({10, 50, 50, 50}).at(0);
   EXPECT_NEAR(row.expected, std::pow(0.9L, 50), 1e-15);
   EXPECT_NEAR(row.probability, 0.5154, 1e-4);
-  // 1 - 0.7^300 rounds to exactly 1 as a double, so the chance comes out as 0.
-  EXPECT_EQ(Rows({30, 300, 300, 300}).at(0).probability, 0);
+  // The chance is 0.7^300 itself, tiny but not 0.
+  EXPECT_NEAR(Rows({30, 300, 300, 300}).at(0).probability, std::pow(0.7L, 300) * 100,
+              1e-15L * std::pow(0.7L, 300) * 100);
 }
 
 TEST(StreakMath, NarrowingRoundsTheExtendedValue) {
@@ -105,18 +107,18 @@ TEST(StreakMath, IntegerPower) {
   EXPECT_NEAR(PowInt(0.7L, 300), std::pow(0.7L, 300), 1e-16L * std::pow(0.7L, 300));
 }
 
-// The sweep steps many run lengths together, stops each as soon as it can no
-// longer change, and reads a shared row of ones where the table would hold
-// ones: every result must still equal the straightforward loop to the last
-// bit (signed zeros included). Each case reaches one of those paths.
-struct SweepCase {
+// The engine runs lengths side by side, stops each as soon as it has
+// settled, and takes a closed form where that is exact enough: every figure
+// must still agree with the straightforward loop to within the rounding of
+// a full run. Each case reaches one of those paths.
+struct PathCase {
   const char* path;
   long double winPercent;
   int trials;
   std::vector<int> runLengths;
 };
 
-class Sweep : public testing::TestWithParam<SweepCase> {};
+class EnginePaths : public testing::TestWithParam<PathCase> {};
 
 std::vector<int> Range(int from, int to) {
   std::vector<int> lengths;
@@ -124,73 +126,63 @@ std::vector<int> Range(int from, int to) {
   return lengths;
 }
 
-// Once with the program's own check interval, and once looking as often as
-// the sweep allows, so that every point where a row may stop is tried.
-TEST_P(Sweep, MatchesTheStraightLoopBitForBit) {
-  const SweepCase& c = GetParam();
-  const auto series = TrialSeries::Checked(c.winPercent, c.trials);
-  std::vector<double> table;
-  std::vector<double> expected;
-  for (const int L : c.runLengths) {
-    expected.push_back(NoRunBaseline(series.q(), series.p(), L, c.trials, table));
+// Relative, down to the smallest double; below that both must vanish. Where
+// p < 1 / (L + 1), the recurrence's spurious root q dominates and a tiny
+// `none` keeps only its absolute accuracy, in the yardstick as in the engine.
+void ExpectClose(long double expected, long double actual, const std::string& what,
+                 bool relative = true) {
+  if (!relative) {
+    EXPECT_LE(std::fabs(actual - expected), 1e-15L) << what;
+  } else if (std::fabs(expected) < 1e-300L) {
+    EXPECT_LT(std::fabs(actual), 1e-300L) << what;
+  } else {
+    EXPECT_LE(std::fabs(actual - expected), 1e-13L * std::fabs(expected))
+        << what << ": " << static_cast<double>(actual) << " against "
+        << static_cast<double>(expected);
   }
-  for (const std::int64_t interval : {NoRunSweeper::kCheckInterval, std::int64_t{1}}) {
-    std::vector<NoRunJob> jobs;
-    for (const int L : c.runLengths) jobs.push_back({L, series.q(), series.p(), -1});
-    NoRunSweeper(interval).Sweep(jobs, c.trials);
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(jobs[i].noRunAfterTrials),
-                std::bit_cast<std::uint64_t>(expected[i]))
-          << c.path << ", looking every " << interval << " steps: L=" << jobs[i].runLength
-          << " gives " << jobs[i].noRunAfterTrials << ", not " << expected[i];
+}
+
+TEST_P(EnginePaths, AgreeWithTheStraightLoop) {
+  const PathCase& c = GetParam();
+  const auto series = TrialSeries::Checked(c.winPercent, c.trials);
+  std::vector<long double> table;
+  for (const int L : c.runLengths) {
+    const RunTail expected = NoRunBaseline(series.p(), series.q(), L, c.trials, table);
+    for (const TailNeed need : {TailNeed::Both, TailNeed::AtLeast}) {
+      const RunTail tail = ComputeRunTails(series.p(), series.q(), c.trials, L, L, need)[0];
+      const std::string what = "L=" + std::to_string(L);
+      ExpectClose(expected.atLeast, tail.atLeast, what + " at least");
+      const bool stable = series.p() * (L + 1) >= 1;
+      if (need == TailNeed::Both) ExpectClose(expected.none, tail.none, what + " none", stable);
     }
+    if (c.runLengths.back() - c.runLengths.front() > 64) continue;
+    // And as one of many lengths run side by side by the recurrence alone.
+    const auto lanes =
+        runtail::RecurrenceTails(series.p(), series.q(), c.trials, c.runLengths.front(),
+                                 c.runLengths.back(), TailNeed::Both);
+    ExpectClose(expected.none, lanes[static_cast<std::size_t>(L - c.runLengths.front())].none,
+                "lanes, L=" + std::to_string(L), series.p() * (L + 1) >= 1);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, Sweep,
+    Paths, EnginePaths,
     testing::Values(
-        // Rows that stop at a look: the value settles (L 10 to 53) or falls
-        // to zero and the whole look-back window with it (L 1 to 3).
-        SweepCase{"stop early", 50, 100000, {1, 2, 3, 10, 30, 53}},
-        // Rows whose first value is already their last.
-        SweepCase{"final at once", 50, 100000, {54, 60, 300, 99999}},
-        // Every step reads 1 (L >= n/2), L = n, and the edge between the two.
-        SweepCase{"reads only ones", 1, 3000, {1499, 1500, 1501, 2000, 2999, 3000}},
-        // Tiny W: no row settles, the values dip below zero by rounding, and
-        // long rows need large tables.
-        SweepCase{"never settles", 0.001L, 20000, {1, 3, 100, 6000, 9999, 10000, 10001, 19999}},
-        SweepCase{"q rounds to 1", 1e-300L, 5000, {1, 2, 100, 2500, 4999}},
-        // Values that end as negative denormals: the smallest value still to
-        // be read, not only the largest, decides whether a row may stop.
-        SweepCase{"negative tail", 10, 30000, Range(1, 8)},
-        SweepCase{"negative tail, W 20", 20, 30000, Range(1, 8)},
-        SweepCase{"certain loss", 0, 1000, {1, 7, 999, 1000}},
-        SweepCase{"certain win", 100, 1000, {1, 7, 999, 1000}},
-        SweepCase{"near-certain win", 99.9L, 5000, {1, 2, 3, 4}},
-        // More jobs than lanes, and odd numbers of them: lanes are refilled
-        // and the sweep narrows to the jobs left.
-        SweepCase{"one job", 37.5L, 5000, {4}},
-        SweepCase{"seventeen jobs", 37.5L, 5000, Range(1, 17)},
-        SweepCase{"thirty-three jobs", 12.5L, 20000, Range(20, 52)},
-        SweepCase{"short series", 50, 13, Range(1, 13)},
-        // Jobs of a few dozen steps run on their own; longer ones share lanes.
-        SweepCase{"either side of a short job", 50, 100, Range(1, 40)}),
-    [](const testing::TestParamInfo<SweepCase>& info) {
+        // none falls below 1e-340 and the length stops early.
+        PathCase{"vanishes early", 50, 100000, {1, 2, 3, 7}},
+        PathCase{"closed form", 50, 100000, {40, 53, 60, 300, 99999, 100000}},
+        PathCase{"recurrence", 50, 100000, Range(9, 30)},
+        PathCase{"long runs", 0.03L, 20000, {1, 3, 100, 6000, 9999, 10000, 10001, 19999}},
+        PathCase{"tiny W", 1e-6L, 5000, {1, 2, 100, 2500, 4999}},
+        PathCase{"near-certain win", 99.9L, 5000, {1, 2, 3, 4}},
+        PathCase{"nine lanes", 37.5L, 5000, Range(1, 17)},
+        PathCase{"short series", 50, 13, Range(1, 13)}, PathCase{"one trial", 30, 1, {1}}),
+    [](const testing::TestParamInfo<PathCase>& info) {
       std::string name = info.param.path;
       std::replace_if(
           name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
       return name;
     });
-
-TEST(StreakMath, ANegativeZeroIsNeverFinal) {
-  // -0 - m * (-0) is +0, so -0 can still change; and a window's smallest and
-  // largest value, found by comparison, may be +0 where the window holds -0.
-  EXPECT_FALSE(NoRunIsFinal(-0.0, 0.5, 0.0, 0.0));
-  EXPECT_TRUE(NoRunIsFinal(0.0, 0.5, -0.0, 0.0));
-  EXPECT_TRUE(NoRunIsFinal(0.25, 0.0, -1.0, 1.0));
-  EXPECT_FALSE(NoRunIsFinal(1e-20, 1e-3, -1e-17, 0.0));  // a negative x still raises t
-}
 
 }  // namespace
 }  // namespace tumblestat

@@ -6,21 +6,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "stats/runtail.h"
 #include "stats/streakmath.h"
 
 // The straightforward form of the no-run recurrence: one run length at a time
-// over a full table of trials + 1 entries. Kept as the yardstick for the
-// swept engine, which must match it bit for bit.
-inline double NoRunBaseline(double q, double p, std::int32_t runLength, std::int32_t trials,
-                            std::vector<double>& table) {
-  table.assign(static_cast<std::size_t>(trials) + 1, 0.0);
+// over a full table of trials + 1 entries, in the 80-bit format, never
+// stopping early. The yardstick for the engine's paths (lanes, early stops,
+// closed forms) and for its speed.
+inline tumblestat::RunTail NoRunBaseline(long double p, long double q, std::int32_t runLength,
+                                         std::int32_t trials, std::vector<long double>& table) {
+  table.assign(static_cast<std::size_t>(trials) + 1, 1.0L);
   const long double qL = tumblestat::streakmath::PowInt(q, runLength);
-  for (std::int32_t j = 0; j < runLength; ++j) table[j] = 1;
-  table[runLength] = static_cast<double>(1.0L - qL);
-  const double m = static_cast<double>(qL * p);
+  table[static_cast<std::size_t>(runLength)] = 1 - qL;
+  const long double m = p * qL;
+  long double atLeast = qL;
   for (std::int32_t j = runLength + 1; j <= trials; ++j) {
-    table[j] = static_cast<double>(static_cast<long double>(table[j - 1]) -
-                                   static_cast<long double>(m) * table[j - runLength - 1]);
+    const long double step = m * table[static_cast<std::size_t>(j - runLength - 1)];
+    table[static_cast<std::size_t>(j)] = table[static_cast<std::size_t>(j - 1)] - step;
+    atLeast += step;
   }
-  return table[trials];
+  return {atLeast, table[static_cast<std::size_t>(trials)]};
 }

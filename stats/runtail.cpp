@@ -1,0 +1,207 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/runtail.h"
+
+#include "stats/streakmath.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace tumblestat {
+namespace runtail {
+namespace {
+
+// The unit roundoff of the 80-bit format.
+constexpr long double kRoundoff = LDBL_EPSILON / 2;
+// The closed form is taken when its error bound is this far inside the value.
+constexpr long double kRelativeTolerance = 1e-14L;
+// The closed form gives up after this many terms: by then the recurrence is cheaper.
+constexpr std::int64_t kMostTerms = 400;
+// `none` below this is reported as 0: far below the smallest double.
+constexpr long double kVanishing = 1e-340L;
+// With only `atLeast` asked for, a length stops when what it could still
+// gain is below this share of it.
+constexpr long double kSettled = 1e-17L;
+// exp(-790) < 1e-340: a `none` that decays at least this fast is 0.
+constexpr long double kVanishingExponent = 790;
+// exp(-30) < 1e-13: where only `atLeast` is asked for, runs are then certain.
+constexpr long double kCertainExponent = 30;
+
+// Bounds on `none`: no block of L trials may be all losses, so it is at
+// most (1 - q^L)^floor(n / L) <= exp(-q^L floor(n / L)); and every step of
+// the recurrence takes at least m of what is left, so it is at most
+// exp(-m (n - L)). Returns the larger exponent of the two.
+long double DecayExponent(long double p, long double qL, std::int32_t L, std::int32_t n) {
+  return std::max(qL * std::floor(static_cast<long double>(n) / L),
+                  p * qL * static_cast<long double>(n - L));
+}
+
+// m^k C(a, k) as a product of k factors m (a - k + i) / i, and how many
+// roundings it took. 0 when a < k.
+long double PowerBinomial(long double m, std::int64_t a, std::int64_t k) {
+  if (a < k) return 0;
+  long double product = 1;
+  for (std::int64_t i = 1; i <= k; ++i) {
+    product *= m * static_cast<long double>(a - k + i) / static_cast<long double>(i);
+  }
+  return product;
+}
+
+}  // namespace
+
+// S = sum over k >= 1 of (-1)^(k+1) m^k [C(n - kL, k) - q^L C(n - (k+1)L, k)];
+// then atLeast = q^L + S and none = (1 - q^L) - S. Every bracket is at
+// least 0, so the sum alternates.
+bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out) {
+  const long double qL = streakmath::PowInt(q, L);
+  const long double m = p * qL;
+  // Relative errors carried in: q^L (one rounding a squaring or product),
+  // and m one more.
+  const long double qLError = 2 * std::log2(static_cast<long double>(L) + 1) * kRoundoff;
+  const long double mError = qLError + 2 * kRoundoff;
+  long double sum = 0, error = 0;
+  const std::int64_t most = static_cast<std::int64_t>(n) / (L + 1);
+  for (std::int64_t k = 1; k <= most; ++k) {
+    if (k > kMostTerms) return false;
+    const long double whole = PowerBinomial(m, n - k * L, k);
+    const long double shifted = qL * PowerBinomial(m, n - (k + 1) * L, k);
+    const long double term = whole - shifted;
+    const long double sizes = whole + shifted;
+    sum += (k % 2 == 1) ? term : -term;
+    const auto kk = static_cast<long double>(k);
+    error +=
+        sizes * (kk * mError + (3 * kk + 2) * kRoundoff + qLError) + std::fabs(sum) * kRoundoff;
+    if (error > kRelativeTolerance) return false;
+    // Each later term is at most `ratio` times the one before (C(a, k)
+    // shrinks as a does), so once that is 1/2 or less the rest add up to
+    // less than this term: stop where that is far below the value.
+    const long double ratio = m * static_cast<long double>(n - k * L) / (kk + 1);
+    if (ratio <= 0.5L && whole <= kRelativeTolerance * 1e-3L * (qL + sum)) {
+      error += whole;
+      break;
+    }
+  }
+  const long double atLeast = qL + sum;
+  const long double none = (1 - qL) - sum;
+  // Each is checked on the side where it is the smaller: the other is then
+  // 1 minus it, to within a rounding.
+  const long double atLeastError = error + (qL + std::fabs(sum)) * (qLError + kRoundoff);
+  const long double noneError = atLeastError + kRoundoff;
+  const bool exact = atLeast <= 0.5L ? atLeastError <= kRelativeTolerance * atLeast
+                                     : noneError <= kRelativeTolerance * none;
+  if (!exact) return false;
+  out = {atLeast, none};
+  return true;
+}
+
+namespace {
+
+// How far a length goes between looks at whether it can stop; also how
+// often its window of entries is moved back to the start of its buffer.
+constexpr std::int64_t kSegment = 4096;
+
+// One length's recurrence. The entries live in a window of the buffer: the
+// L + 1 entries still to be read and the segment being written; when the
+// buffer is full the last L + 1 are moved to its start.
+struct Recurrence {
+  std::int64_t L = 0;
+  long double m = 0;
+  long double atLeast = 0;  // so far
+  long double* buffer = nullptr;
+  std::int64_t capacity = 0;
+  std::int64_t at = 0;    // where the next entry goes
+  std::int64_t next = 0;  // the trial it is for
+
+  long double Last() const { return buffer[at - 1]; }
+  // Entries are non-increasing, so every entry still to be read is at most this.
+  long double NextRead() const { return buffer[at - L - 1]; }
+
+  void Step(std::int64_t steps) {
+    long double* write = buffer + at;
+    const long double* read = write - L - 1;
+    // Locals, so that the running values stay in the x87 registers.
+    long double last = write[-1], gained = 0;
+    const long double factor = m;
+    for (std::int64_t k = 0; k < steps; ++k) {
+      const long double step = factor * read[k];
+      last -= step;
+      gained += step;
+      write[k] = last;
+    }
+    atLeast += gained;
+    at += steps;
+    next += steps;
+    if (at == capacity) {
+      std::copy(buffer + at - L - 1, buffer + at, buffer);
+      at = L + 1;
+    }
+  }
+};
+
+bool Done(const Recurrence& r, std::int32_t n, TailNeed need) {
+  if (r.next > n || r.NextRead() < kVanishing) return true;
+  return need == TailNeed::AtLeast &&
+         r.m * static_cast<long double>(n - r.next + 1) * r.NextRead() <= kSettled * r.atLeast;
+}
+
+RunTail RunRecurrence(long double p, long double q, std::int32_t L, std::int32_t n, TailNeed need) {
+  // Kept from one length to the next: a fresh buffer would be paged in anew.
+  thread_local std::vector<long double> buffer;
+  const long double qL = streakmath::PowInt(q, L);
+  Recurrence r;
+  r.L = L;
+  r.m = p * qL;
+  r.atLeast = qL;
+  r.capacity = std::int64_t{L} + 1 + kSegment;
+  if (buffer.size() < static_cast<std::size_t>(r.capacity)) {
+    buffer.resize(static_cast<std::size_t>(r.capacity));
+  }
+  r.buffer = buffer.data();
+  std::fill_n(r.buffer, L, 1.0L);
+  r.buffer[L] = 1 - qL;
+  r.at = r.next = std::int64_t{L} + 1;
+  while (!Done(r, n, need)) {
+    r.Step(std::min({kSegment, n + 1 - r.next, r.capacity - r.at}));
+  }
+  if (r.next <= n && r.NextRead() < kVanishing) return {1, 0};
+  return {r.atLeast, r.Last()};
+}
+
+}  // namespace
+
+std::vector<RunTail> RecurrenceTails(long double p, long double q, std::int32_t n,
+                                     std::int32_t first, std::int32_t last, TailNeed need) {
+  std::vector<RunTail> out;
+  for (std::int32_t L = first; L <= last; ++L) out.push_back(RunRecurrence(p, q, L, n, need));
+  return out;
+}
+
+}  // namespace runtail
+
+std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t n,
+                                     std::int32_t first, std::int32_t last, TailNeed need) {
+  std::vector<RunTail> out(static_cast<std::size_t>(std::max(0, last - first + 1)));
+  if (out.empty()) return out;
+  if (q == 0) return out;  // no loss: no run
+  if (p == 0) {            // every trial lost: the run is n long
+    std::fill(out.begin(), out.end(), RunTail{1, 0});
+    return out;
+  }
+  for (std::int32_t L = first; L <= last; ++L) {
+    RunTail& tail = out[static_cast<std::size_t>(L - first)];
+    const long double qL = streakmath::PowInt(q, L);
+    const long double decay = runtail::DecayExponent(p, qL, L, n);
+    if (decay >= runtail::kVanishingExponent ||
+        (need == TailNeed::AtLeast && decay >= runtail::kCertainExponent)) {
+      tail = {1, 0};
+      continue;
+    }
+    if (runtail::ClosedFormTail(p, q, L, n, tail)) continue;
+    tail = runtail::RecurrenceTails(p, q, n, L, L, need)[0];
+  }
+  return out;
+}
+
+}  // namespace tumblestat

@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// P(a losing run of L or more in n trials) and its complement, each to full
+// relative precision however small it is.
+//
+// Accuracy
+//   What: for n trials each lost with probability q = 1 - p and a run length
+//   L, atLeast = P(one or more losing runs of L or more) and none = 1 - atLeast.
+//   Method: for each L, the first that applies of
+//    1. a closed form, the alternating sum over the number of runs that fit
+//       (generating function (1 - q^L z^L) / (1 - z + p q^L z^(L+1))), taken
+//       only when its rounding error, bounded term by term including the
+//       error of p q^L itself, is below 1e-14 of the smaller of atLeast and
+//       none. That holds where runs of L are rare (few terms, small ones)
+//       or where at most a few runs fit in n trials;
+//    2. the recurrence none(j) = none(j-1) - m none(j-L-1), m = p q^L, run in
+//       the 80-bit format, with atLeast accumulated from its increments
+//       m none(j-L-1), all positive, so neither loses relative precision to
+//       a subtraction from 1. A length stops early once none has fallen
+//       below 1e-340 (it is then reported as 0) or, when only atLeast is
+//       asked for, once what is left to add is below 1e-17 of it.
+//   Error: atLeast within 1e-14 relative everywhere (closed form: by its
+//   bound; recurrence: about 5e-20 relative a step, all additions of
+//   positive terms). `none` within 1e-14 relative where p (L + 1) >= 1.
+//   Where p (L + 1) < 1 the recurrence's spurious root q (cancelled in the
+//   generating function) dominates the true decay, so a tiny `none` keeps
+//   only its absolute accuracy, about 1e-15; atLeast is then above e^-1 and
+//   unaffected. Measured against a 60-digit reference
+//   (tests/support/make_reference.py, tests/stats/accuracy_test.cpp).
+namespace tumblestat {
+
+struct RunTail {
+  long double atLeast = 0;
+  long double none = 1;
+};
+
+enum class TailNeed {
+  AtLeast,  // `none` only to within 1e-13 absolute: the report
+  Both,     // both to full relative precision: the distribution
+};
+
+// One tail per length first..last (1 <= first <= last <= trials), in order.
+std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t trials,
+                                     std::int32_t first, std::int32_t last, TailNeed need);
+
+namespace runtail {
+
+// The closed form alone, for tests: false where its bound is not met.
+bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t trials,
+                    RunTail& out);
+
+// The recurrence alone, for tests: every length first..last.
+std::vector<RunTail> RecurrenceTails(long double p, long double q, std::int32_t trials,
+                                     std::int32_t first, std::int32_t last, TailNeed need);
+
+}  // namespace runtail
+}  // namespace tumblestat
