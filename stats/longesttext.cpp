@@ -24,8 +24,10 @@ std::string Whole(std::int64_t value, const Separators& separators) {
 
 std::string LongestRunHeading(const LongestRun& run, const Separators& separators) {
   const TrialSeries& s = run.series();
-  return FormatText("Longest losing run in %.0n trials at a %3.1f%% win probability",
-                    {static_cast<long double>(s.trials()), s.winPercent()}, separators);
+  // W with the digits it was given (0.001 % is not 0.0 %).
+  return "Longest losing run in " + Whole(s.trials(), separators) +
+         (s.trials() == 1 ? " trial" : " trials") + " at a " +
+         GivenPercentText(s.winPercent(), separators) + " win probability";
 }
 
 std::string LongestRunMoments(const LongestRun& run, const Separators& separators) {

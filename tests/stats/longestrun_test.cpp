@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "stats/longesttext.h"
 #include "stats/report.h"
 #include "stats/runtail.h"
 #include "stats/textformat.h"
@@ -238,6 +239,22 @@ TEST(Drawdown, RiskOutsideItsRangeIsRefused) {
                  "Risk per trial 150 is outside the allowed range 0 to 100 (both ends excluded)");
   }
   EXPECT_EQ(CheckedRiskPercent(0.1L), 0.1L);
+}
+
+}  // namespace
+}  // namespace tumblestat
+
+namespace tumblestat {
+namespace {
+
+TEST(LongestRunHeading, ShowsTheDigitsGivenAndOneTrial) {
+  const Separators plain{".", ","};
+  const auto heading = [&](long double win, int n) {
+    return LongestRunHeading(LongestRun::Compute(TrialSeries::Checked(win, n)), plain);
+  };
+  EXPECT_EQ(heading(0.001L, 1), "Longest losing run in 1 trial at a 0.001% win probability");
+  EXPECT_EQ(heading(50, 10000), "Longest losing run in 10,000 trials at a 50.0% win probability");
+  EXPECT_EQ(heading(29.74L, 2), "Longest losing run in 2 trials at a 29.74% win probability");
 }
 
 }  // namespace
