@@ -4,7 +4,6 @@
 #include "stats/longestrun.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "stats/exactlevel.h"

@@ -38,8 +38,8 @@ long double DecayExponent(long double p, long double qL, std::int32_t L, std::in
                   p * qL * static_cast<long double>(n - L));
 }
 
-// m^k C(a, k) as a product of k factors m (a - k + i) / i, and how many
-// roundings it took. 0 when a < k.
+// m^k C(a, k) as a product of k factors m (a - k + i) / i, each rounded
+// twice and once more into the product. 0 when a < k.
 long double PowerBinomial(long double m, std::int64_t a, std::int64_t k) {
   if (a < k) return 0;
   long double product = 1;
@@ -146,7 +146,10 @@ bool Done(const Recurrence& r, std::int32_t n, TailNeed need) {
          r.m * static_cast<long double>(n - r.next + 1) * r.NextRead() <= kSettled * r.atLeast;
 }
 
-RunTail RunRecurrence(long double p, long double q, std::int32_t L, std::int32_t n, TailNeed need) {
+}  // namespace
+
+RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_t n,
+                       TailNeed need) {
   // Kept from one length to the next: a fresh buffer would be paged in anew.
   thread_local std::vector<long double> buffer;
   const long double qL = streakmath::PowInt(q, L);
@@ -167,15 +170,6 @@ RunTail RunRecurrence(long double p, long double q, std::int32_t L, std::int32_t
   }
   if (r.next <= n && r.NextRead() < kVanishing) return {1, 0};
   return {r.atLeast, r.Last()};
-}
-
-}  // namespace
-
-std::vector<RunTail> RecurrenceTails(long double p, long double q, std::int32_t n,
-                                     std::int32_t first, std::int32_t last, TailNeed need) {
-  std::vector<RunTail> out;
-  for (std::int32_t L = first; L <= last; ++L) out.push_back(RunRecurrence(p, q, L, n, need));
-  return out;
 }
 
 }  // namespace runtail
@@ -199,7 +193,7 @@ std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t 
       continue;
     }
     if (runtail::ClosedFormTail(p, q, L, n, tail)) continue;
-    tail = runtail::RecurrenceTails(p, q, n, L, L, need)[0];
+    tail = runtail::RecurrenceTail(p, q, L, n, need);
   }
   return out;
 }

@@ -55,9 +55,9 @@ namespace runtail {
 bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t trials,
                     RunTail& out);
 
-// The recurrence alone, for tests: every length first..last.
-std::vector<RunTail> RecurrenceTails(long double p, long double q, std::int32_t trials,
-                                     std::int32_t first, std::int32_t last, TailNeed need);
+// The recurrence alone, for tests.
+RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_t trials,
+                       TailNeed need);
 
 }  // namespace runtail
 }  // namespace tumblestat

@@ -64,8 +64,8 @@ StreakRow MakeRow(std::int32_t runLength, std::int32_t trials, long double p, lo
   return row;
 }
 
-// Rows are computed many at a time, so that lengths needing the recurrence
-// run side by side, and handed out in order as each batch is done.
+// Rows are computed a batch at a time and handed out in order as each batch
+// is done, so a long range shows its first rows early.
 constexpr std::int32_t kRowsPerBatch = 1024;
 
 }  // namespace

@@ -7,12 +7,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "stats/longestrun.h"
-#include "stats/numparse.h"
 #include "stats/streak.h"
 #include "stats/tables.h"
 

@@ -107,10 +107,10 @@ TEST(StreakMath, IntegerPower) {
   EXPECT_NEAR(PowInt(0.7L, 300), std::pow(0.7L, 300), 1e-16L * std::pow(0.7L, 300));
 }
 
-// The engine runs lengths side by side, stops each as soon as it has
-// settled, and takes a closed form where that is exact enough: every figure
-// must still agree with the straightforward loop to within the rounding of
-// a full run. Each case reaches one of those paths.
+// The engine stops each length as soon as it has settled, and takes a
+// closed form where that is exact enough: every figure must still agree
+// with the straightforward loop to within the rounding of a full run. Each
+// case reaches one of those paths.
 struct PathCase {
   const char* path;
   long double winPercent;
@@ -155,13 +155,11 @@ TEST_P(EnginePaths, AgreeWithTheStraightLoop) {
       const bool stable = series.p() * (L + 1) >= 1;
       if (need == TailNeed::Both) ExpectClose(expected.none, tail.none, what + " none", stable);
     }
-    if (c.runLengths.back() - c.runLengths.front() > 64) continue;
-    // And as one of many lengths run side by side by the recurrence alone.
-    const auto lanes =
-        runtail::RecurrenceTails(series.p(), series.q(), c.trials, c.runLengths.front(),
-                                 c.runLengths.back(), TailNeed::Both);
-    ExpectClose(expected.none, lanes[static_cast<std::size_t>(L - c.runLengths.front())].none,
-                "lanes, L=" + std::to_string(L), series.p() * (L + 1) >= 1);
+    // And by the recurrence alone, where the engine would take a closed form.
+    const RunTail alone =
+        runtail::RecurrenceTail(series.p(), series.q(), L, c.trials, TailNeed::Both);
+    ExpectClose(expected.none, alone.none, "recurrence alone, L=" + std::to_string(L),
+                series.p() * (L + 1) >= 1);
   }
 }
 
@@ -175,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"long runs", 0.03L, 20000, {1, 3, 100, 6000, 9999, 10000, 10001, 19999}},
         PathCase{"tiny W", 1e-6L, 5000, {1, 2, 100, 2500, 4999}},
         PathCase{"near-certain win", 99.9L, 5000, {1, 2, 3, 4}},
-        PathCase{"nine lanes", 37.5L, 5000, Range(1, 17)},
+        PathCase{"many lengths", 37.5L, 5000, Range(1, 17)},
         PathCase{"short series", 50, 13, Range(1, 13)}, PathCase{"one trial", 30, 1, {1}}),
     [](const testing::TestParamInfo<PathCase>& info) {
       std::string name = info.param.path;

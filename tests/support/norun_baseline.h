@@ -11,8 +11,8 @@
 
 // The straightforward form of the no-run recurrence: one run length at a time
 // over a full table of trials + 1 entries, in the 80-bit format, never
-// stopping early. The yardstick for the engine's paths (lanes, early stops,
-// closed forms) and for its speed.
+// stopping early. The yardstick for the engine's paths (early stops, closed
+// forms) and for its speed.
 inline tumblestat::RunTail NoRunBaseline(long double p, long double q, std::int32_t runLength,
                                          std::int32_t trials, std::vector<long double>& table) {
   table.assign(static_cast<std::size_t>(trials) + 1, 1.0L);
