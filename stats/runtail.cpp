@@ -102,39 +102,57 @@ namespace {
 // often its window of entries is moved back to the start of its buffer.
 constexpr std::int64_t kSegment = 4096;
 
-// One length's recurrence. The entries live in a window of the buffer: the
-// L + 1 entries still to be read and the segment being written; when the
-// buffer is full the last L + 1 are moved to its start.
+// One length's recurrence. The entries live in a window of the buffers:
+// the L + 1 entries still to be read and the segment being written; when
+// the buffers are full the last L + 1 are moved to their start.
+//
+// Each entry is kept as two doubles, hi = the entry rounded and lo = the
+// rest, whose sum is the 80-bit entry exactly (down to about 1e-292, where
+// lo runs out of exponent; below that, to within 5e-324). Storing an 80-bit
+// value takes several times longer than two doubles, and the stores were
+// what bounded the loop.
 struct Recurrence {
   std::int64_t L = 0;
   long double m = 0;
   long double atLeast = 0;  // so far
-  long double* buffer = nullptr;
+  long double last = 0;     // the latest entry, exactly
+  double* hi = nullptr;
+  double* lo = nullptr;
   std::int64_t capacity = 0;
   std::int64_t at = 0;    // where the next entry goes
   std::int64_t next = 0;  // the trial it is for
 
-  long double Last() const { return buffer[at - 1]; }
+  void Put(std::int64_t i, long double value) {
+    hi[i] = static_cast<double>(value);
+    lo[i] = static_cast<double>(value - hi[i]);
+  }
+  long double Get(std::int64_t i) const { return static_cast<long double>(hi[i]) + lo[i]; }
   // Entries are non-increasing, so every entry still to be read is at most this.
-  long double NextRead() const { return buffer[at - L - 1]; }
+  long double NextRead() const { return Get(at - L - 1); }
 
   void Step(std::int64_t steps) {
-    long double* write = buffer + at;
-    const long double* read = write - L - 1;
+    double* writeHi = hi + at;
+    double* writeLo = lo + at;
+    const double* readHi = writeHi - L - 1;
+    const double* readLo = writeLo - L - 1;
     // Locals, so that the running values stay in the x87 registers.
-    long double last = write[-1], gained = 0;
+    long double running = last, gained = 0;
     const long double factor = m;
     for (std::int64_t k = 0; k < steps; ++k) {
-      const long double step = factor * read[k];
-      last -= step;
+      const long double step = factor * (static_cast<long double>(readHi[k]) + readLo[k]);
+      running -= step;
       gained += step;
-      write[k] = last;
+      const double rounded = static_cast<double>(running);
+      writeHi[k] = rounded;
+      writeLo[k] = static_cast<double>(running - rounded);
     }
+    last = running;
     atLeast += gained;
     at += steps;
     next += steps;
     if (at == capacity) {
-      std::copy(buffer + at - L - 1, buffer + at, buffer);
+      std::copy(hi + at - L - 1, hi + at, hi);
+      std::copy(lo + at - L - 1, lo + at, lo);
       at = L + 1;
     }
   }
@@ -150,26 +168,30 @@ bool Done(const Recurrence& r, std::int32_t n, TailNeed need) {
 
 RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_t n,
                        TailNeed need) {
-  // Kept from one length to the next: a fresh buffer would be paged in anew.
-  thread_local std::vector<long double> buffer;
+  // Kept from one length to the next: fresh buffers would be paged in anew.
+  thread_local std::vector<double> hi, lo;
   const long double qL = streakmath::PowInt(q, L);
   Recurrence r;
   r.L = L;
   r.m = p * qL;
   r.atLeast = qL;
   r.capacity = std::int64_t{L} + 1 + kSegment;
-  if (buffer.size() < static_cast<std::size_t>(r.capacity)) {
-    buffer.resize(static_cast<std::size_t>(r.capacity));
+  if (hi.size() < static_cast<std::size_t>(r.capacity)) {
+    hi.resize(static_cast<std::size_t>(r.capacity));
+    lo.resize(static_cast<std::size_t>(r.capacity));
   }
-  r.buffer = buffer.data();
-  std::fill_n(r.buffer, L, 1.0L);
-  r.buffer[L] = 1 - qL;
+  r.hi = hi.data();
+  r.lo = lo.data();
+  std::fill_n(r.hi, L, 1.0);
+  std::fill_n(r.lo, L, 0.0);
+  r.last = 1 - qL;
+  r.Put(L, r.last);
   r.at = r.next = std::int64_t{L} + 1;
   while (!Done(r, n, need)) {
     r.Step(std::min({kSegment, n + 1 - r.next, r.capacity - r.at}));
   }
   if (r.next <= n && r.NextRead() < kVanishing) return {1, 0};
-  return {r.atLeast, r.Last()};
+  return {r.atLeast, r.last};
 }
 
 }  // namespace runtail
