@@ -15,6 +15,7 @@
 #include "stats/longestrun.h"
 #include "stats/streak.h"
 #include "stats/tables.h"
+#include "stats/textformat.h"
 
 namespace tumblestat {
 namespace {
@@ -91,6 +92,30 @@ TEST_F(Reference, ReportProbabilityHasFullRelativePrecision) {
                             << "W " << r.win << ", n " << r.trials << ", L " << r.length;
                       });
   }
+}
+
+// The report's two decimals are the exact value's two decimals, except
+// where the exact value sits so close to a rounding tie that 1e-12 of it
+// could tip the digit (none on this grid does).
+TEST_F(Reference, ReportTextShowsTheExactValuesDigits) {
+  const Separators plain{".", ","};
+  std::size_t compared = 0;
+  for (const TailReference& r : tails_) {
+    const long double percent = r.atLeast * 100;
+    const long double hundredths = percent * 100;
+    const long double toTie = std::fabs(hundredths - std::floor(hundredths) - 0.5L);
+    if (toTie <= 1e-10L * hundredths) continue;
+    ComputeStreakRows(CheckedStreakInputs::From({Win(r.win), static_cast<long double>(r.trials),
+                                                 static_cast<long double>(r.length),
+                                                 static_cast<long double>(r.length)}),
+                      [&](const StreakRow& row) {
+                        EXPECT_EQ(FormatText("%7.2f", {row.probability}, plain),
+                                  FormatText("%7.2f", {percent}, plain))
+                            << "W " << r.win << ", n " << r.trials << ", L " << r.length;
+                        ++compared;
+                      });
+  }
+  EXPECT_GT(compared, tails_.size() / 2);  // the skip above is the rare case
 }
 
 // AtLeast everywhere; AtMost, its complement, wherever the recurrence keeps
