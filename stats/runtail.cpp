@@ -28,14 +28,34 @@ constexpr long double kSettled = 1e-17L;
 constexpr long double kVanishingExponent = 790;
 // exp(-30) < 1e-13: where only `atLeast` is asked for, runs are then certain.
 constexpr long double kCertainExponent = 30;
+// Where `none` is kept to absolute accuracy only, to within this; and
+// exp(-35) is below it, so a bound that low makes it 0.
+constexpr long double kAbsoluteNone = 1e-15L;
+constexpr long double kNegligibleExponent = 35;
 
-// Bounds on `none`: no block of L trials may be all losses, so it is at
-// most (1 - q^L)^floor(n / L) <= exp(-q^L floor(n / L)); and every step of
-// the recurrence takes at least m of what is left, so it is at most
-// exp(-m (n - L)). Returns the larger exponent of the two.
+// Whether `none` is kept to full relative precision for length L: asked
+// for, and possible. Where p (L + 1) < 1 the recurrence's spurious root q
+// dominates the true decay (see the header), so a tiny `none` keeps only
+// its absolute accuracy.
+bool NoneKeptRelative(long double p, std::int32_t L, TailNeed need) {
+  return need == TailNeed::Both && p * (L + 1) >= 1;
+}
+
+// Bounds on `none`, as exponents e with none <= exp(-e); returns the largest.
+//  - No block of L trials may be all losses: none <= (1 - q^L)^floor(n / L).
+//  - Every step of the recurrence takes at least m of what is left:
+//    none <= (1 - m)^(n - L).
+//  - With no run of L, the n - w losses of w wins fall into w + 1 stretches
+//    shorter than L, so w >= k = ceil((n - L + 1) / L): none <= P(wins >= k)
+//    <= exp(-(k ln(k / np) - k + np)) for k > np (Chernoff). The one that
+//    counts when wins are rare.
 long double DecayExponent(long double p, long double qL, std::int32_t L, std::int32_t n) {
-  return std::max(qL * std::floor(static_cast<long double>(n) / L),
-                  p * qL * static_cast<long double>(n - L));
+  const auto trials = static_cast<long double>(n);
+  long double exponent = std::max(qL * std::floor(trials / L), p * qL * (trials - L));
+  const long double k = std::ceil((trials - L + 1) / L);
+  const long double wins = trials * p;
+  if (k > wins) exponent = std::max(exponent, k * std::log(k / wins) - k + wins);
+  return exponent;
 }
 
 // m^k C(a, k) as a product of k factors m (a - k + i) / i, each rounded
@@ -54,7 +74,8 @@ long double PowerBinomial(long double m, std::int64_t a, std::int64_t k) {
 // S = sum over k >= 1 of (-1)^(k+1) m^k [C(n - kL, k) - q^L C(n - (k+1)L, k)];
 // then atLeast = q^L + S and none = (1 - q^L) - S. Every bracket is at
 // least 0, so the sum alternates.
-bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out) {
+bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out,
+                    TailNeed need) {
   const long double qL = streakmath::PowInt(q, L);
   const long double m = p * qL;
   // Relative errors carried in: q^L (one rounding a squaring or product),
@@ -89,8 +110,11 @@ bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n
   // 1 minus it, to within a rounding.
   const long double atLeastError = error + (qL + std::fabs(sum)) * (qLError + kRoundoff);
   const long double noneError = atLeastError + kRoundoff;
-  const bool exact = atLeast <= 0.5L ? atLeastError <= kRelativeTolerance * atLeast
-                                     : noneError <= kRelativeTolerance * none;
+  const bool exact = NoneKeptRelative(p, L, need)
+                         ? (atLeast <= 0.5L ? atLeastError <= kRelativeTolerance * atLeast
+                                            : noneError <= kRelativeTolerance * none)
+                         : atLeastError <= kRelativeTolerance * atLeast &&
+                               (need == TailNeed::AtLeast || noneError <= kAbsoluteNone);
   if (!exact) return false;
   out = {atLeast, none};
   return true;
@@ -209,13 +233,17 @@ std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t 
     RunTail& tail = out[static_cast<std::size_t>(L - first)];
     const long double qL = streakmath::PowInt(q, L);
     const long double decay = runtail::DecayExponent(p, qL, L, n);
-    if (decay >= runtail::kVanishingExponent ||
-        (need == TailNeed::AtLeast && decay >= runtail::kCertainExponent)) {
+    // Where `none` is kept to absolute accuracy only, running on would only
+    // refine noise, so the length settles as the report's do.
+    const bool noneRelative = runtail::NoneKeptRelative(p, L, need);
+    const long double certain =
+        need == TailNeed::AtLeast ? runtail::kCertainExponent : runtail::kNegligibleExponent;
+    if (decay >= runtail::kVanishingExponent || (!noneRelative && decay >= certain)) {
       tail = {1, 0};
       continue;
     }
-    if (runtail::ClosedFormTail(p, q, L, n, tail)) continue;
-    tail = runtail::RecurrenceTail(p, q, L, n, need);
+    if (runtail::ClosedFormTail(p, q, L, n, tail, need)) continue;
+    tail = runtail::RecurrenceTail(p, q, L, n, noneRelative ? TailNeed::Both : TailNeed::AtLeast);
   }
   return out;
 }

@@ -6,18 +6,23 @@
 #include <cstdint>
 #include <vector>
 
-// P(a losing run of L or more in n trials) and its complement, each to full
-// relative precision however small it is.
+// P(a losing run of L or more in n trials) to full relative precision however
+// small it is, and its complement as closely as the Accuracy paragraph says.
 //
 // Accuracy
 //   What: for n trials each lost with probability q = 1 - p and a run length
 //   L, atLeast = P(one or more losing runs of L or more) and none = 1 - atLeast.
 //   Method: for each L, the first that applies of
+//    0. 1 and 0, where a bound puts none below 1e-340 (1e-13 for the report,
+//       1e-15 where none is kept to absolute accuracy only, see below):
+//       none <= exp(-max(q^L floor(n / L), p q^L (n - L))), and no more than
+//       the Chernoff bound on the wins needed to break every run of L;
 //    1. a closed form, the alternating sum over the number of runs that fit
 //       (generating function (1 - q^L z^L) / (1 - z + p q^L z^(L+1))), taken
 //       only when its rounding error, bounded term by term including the
-//       error of p q^L itself, is below 1e-14 of the smaller of atLeast and
-//       none. That holds where runs of L are rare (few terms, small ones)
+//       error of p q^L itself, is below 1e-14 of atLeast and, where none is
+//       kept relatively, of none too (below 1e-15 where it is kept to
+//       absolute accuracy). That holds where runs of L are rare (few terms, small ones)
 //       or where at most a few runs fit in n trials;
 //    2. the recurrence none(j) = none(j-1) - m none(j-L-1), m = p q^L, run in
 //       the 80-bit format, with atLeast accumulated from its increments
@@ -31,7 +36,8 @@
 //   Where p (L + 1) < 1 the recurrence's spurious root q (cancelled in the
 //   generating function) dominates the true decay, so a tiny `none` keeps
 //   only its absolute accuracy, about 1e-15; atLeast is then above e^-1 and
-//   unaffected. Measured against a 60-digit reference
+//   unaffected. There a length stops as the report's do, and `none` is 0
+//   where its bound puts it below 1e-15. Measured against a 60-digit reference
 //   (tests/support/make_reference.py, tests/stats/accuracy_test.cpp).
 namespace tumblestat {
 
@@ -42,7 +48,7 @@ struct RunTail {
 
 enum class TailNeed {
   AtLeast,  // `none` only to within 1e-13 absolute: the report
-  Both,     // both to full relative precision: the distribution
+  Both,     // `none` as closely as it can be kept: the distribution
 };
 
 // One tail per length first..last (1 <= first <= last <= trials), in order.
@@ -51,9 +57,10 @@ std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t 
 
 namespace runtail {
 
-// The closed form alone, for tests: false where its bound is not met.
-bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t trials,
-                    RunTail& out);
+// The closed form alone, for tests: false where its bound is not met for
+// what `need` asks (`none` relatively only where the recurrence could too).
+bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t trials, RunTail& out,
+                    TailNeed need = TailNeed::Both);
 
 // The recurrence alone, for tests.
 RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_t trials,
