@@ -14,8 +14,9 @@ namespace {
 
 // Below this, AtLeast counts as 0, and the lengths beyond need no work.
 constexpr long double kNegligible = 1e-30L;
-// Lengths are computed this many at a time, until AtLeast is negligible.
-constexpr std::int32_t kBatch = 256;
+// Lengths are computed this many at a time, until AtLeast is negligible;
+// a stop request is seen between batches, a few milliseconds apart at most.
+constexpr std::int32_t kBatch = 64;
 // Where AtMost lies this close to a level, rounding could decide the bound
 // the wrong way: well outside the tails' error, far inside any real gap.
 constexpr long double kTieWidth = 1e-14L;
@@ -23,6 +24,10 @@ constexpr long double kTieWidth = 1e-14L;
 }  // namespace
 
 LongestRun LongestRun::Compute(const TrialSeries& series) {
+  return *Compute(series, std::stop_token());
+}
+
+std::optional<LongestRun> LongestRun::Compute(const TrialSeries& series, std::stop_token stop) {
   LongestRun run(series);
   const std::int32_t n = series.trials();
   std::vector<long double>& D = run.atLeast_;
@@ -32,6 +37,7 @@ LongestRun LongestRun::Compute(const TrialSeries& series) {
   // Each is kept monotone where two neighbours agree to within rounding.
   bool negligible = false;
   for (std::int32_t first = 1; first <= n && !negligible; first += kBatch) {
+    if (stop.stop_requested()) return std::nullopt;
     const std::int32_t last = std::min(n, first + kBatch - 1);
     for (const RunTail& tail :
          ComputeRunTails(series.p(), series.q(), n, first, last, TailNeed::Both)) {

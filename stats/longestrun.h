@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "stats/inputs.h"
@@ -41,6 +43,9 @@ class LongestRun {
   static constexpr std::array<long double, 5> kLevels = {0.5L, 0.9L, 0.95L, 0.99L, 0.999L};
 
   static LongestRun Compute(const TrialSeries& series);
+  // The same, giving up (nothing) soon after `stop` is requested: for a
+  // window that computes on a worker thread.
+  static std::optional<LongestRun> Compute(const TrialSeries& series, std::stop_token stop);
 
   const TrialSeries& series() const { return series_; }
   long double AtLeast(std::int64_t length) const;

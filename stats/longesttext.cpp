@@ -23,7 +23,10 @@ std::string Whole(std::int64_t value, const Separators& separators) {
 }  // namespace
 
 std::string LongestRunHeading(const LongestRun& run, const Separators& separators) {
-  const TrialSeries& s = run.series();
+  return LongestRunHeading(run.series(), separators);
+}
+
+std::string LongestRunHeading(const TrialSeries& s, const Separators& separators) {
   // W with the digits it was given (0.001 % is not 0.0 %).
   return "Longest losing run in " + Whole(s.trials(), separators) +
          (s.trials() == 1 ? " trial" : " trials") + " at a " +

@@ -23,6 +23,7 @@ std::vector<std::string> LongestRunSummary(const LongestRun& run, const Separato
 
 // The pieces, for a window that lays them out itself.
 std::string LongestRunHeading(const LongestRun& run, const Separators& separators);
+std::string LongestRunHeading(const TrialSeries& series, const Separators& separators);
 std::string LongestRunMoments(const LongestRun& run, const Separators& separators);
 std::string LevelText(std::size_t level, const Separators& separators);  // "99.9%"
 // A percentage with `decimals` decimals and thousands grouped: "8.65%".

@@ -38,8 +38,17 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// A result this quick shows at once; a slower one after a busy state.
+constexpr std::chrono::milliseconds kQuickResult{100};
+
+}  // namespace
+
 DistributionWindow::DistributionWindow(QWidget* parent)
-    : QDialog(parent), ui(new Ui::DistributionWindow) {
+    : QDialog(parent),
+      ui(new Ui::DistributionWindow),
+      job_(this, [this](LongestRun run) { Display(std::move(run)); }) {
   ui->setupUi(this);
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   ui->chartView->setRenderHint(QPainter::Antialiasing);
@@ -64,7 +73,13 @@ long double DistributionWindow::RiskPercent() const {
 }
 
 void DistributionWindow::ShowSeries(const tumblestat::TrialSeries& series) {
-  run_ = LongestRun::Compute(series);
+  const bool quickly = job_.Start(
+      [series](std::stop_token stop) { return LongestRun::Compute(series, stop); }, kQuickResult);
+  if (!quickly) ShowComputing(series);
+}
+
+void DistributionWindow::Display(LongestRun run) {
+  run_ = std::move(run);
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
   ui->lHeading->setText(Text(LongestRunHeading(*run_, separators)));
   ui->lMoments->setText(Text(LongestRunMoments(*run_, separators)));
@@ -86,12 +101,24 @@ void DistributionWindow::ShowSeries(const tumblestat::TrialSeries& series) {
   ui->bbCopy->setEnabled(true);
 }
 
+// The new series' heading over an empty summary, so nothing of the old
+// series stays on show while the new one is computed.
+void DistributionWindow::ShowComputing(const tumblestat::TrialSeries& series) {
+  ShowNothing(Text(LongestRunHeading(series, tumblestat::SeparatorsOf(locale()))),
+              QStringLiteral("Computing the distribution..."));
+}
+
 void DistributionWindow::ShowProblem(const QString& message) {
+  job_.Cancel();
+  ShowNothing(QStringLiteral("Longest losing run"), tumblestat::ErrorBoxText(message));
+}
+
+void DistributionWindow::ShowNothing(const QString& heading, const QString& why) {
   run_.reset();
-  ui->lHeading->setText(QStringLiteral("Longest losing run"));
+  ui->lHeading->setText(heading);
   ui->lMoments->clear();
   ui->tBounds->clearContents();
-  ui->lProblem->setText(tumblestat::ErrorBoxText(message));
+  ui->lProblem->setText(why);
   ui->stChart->setCurrentWidget(ui->lProblem);
   ui->bbSaveChart->setEnabled(false);
   ui->bbCopy->setEnabled(false);

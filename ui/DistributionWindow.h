@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "stats/longestrun.h"
+#include "ui/LatestJob.h"
 
 namespace Ui {
 class DistributionWindow;
@@ -26,11 +27,15 @@ class DistributionWindow : public QDialog {
   explicit DistributionWindow(QWidget* parent = nullptr);
   ~DistributionWindow() override;
 
-  // Shows the distribution of this series.
+  // Shows the distribution of this series: at once when it is quick to
+  // compute, else after a busy state while a worker thread computes it (a
+  // newer series or a problem cancels it).
   void ShowSeries(const tumblestat::TrialSeries& series);
   // Shows why there is nothing to show, in place of the chart.
   void ShowProblem(const QString& message);
   const tumblestat::LongestRun* Run() const { return run_ ? &*run_ : nullptr; }
+  // No computation is running, not even one that was asked to stop.
+  bool Idle() const { return job_.Idle(); }
 
   // The risk per trial changed: the drawdown columns follow at once.
   void eRiskChange();
@@ -45,6 +50,9 @@ class DistributionWindow : public QDialog {
   QString ClipboardText() const;
 
  private:
+  void Display(tumblestat::LongestRun run);
+  void ShowComputing(const tumblestat::TrialSeries& series);
+  void ShowNothing(const QString& heading, const QString& why);
   QByteArray ChartImage(ChartFormat format);
   long double RiskPercent() const;
   void FitTableHeight();
@@ -52,4 +60,5 @@ class DistributionWindow : public QDialog {
 
   std::unique_ptr<Ui::DistributionWindow> ui;
   std::optional<tumblestat::LongestRun> run_;
+  tumblestat::LatestJob<tumblestat::LongestRun> job_;  // last: stopped first
 };

@@ -21,6 +21,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +245,79 @@ TEST_F(FollowingTheMainWindow, FieldsThatCannotBeCalculatedShowWhy) {
   EXPECT_EQ(problem->text(), "Win probability must be between 0 and 100.");
   EXPECT_FALSE(distribution->findChild<QPushButton*>("bbSaveChart")->isEnabled());
   EXPECT_EQ(distribution->Run(), nullptr);
+}
+
+// A series whose distribution takes a second or more: runs are thousands
+// of trials long and thousands of lengths need the full recurrence.
+TrialSeries SlowSeries() {
+  return TrialSeries::Checked(0.02L, 100000);
+}
+
+// Long enough for any build, sanitizers included, to finish.
+constexpr int kLongWaitMs = 600000;
+
+QString ProblemText(DistributionWindow& window) {
+  return window.findChild<QLabel*>("lProblem")->text();
+}
+
+TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
+  window.LongestLosingRun1Click();
+  DistributionWindow* distribution = window.Distribution();
+  ASSERT_TRUE(distribution->Run());
+  // Typed and entered as a user would.
+  for (const auto& [name, text] : {std::pair{"eWinProb", "0.02"}, {"eTrials", "100000"}}) {
+    field(name)->selectAll();
+    QTest::keyClicks(field(name), text);
+  }
+  QTest::keyClick(field("eTrials"), Qt::Key_Return);
+  // Nothing of the old series stays on show while the new one is computed.
+  EXPECT_EQ(distribution->Run(), nullptr);
+  EXPECT_EQ(Heading(*distribution),
+            "Longest losing run in 100,000 trials at a 0.02% win probability");
+  EXPECT_EQ(ProblemText(*distribution), "Computing the distribution...");
+  EXPECT_FALSE(distribution->findChild<QPushButton*>("bbCopy")->isEnabled());
+  // The event loop runs meanwhile: a key typed into the main window lands.
+  bool handled = false;
+  QTimer::singleShot(0, &window, [&] {
+    QTest::keyClick(field("eMin"), Qt::Key_End);
+    QTest::keyClicks(field("eMin"), "0");
+    handled = distribution->Run() == nullptr;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, 5000));
+  EXPECT_EQ(field("eMin")->text(), "50");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return distribution->Run() != nullptr; }, kLongWaitMs));
+  EXPECT_EQ(distribution->Run()->series().trials(), 100000);
+  EXPECT_TRUE(distribution->findChild<QPushButton*>("bbCopy")->isEnabled());
+}
+
+TEST(DistributionWindowWork, ANewerSeriesWinsOverASlowerOlderOne) {
+  DistributionWindow window;
+  window.ShowSeries(SlowSeries());
+  EXPECT_EQ(window.Run(), nullptr);
+  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ASSERT_TRUE(window.Run());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
+  QTest::qWait(50);  // and any timer that might still deliver has had its turn
+  EXPECT_EQ(window.Run()->series().trials(), 500);
+  EXPECT_EQ(Heading(window), "Longest losing run in 500 trials at a 45.0% win probability");
+}
+
+TEST(DistributionWindowWork, AProblemCancelsTheComputation) {
+  DistributionWindow window;
+  window.ShowSeries(SlowSeries());
+  window.ShowProblem("Number of trials 200000 is outside the allowed range 0 to 100000");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
+  QTest::qWait(50);
+  EXPECT_EQ(window.Run(), nullptr);
+  EXPECT_EQ(ProblemText(window),
+            "Number of trials 200000 is outside the allowed range 0 to 100000.");
+}
+
+TEST(DistributionWindowWork, ClosingStopsTheComputation) {
+  auto window = std::make_unique<DistributionWindow>();
+  window->ShowSeries(SlowSeries());
+  window.reset();  // returns once the worker has seen the stop, a batch later
+  SUCCEED();
 }
 
 TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {
