@@ -3,9 +3,9 @@
 
 // The longest-run distribution: the summary a window shows as the user types.
 //  - W50: a fair game over 100000 trials.
-//  - Worst: the slowest in-range input found (W 0.06, 100000 trials), where
-//    runs are thousands of trials long and hundreds of lengths need the
-//    recurrence.
+//  - Worst: the slowest in-range input found (W 0.02, 100000 trials, from a
+//    scan of W 0.001 to 1), where runs are thousands of trials long and
+//    thousands of lengths need the full recurrence to keep their tails exact.
 //  - Straightforward_W50: one full recurrence for every length from 1 until
 //    D(L) < 1e-30, the way the distribution would be computed without the
 //    closed forms and the bounds (for the worst input that takes minutes).
@@ -30,7 +30,7 @@ void BM_LongestRun_W50(benchmark::State& s) {
   RunLongest(s, 50);
 }
 void BM_LongestRun_Worst(benchmark::State& s) {
-  RunLongest(s, 0.06L);
+  RunLongest(s, 0.02L);
 }
 
 void BM_LongestRun_Straightforward_W50(benchmark::State& state) {
