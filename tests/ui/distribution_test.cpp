@@ -70,6 +70,16 @@ QString Heading(DistributionWindow& window) {
   return window.findChild<QLabel*>("lHeading")->text();
 }
 
+// Generous: sanitizer builds on a loaded machine are many times slower.
+constexpr int kLongWaitMs = 600000;
+
+// Shows a series and waits until its figures are on screen, however long the
+// worker takes: a quick series usually settles at once, but not on a busy machine.
+void ShowAndSettle(DistributionWindow& window, const TrialSeries& series) {
+  window.ShowSeries(series);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
+}
+
 struct Input {
   long double winPercent;
   int trials;
@@ -82,7 +92,7 @@ class Chart : public testing::TestWithParam<Input> {};
 TEST_P(Chart, BarsAndLineHoldTheEngineValues) {
   const TrialSeries series = TrialSeries::Checked(GetParam().winPercent, GetParam().trials);
   DistributionWindow window;
-  window.ShowSeries(series);
+  ShowAndSettle(window, series);
   const LongestRun run = LongestRun::Compute(series);
   const tumblestat::ChartRange range = tumblestat::ChartRangeOf(run);
   const QList<QPointF> bars = BarOutline(window), line = AtLeastLine(window);
@@ -114,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Chart,
 TEST(DistributionChart, CertainOutcomesShowOneBar) {
   for (const auto& [w, n, longest] : {std::tuple{0.0L, 1000, 1000}, std::tuple{100.0L, 1000, 0}}) {
     DistributionWindow window;
-    window.ShowSeries(TrialSeries::Checked(w, n));
+    ShowAndSettle(window, TrialSeries::Checked(w, n));
     const QList<QPointF> bars = BarOutline(window);
     int shown = 0;
     for (qsizetype i = 1; i < bars.size(); i += 4) {
@@ -132,7 +142,7 @@ TEST(DistributionChart, BoundMarkersStandAtTheirLengths) {
   DistributionWindow window;
   window.resize(900, 700);
   window.show();
-  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
   QCategoryAxis* marks = nullptr;
   for (QAbstractAxis* axis : ChartOf(window)->axes(Qt::Horizontal)) {
     if (auto* category = qobject_cast<QCategoryAxis*>(axis)) marks = category;
@@ -158,7 +168,7 @@ TEST(DistributionChart, TooltipGivesLengthAndBothChances) {
 
 TEST(DistributionWindowTable, RiskMovesOnlyTheDrawdownColumns) {
   DistributionWindow window;
-  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
   const QList<QPointF> bars = BarOutline(window);
   const QStringList atMost = {Cell(window, 0, 0), Cell(window, 4, 0)};
   EXPECT_EQ(atMost, (QStringList{"9", "20"}));
@@ -208,7 +218,7 @@ TEST_F(FollowingTheMainWindow, OneWindowAboveTheMainWindow) {
 
 TEST(DistributionWindowKeys, EveryControlIsReachedByTab) {
   DistributionWindow window;
-  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -253,9 +263,6 @@ TrialSeries SlowSeries() {
   return TrialSeries::Checked(0.02L, 100000);
 }
 
-// Long enough for any build, sanitizers included, to finish.
-constexpr int kLongWaitMs = 600000;
-
 QString ProblemText(DistributionWindow& window) {
   return window.findChild<QLabel*>("lProblem")->text();
 }
@@ -263,6 +270,7 @@ QString ProblemText(DistributionWindow& window) {
 TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
   window.LongestLosingRun1Click();
   DistributionWindow* distribution = window.Distribution();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return distribution->Idle(); }, kLongWaitMs));
   ASSERT_TRUE(distribution->Run());
   // Typed and entered as a user would.
   for (const auto& [name, text] : {std::pair{"eWinProb", "0.02"}, {"eTrials", "100000"}}) {
@@ -294,9 +302,8 @@ TEST(DistributionWindowWork, ANewerSeriesWinsOverASlowerOlderOne) {
   DistributionWindow window;
   window.ShowSeries(SlowSeries());
   EXPECT_EQ(window.Run(), nullptr);
-  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
   ASSERT_TRUE(window.Run());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
   QTest::qWait(50);  // and any timer that might still deliver has had its turn
   EXPECT_EQ(window.Run()->series().trials(), 500);
   EXPECT_EQ(Heading(window), "Longest losing run in 500 trials at a 45.0% win probability");
@@ -325,7 +332,7 @@ TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {
   DistributionWindow window;
   window.resize(700, 700);
   window.show();
-  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QSize chart = window.findChild<QChartView*>("chartView")->size();
 
@@ -355,7 +362,7 @@ TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {
 
 TEST(DistributionWindowExport, AFailedChartSaveGivesTheSaveError) {
   DistributionWindow window;
-  window.ShowSeries(TrialSeries::Checked(45, 500));
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
   try {
     window.SaveChart("/nonexistent-tumblestat-dir/chart.png", DistributionWindow::ChartFormat::Png);
     ADD_FAILURE() << "saved";
