@@ -3,9 +3,11 @@
 
 // The longest-run distribution: the summary a window shows as the user types.
 //  - W50: a fair game over 100000 trials.
-//  - Worst: the slowest in-range input found (W 0.02, 100000 trials, from a
-//    scan of W 0.001 to 1), where runs are thousands of trials long and
-//    thousands of lengths need the full recurrence to keep their tails exact.
+//  - Worst: the slowest in-range input found (W 0.08, 100000 trials, from a
+//    scan of W 0.001 to 50), where runs are a thousand trials and more long,
+//    and for a thousand lengths P(no run) is so small that neither closed
+//    form keeps it and the full recurrence is needed. Lengths are split
+//    between two cores there.
 //  - Straightforward_W50: one full recurrence for every length from 1 until
 //    D(L) < 1e-30, the way the distribution would be computed without the
 //    closed forms and the bounds (for the worst input that takes minutes).
@@ -30,7 +32,7 @@ void BM_LongestRun_W50(benchmark::State& s) {
   RunLongest(s, 50);
 }
 void BM_LongestRun_Worst(benchmark::State& s) {
-  RunLongest(s, 0.02L);
+  RunLongest(s, 0.08L);
 }
 
 void BM_LongestRun_Straightforward_W50(benchmark::State& state) {
@@ -47,7 +49,7 @@ void BM_LongestRun_Straightforward_W50(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LongestRun_W50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongestRun_Worst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestRun_Worst)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LongestRun_Straightforward_W50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

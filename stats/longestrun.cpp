@@ -4,7 +4,11 @@
 #include "stats/longestrun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include "stats/exactlevel.h"
 #include "stats/runtail.h"
@@ -20,6 +24,26 @@ constexpr std::int32_t kBatch = 64;
 // Where AtMost lies this close to a level, rounding could decide the bound
 // the wrong way: well outside the tails' error, far inside any real gap.
 constexpr long double kTieWidth = 1e-14L;
+// A batch that took longer than this is worth splitting with a second core:
+// starting a thread costs tens of microseconds.
+constexpr auto kWorthSplitting = std::chrono::milliseconds(2);
+
+// The tails for lengths first..last; with `split`, the upper half on a
+// second thread. Each length is computed on its own, so the figures are
+// the same either way.
+std::vector<RunTail> BatchTails(const TrialSeries& series, std::int32_t first, std::int32_t last,
+                                bool split) {
+  const auto tails = [&](std::int32_t from, std::int32_t to) {
+    return ComputeRunTails(series.p(), series.q(), series.trials(), from, to, TailNeed::Both);
+  };
+  if (!split || first == last) return tails(first, last);
+  const std::int32_t middle = first + (last - first) / 2;
+  auto upper = std::async(std::launch::async, tails, middle + 1, last);
+  std::vector<RunTail> out = tails(first, middle);
+  const std::vector<RunTail> rest = upper.get();
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
 
 }  // namespace
 
@@ -34,20 +58,29 @@ std::optional<LongestRun> LongestRun::Compute(const TrialSeries& series, std::st
   std::vector<long double>& M = run.atMost_;
   D.push_back(1);  // L = 0: every series has a longest run of 0 or more
   // A tail for length L gives AtLeast(L) and, as its `none`, AtMost(L - 1).
-  // Each is kept monotone where two neighbours agree to within rounding.
+  // Each is kept monotone where two neighbours agree to within their error.
   bool negligible = false;
+  bool split = false;
+  const bool cores = std::thread::hardware_concurrency() > 1;
   for (std::int32_t first = 1; first <= n && !negligible; first += kBatch) {
     if (stop.stop_requested()) return std::nullopt;
     const std::int32_t last = std::min(n, first + kBatch - 1);
-    for (const RunTail& tail :
-         ComputeRunTails(series.p(), series.q(), n, first, last, TailNeed::Both)) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<RunTail> tails = BatchTails(series, first, last, split);
+    split = cores && std::chrono::steady_clock::now() - start > kWorthSplitting;
+    for (const RunTail& tail : tails) {
       negligible = tail.atLeast < kNegligible;
       if (negligible) break;
       D.push_back(std::min(tail.atLeast, D.back()));
-      M.push_back(std::max(tail.none, M.empty() ? 0.0L : M.back()));
+      M.push_back(std::max(tail.none, 0.0L));
     }
   }
   M.push_back(1);  // the longest run is below End()
+  // AtMost is relatively exact for the longer lengths and only absolutely
+  // for the shorter ones where wins are rare (see runtail.h), so the longer
+  // ones cap the shorter: the other way round, noise at 1e-20 would lift a
+  // true 1e-28 above it.
+  for (std::size_t L = M.size() - 1; L-- > 0;) M[L] = std::min(M[L], M[L + 1]);
   run.Summarise();
   return run;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 namespace tumblestat {
 namespace runtail {
@@ -58,58 +59,120 @@ long double DecayExponent(long double p, long double qL, std::int32_t L, std::in
   return exponent;
 }
 
-// m^k C(a, k) as a product of k factors m (a - k + i) / i, each rounded
-// twice and once more into the product. 0 when a < k.
-long double PowerBinomial(long double m, std::int64_t a, std::int64_t k) {
+// The formats the closed form is summed in. Where runs of L are common its
+// terms grow far above the value before they cancel, so after the 80-bit
+// format it is tried in the 113-bit one where the compiler has it: in
+// software, but for a few dozen terms still cheaper than the recurrence.
+template <typename Real>
+struct Format;
+template <>
+struct Format<long double> {
+  static constexpr long double kRoundoff = runtail::kRoundoff;
+};
+#if defined(__SIZEOF_FLOAT128__)
+#define TUMBLESTAT_HAVE_QUAD 1
+__extension__ typedef __float128 Quad;
+template <>
+struct Format<Quad> {
+  static constexpr long double kRoundoff = 0x1p-113L;
+};
+// A multiplication in that format costs about as much as this many steps of
+// the recurrence (16 ns against 2 ns here).
+constexpr std::int64_t kQuadStepsPerOperation = 8;
+#endif
+
+template <typename Real>
+Real Magnitude(Real x) {
+  return x < 0 ? -x : x;
+}
+
+// base^k by squaring: one rounding a squaring or product, 2 log2(k + 1) in all.
+template <typename Real>
+Real Power(Real base, std::int64_t k) {
+  Real result = 1;
+  for (; k > 0; k >>= 1) {
+    if (k & 1) result *= base;
+    base *= base;
+  }
+  return result;
+}
+
+// a (a - 1) ... (a - k + 1), three exact integer factors (each below 2^17,
+// so below 2^51 together) to a rounding: at most ceil(k / 3) roundings.
+// 0 when a < k.
+template <typename Real>
+Real Falling(std::int64_t a, std::int64_t k) {
   if (a < k) return 0;
-  long double product = 1;
-  for (std::int64_t i = 1; i <= k; ++i) {
-    product *= m * static_cast<long double>(a - k + i) / static_cast<long double>(i);
+  Real product = 1;
+  for (std::int64_t i = 0; i < k; i += 3) {
+    std::int64_t group = a - i;
+    if (i + 1 < k) group *= a - i - 1;
+    if (i + 2 < k) group *= a - i - 2;
+    product *= static_cast<Real>(group);
   }
   return product;
 }
 
-}  // namespace
-
 // S = sum over k >= 1 of (-1)^(k+1) m^k [C(n - kL, k) - q^L C(n - (k+1)L, k)];
 // then atLeast = q^L + S and none = (1 - q^L) - S. Every bracket is at
-// least 0, so the sum alternates.
-bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out,
-                    TailNeed need) {
-  const long double qL = streakmath::PowInt(q, L);
-  const long double m = p * qL;
-  // Relative errors carried in: q^L (one rounding a squaring or product),
-  // and m one more.
-  const long double qLError = 2 * std::log2(static_cast<long double>(L) + 1) * kRoundoff;
-  const long double mError = qLError + 2 * kRoundoff;
-  long double sum = 0, error = 0;
+// least 0, so the sum alternates. Each binomial is m^k / k! (carried from
+// term to term) times a falling product.
+template <typename Real>
+bool ClosedFormIn(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out,
+                  TailNeed need) {
+  constexpr long double u = Format<Real>::kRoundoff;
+  const Real qL = Power(static_cast<Real>(q), L);
+  const Real m = static_cast<Real>(p) * qL;
+  // Relative errors carried in: q^L, and m one more rounding.
+  const long double qLError = 2 * std::log2(static_cast<long double>(L) + 1) * u;
+  const long double mError = qLError + u;
+  // The error each figure may have, given (estimates of) both.
+  const bool noneRelative = NoneKeptRelative(p, L, need);
+  const auto allowed = [&](long double atLeast, long double none) {
+    if (noneRelative) return kRelativeTolerance * std::min(atLeast, none);
+    return need == TailNeed::AtLeast ? kRelativeTolerance * atLeast
+                                     : std::min(kRelativeTolerance * atLeast, kAbsoluteNone);
+  };
+  Real sum = 0, scaled = 1;  // scaled = m^k / k!
+  long double error = 0;
   const std::int64_t most = static_cast<std::int64_t>(n) / (L + 1);
   for (std::int64_t k = 1; k <= most; ++k) {
     if (k > kMostTerms) return false;
-    const long double whole = PowerBinomial(m, n - k * L, k);
-    const long double shifted = qL * PowerBinomial(m, n - (k + 1) * L, k);
-    const long double term = whole - shifted;
-    const long double sizes = whole + shifted;
+    scaled = scaled * m / static_cast<Real>(k);
+    const Real whole = scaled * Falling<Real>(n - k * L, k);
+    const Real shifted = qL * (scaled * Falling<Real>(n - (k + 1) * L, k));
+    const Real term = whole - shifted;
     sum += (k % 2 == 1) ? term : -term;
+    // Per term: 2k roundings in m^k / k!, ceil(k / 3) in the product, 3 in
+    // the products with it and with q^L, 1 in the difference; k times the
+    // error of m and once that of q^L. Then one in the running sum.
     const auto kk = static_cast<long double>(k);
-    error +=
-        sizes * (kk * mError + (3 * kk + 2) * kRoundoff + qLError) + std::fabs(sum) * kRoundoff;
+    const auto sizes = static_cast<long double>(whole + shifted);
+    error += sizes * (kk * mError + (3 * kk + 4) * u + qLError) +
+             static_cast<long double>(Magnitude(sum)) * u;
     if (error > kRelativeTolerance) return false;
     // Each later term is at most `ratio` times the one before (C(a, k)
     // shrinks as a does), so once that is 1/2 or less the rest add up to
     // less than this term: stop where that is far below the value.
-    const long double ratio = m * static_cast<long double>(n - k * L) / (kk + 1);
-    if (ratio <= 0.5L && whole <= kRelativeTolerance * 1e-3L * (qL + sum)) {
-      error += whole;
+    const long double ratio =
+        static_cast<long double>(m) * static_cast<long double>(n - k * L) / (kk + 1);
+    if (ratio <= 0.5L && static_cast<long double>(whole) <=
+                             1e-3L * allowed(static_cast<long double>(qL + sum),
+                                             static_cast<long double>((1 - qL) - sum))) {
+      error += static_cast<long double>(whole);
       break;
     }
   }
-  const long double atLeast = qL + sum;
-  const long double none = (1 - qL) - sum;
+  const auto atLeast = static_cast<long double>(qL + sum);
+  // Never below 0, which its bound allows where it is kept absolutely.
+  const auto none = std::max(static_cast<long double>((1 - qL) - sum), 0.0L);
   // Each is checked on the side where it is the smaller: the other is then
-  // 1 minus it, to within a rounding.
-  const long double atLeastError = error + (qL + std::fabs(sum)) * (qLError + kRoundoff);
-  const long double noneError = atLeastError + kRoundoff;
+  // 1 minus it, to within a rounding. A wider format rounds each to 80 bits.
+  const long double sumError =
+      error + static_cast<long double>(qL + Magnitude(sum)) * (qLError + u);
+  const long double narrowing = std::is_same_v<Real, long double> ? 0 : kRoundoff;
+  const long double atLeastError = sumError + atLeast * narrowing;
+  const long double noneError = sumError + u + none * narrowing;
   const bool exact = NoneKeptRelative(p, L, need)
                          ? (atLeast <= 0.5L ? atLeastError <= kRelativeTolerance * atLeast
                                             : noneError <= kRelativeTolerance * none)
@@ -118,6 +181,22 @@ bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n
   if (!exact) return false;
   out = {atLeast, none};
   return true;
+}
+
+}  // namespace
+
+bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out,
+                    TailNeed need) {
+  if (ClosedFormIn<long double>(p, q, L, n, out, need)) return true;
+#if defined(TUMBLESTAT_HAVE_QUAD)
+  // Worth it where its multiplications (about K^2 / 3 + 6 K for K terms)
+  // cost less than the recurrence's n steps.
+  const std::int64_t terms = n / (std::int64_t{L} + 1);
+  if ((terms * terms / 3 + 6 * terms) * kQuadStepsPerOperation < n) {
+    return ClosedFormIn<Quad>(p, q, L, n, out, need);
+  }
+#endif
+  return false;
 }
 
 namespace {

@@ -23,21 +23,32 @@
 //       error of p q^L itself, is below 1e-14 of atLeast and, where none is
 //       kept relatively, of none too (below 1e-15 where it is kept to
 //       absolute accuracy). That holds where runs of L are rare (few terms, small ones)
-//       or where at most a few runs fit in n trials;
+//       or where at most a few runs fit in n trials. Where it fails in the
+//       80-bit format it is summed again in the 113-bit one (where the
+//       compiler has it), if its K^2 / 3 + 6 K multiplications for K terms
+//       cost less than the recurrence: that keeps the terms' cancellation
+//       harmless up to about 1e16 of the value, so wins that are rare and
+//       runs that are long (thousands of trials) need a few dozen terms, not
+//       n recurrence steps;
 //    2. the recurrence none(j) = none(j-1) - m none(j-L-1), m = p q^L, run in
 //       the 80-bit format, with atLeast accumulated from its increments
 //       m none(j-L-1), all positive, so neither loses relative precision to
 //       a subtraction from 1. A length stops early once none has fallen
 //       below 1e-340 (it is then reported as 0) or, when only atLeast is
 //       asked for, once what is left to add is below 1e-17 of it.
-//   Error: atLeast within 1e-14 relative everywhere (closed form: by its
-//   bound; recurrence: about 5e-20 relative a step, all additions of
-//   positive terms). `none` within 1e-14 relative where p (L + 1) >= 1.
+//   Error: for p and q as given (80-bit values of the decimal input),
+//   atLeast within 1e-14 relative (closed form: by its bound; recurrence:
+//   about 5e-20 relative a step, all additions of positive terms). `none`
+//   to 1e-14 by the closed form's bound, and measured within 3e-14 from the
+//   recurrence where p (L + 1) >= 1 (the worst near p (L + 1) = 1, where the
+//   spurious root below comes close to the true one).
 //   Where p (L + 1) < 1 the recurrence's spurious root q (cancelled in the
 //   generating function) dominates the true decay, so a tiny `none` keeps
 //   only its absolute accuracy, about 1e-15; atLeast is then above e^-1 and
 //   unaffected. There a length stops as the report's do, and `none` is 0
-//   where its bound puts it below 1e-15. Measured against a 60-digit reference
+//   where its bound puts it below 1e-15. Against the decimal input, rounding
+//   W to 80 bits adds up to about 3e-14 more in the deep lower tail. The
+//   tests hold every figure to 1e-12 of a 60-digit reference
 //   (tests/support/make_reference.py, tests/stats/accuracy_test.cpp).
 namespace tumblestat {
 

@@ -48,6 +48,7 @@ constexpr std::chrono::milliseconds kQuickResult{100};
 DistributionWindow::DistributionWindow(QWidget* parent)
     : QDialog(parent),
       ui(new Ui::DistributionWindow),
+      quickResultWait_(kQuickResult),
       job_(this, [this](LongestRun run) { Display(std::move(run)); }) {
   ui->setupUi(this);
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -73,8 +74,9 @@ long double DistributionWindow::RiskPercent() const {
 }
 
 void DistributionWindow::ShowSeries(const tumblestat::TrialSeries& series) {
-  const bool quickly = job_.Start(
-      [series](std::stop_token stop) { return LongestRun::Compute(series, stop); }, kQuickResult);
+  const bool quickly =
+      job_.Start([series](std::stop_token stop) { return LongestRun::Compute(series, stop); },
+                 quickResultWait_);
   if (!quickly) ShowComputing(series);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,9 @@ class DistributionWindow : public QDialog {
   const tumblestat::LongestRun* Run() const { return run_ ? &*run_ : nullptr; }
   // No computation is running, not even one that was asked to stop.
   bool Idle() const { return job_.Idle(); }
+  // How long ShowSeries waits for a result before it shows the busy state.
+  // Tests set 0 to see that state whatever the machine's speed.
+  void SetQuickResultWait(std::chrono::milliseconds wait) { quickResultWait_ = wait; }
 
   // The risk per trial changed: the drawdown columns follow at once.
   void eRiskChange();
@@ -60,5 +64,6 @@ class DistributionWindow : public QDialog {
 
   std::unique_ptr<Ui::DistributionWindow> ui;
   std::optional<tumblestat::LongestRun> run_;
+  std::chrono::milliseconds quickResultWait_;
   tumblestat::LatestJob<tumblestat::LongestRun> job_;  // last: stopped first
 };

@@ -26,7 +26,12 @@ TRIALS = [1, 2, 3, 7, 20, 50, 100, 500, 1000, 5000, 10000, 78062, 100000]
 # The inputs the audit named, (W, n, L).
 NAMED = [("50", 100000, 52), ("50", 100000, 53), ("50", 100000, 54), ("50", 100000, 55),
          ("75", 100000, 26), ("29.74", 78062, 87), ("0.5", 500, 19), ("0.000001", 100000, 1),
-         ("99.9997", 100000, 1), ("0.03", 100000, 4000), ("99", 1, 1)]
+         ("99.9997", 100000, 1), ("0.03", 100000, 4000), ("99", 1, 1),
+         # Rare wins: the lower tail, where runs of L are common and P(no run)
+         # is tiny, on both sides of p (L + 1) = 1.
+         ("0.02", 100000, 2000), ("0.02", 100000, 3000), ("0.02", 100000, 5001),
+         ("0.02", 100000, 6000), ("0.07", 100000, 1500), ("0.07", 100000, 2000),
+         ("0.07", 100000, 3000)]
 MOST_TERMS = 3000
 MOST_DIGITS = 1500
 # Below this a value is written as 0: far below the smallest double.
@@ -113,7 +118,7 @@ def lengths(win, n):
     width = max(1.0, 1 / -math.log(q))
     middle = math.log(max(n * p, 1)) * width
     picks = {1, n, 2, n - 1}
-    for s in (-4, -1, 0, 1, 3, 8, 20):
+    for s in (-4, -3, -2.5, -2, -1.5, -1, 0, 1, 3, 8, 20):
         picks.add(int(round(middle + s * width)))
     return sorted(L for L in picks if 1 <= L <= n)
 

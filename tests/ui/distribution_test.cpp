@@ -257,10 +257,11 @@ TEST_F(FollowingTheMainWindow, FieldsThatCannotBeCalculatedShowWhy) {
   EXPECT_EQ(distribution->Run(), nullptr);
 }
 
-// A series whose distribution takes a second or more: runs are thousands
-// of trials long and thousands of lengths need the full recurrence.
+// A series whose distribution takes a tenth of a second or more: runs are
+// thousands of trials long and a thousand lengths need the full recurrence.
+// The windows that compute it wait no time for a quick result.
 TrialSeries SlowSeries() {
-  return TrialSeries::Checked(0.02L, 100000);
+  return TrialSeries::Checked(0.08L, 100000);
 }
 
 QString ProblemText(DistributionWindow& window) {
@@ -270,10 +271,11 @@ QString ProblemText(DistributionWindow& window) {
 TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
   window.LongestLosingRun1Click();
   DistributionWindow* distribution = window.Distribution();
+  distribution->SetQuickResultWait(std::chrono::milliseconds(0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return distribution->Idle(); }, kLongWaitMs));
   ASSERT_TRUE(distribution->Run());
   // Typed and entered as a user would.
-  for (const auto& [name, text] : {std::pair{"eWinProb", "0.02"}, {"eTrials", "100000"}}) {
+  for (const auto& [name, text] : {std::pair{"eWinProb", "0.08"}, {"eTrials", "100000"}}) {
     field(name)->selectAll();
     QTest::keyClicks(field(name), text);
   }
@@ -281,7 +283,7 @@ TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
   // Nothing of the old series stays on show while the new one is computed.
   EXPECT_EQ(distribution->Run(), nullptr);
   EXPECT_EQ(Heading(*distribution),
-            "Longest losing run in 100,000 trials at a 0.02% win probability");
+            "Longest losing run in 100,000 trials at a 0.08% win probability");
   EXPECT_EQ(ProblemText(*distribution), "Computing the distribution...");
   EXPECT_FALSE(distribution->findChild<QPushButton*>("bbCopy")->isEnabled());
   // The event loop runs meanwhile: a key typed into the main window lands.
@@ -300,6 +302,7 @@ TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
 
 TEST(DistributionWindowWork, ANewerSeriesWinsOverASlowerOlderOne) {
   DistributionWindow window;
+  window.SetQuickResultWait(std::chrono::milliseconds(0));
   window.ShowSeries(SlowSeries());
   EXPECT_EQ(window.Run(), nullptr);
   ShowAndSettle(window, TrialSeries::Checked(45, 500));
@@ -311,6 +314,7 @@ TEST(DistributionWindowWork, ANewerSeriesWinsOverASlowerOlderOne) {
 
 TEST(DistributionWindowWork, AProblemCancelsTheComputation) {
   DistributionWindow window;
+  window.SetQuickResultWait(std::chrono::milliseconds(0));
   window.ShowSeries(SlowSeries());
   window.ShowProblem("Number of trials 200000 is outside the allowed range 0 to 100000");
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
@@ -322,6 +326,7 @@ TEST(DistributionWindowWork, AProblemCancelsTheComputation) {
 
 TEST(DistributionWindowWork, ClosingStopsTheComputation) {
   auto window = std::make_unique<DistributionWindow>();
+  window->SetQuickResultWait(std::chrono::milliseconds(0));
   window->ShowSeries(SlowSeries());
   window.reset();  // returns once the worker has seen the stop, a batch later
   SUCCEED();
