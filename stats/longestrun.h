@@ -25,9 +25,11 @@ namespace tumblestat {
 //
 // Accuracy
 //   AtLeast and AtMost come from ComputeRunTails (stats/runtail.h): AtLeast
-//   within 1e-14 relative wherever it exceeds 1e-300; AtMost likewise where
-//   p (L + 2) >= 1, and within 1e-15 absolute below that (see runtail.h).
-//   AtLeast is non-increasing and AtMost non-decreasing in L, both in [0, 1].
+//   within 1e-14 relative wherever it exceeds 1e-300; AtMost likewise,
+//   except below 1e-14 where p (L + 2) < 1: within 1e-15 absolute there
+//   (see runtail.h). AtLeast is non-increasing and AtMost non-decreasing in
+//   L, both in [0, 1]; AtMost is made so from the longer lengths down, as
+//   they are the ones that keep it relatively.
 //   Exactly(L) is the difference of the two neighbours on the side where
 //   they are below 1/2, never negative. Its error is that of its neighbours
 //   times AtLeast(L) / Exactly(L): small where consecutive lengths differ

@@ -29,19 +29,14 @@ constexpr long double kSettled = 1e-17L;
 constexpr long double kVanishingExponent = 790;
 // exp(-30) < 1e-13: where only `atLeast` is asked for, runs are then certain.
 constexpr long double kCertainExponent = 30;
-// Where `none` is kept to absolute accuracy only, to within this; and
-// exp(-35) is below it, so a bound that low makes it 0.
-constexpr long double kAbsoluteNone = 1e-15L;
+// Where wins are rare and `none` is tiny, the recurrence keeps it to about
+// 1e-15 absolute only unless it runs all the way with fresh sums, for
+// thousands of lengths: so a `none` whose bound is below exp(-35) < 1e-15 is
+// 0, and one that the settled recurrence finds below 1e-14 is taken as it
+// is (to within 1e-15 absolute).
 constexpr long double kNegligibleExponent = 35;
-
-// Whether `none` is kept to full relative precision for length L: asked
-// for, and possible. Where p (L + 1) < 1 the recurrence's spurious root q
-// dominates the true decay (see the header), so a tiny `none` keeps only
-// its absolute accuracy.
-bool NoneKeptRelative(long double p, std::int32_t L, TailNeed need) {
-  return need == TailNeed::Both && p * (L + 1) >= 1;
-}
-
+constexpr long double kTrustedSettled = 1e-14L;
+constexpr long double kAbsoluteNone = 1e-15L;
 // Bounds on `none`, as exponents e with none <= exp(-e); returns the largest.
 //  - No block of L trials may be all losses: none <= (1 - q^L)^floor(n / L).
 //  - Every step of the recurrence takes at least m of what is left:
@@ -97,6 +92,17 @@ Real Power(Real base, std::int64_t k) {
   return result;
 }
 
+// q^L for the q that makes p + q = 1 where q is the larger, as the closed
+// form takes it (see there): in the wider format, where there is one.
+long double ConsistentPower(long double p, long double q, std::int32_t L) {
+#if defined(TUMBLESTAT_HAVE_QUAD)
+  if (q >= 0.5L) return static_cast<long double>(Power(1 - static_cast<Quad>(p), L));
+#else
+  static_cast<void>(p);
+#endif
+  return streakmath::PowInt(q, L);
+}
+
 // a (a - 1) ... (a - k + 1), three exact integer factors (each below 2^17,
 // so below 2^51 together) to a rounding: at most ceil(k / 3) roundings.
 // 0 when a < k.
@@ -121,17 +127,29 @@ template <typename Real>
 bool ClosedFormIn(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out,
                   TailNeed need) {
   constexpr long double u = Format<Real>::kRoundoff;
-  const Real qL = Power(static_cast<Real>(q), L);
-  const Real m = static_cast<Real>(p) * qL;
-  // Relative errors carried in: q^L, and m one more rounding.
-  const long double qLError = 2 * std::log2(static_cast<long double>(L) + 1) * u;
-  const long double mError = qLError + u;
+  // The sum is exact only for p + q = 1: where wins are rare, moving q by
+  // its last bit alone moves a small `none` by far more than 1e-14 of it.
+  // So the smaller of the two is taken as given (it carries the relative
+  // precision of the input) and the larger as 1 minus it; that rounds at
+  // most once, and the rounding is carried into the error below.
+  const bool lossesLarger = q >= 0.5L;
+  const Real given = static_cast<Real>(lossesLarger ? p : q);
+  const Real rest = 1 - given;
+  const Real pc = lossesLarger ? given : rest;
+  const Real qc = lossesLarger ? rest : given;
+  const Real qL = Power(qc, L);
+  const Real m = pc * qL;
+  // Relative errors carried in: q^L (the powers, and L times that of q),
+  // and m one more rounding (and that of p).
+  const auto length = static_cast<long double>(L);
+  const long double qLError = 2 * std::log2(length + 1) * u + (lossesLarger ? length * u : 0);
+  const long double mError = qLError + u + (lossesLarger ? 0 : u);
   // The error each figure may have, given (estimates of) both.
-  const bool noneRelative = NoneKeptRelative(p, L, need);
   const auto allowed = [&](long double atLeast, long double none) {
-    if (noneRelative) return kRelativeTolerance * std::min(atLeast, none);
-    return need == TailNeed::AtLeast ? kRelativeTolerance * atLeast
-                                     : std::min(kRelativeTolerance * atLeast, kAbsoluteNone);
+    if (need == TailNeed::AtLeast) return kRelativeTolerance * atLeast;
+    const long double relative = kRelativeTolerance * std::min(atLeast, none);
+    const bool settled = p * (L + 1) < 1 && none < kTrustedSettled;
+    return settled ? std::min(kAbsoluteNone, kRelativeTolerance * atLeast) : relative;
   };
   Real sum = 0, scaled = 1;  // scaled = m^k / k!
   long double error = 0;
@@ -164,7 +182,6 @@ bool ClosedFormIn(long double p, long double q, std::int32_t L, std::int32_t n, 
     }
   }
   const auto atLeast = static_cast<long double>(qL + sum);
-  // Never below 0, which its bound allows where it is kept absolutely.
   const auto none = std::max(static_cast<long double>((1 - qL) - sum), 0.0L);
   // Each is checked on the side where it is the smaller: the other is then
   // 1 minus it, to within a rounding. A wider format rounds each to 80 bits.
@@ -173,11 +190,15 @@ bool ClosedFormIn(long double p, long double q, std::int32_t L, std::int32_t n, 
   const long double narrowing = std::is_same_v<Real, long double> ? 0 : kRoundoff;
   const long double atLeastError = sumError + atLeast * narrowing;
   const long double noneError = sumError + u + none * narrowing;
-  const bool exact = NoneKeptRelative(p, L, need)
-                         ? (atLeast <= 0.5L ? atLeastError <= kRelativeTolerance * atLeast
-                                            : noneError <= kRelativeTolerance * none)
-                         : atLeastError <= kRelativeTolerance * atLeast &&
-                               (need == TailNeed::AtLeast || noneError <= kAbsoluteNone);
+  // Where wins are rare a tiny `none` may be held to 1e-15 absolute, as
+  // the recurrence would (see ComputeRunTails).
+  const bool settledNone = p * (L + 1) < 1 && none < kTrustedSettled && noneError <= kAbsoluteNone;
+  const bool exact =
+      need == TailNeed::Both
+          ? (atLeast <= 0.5L ? atLeastError <= kRelativeTolerance * atLeast
+                             : noneError <= kRelativeTolerance * none ||
+                                   (settledNone && atLeastError <= kRelativeTolerance * atLeast))
+          : atLeastError <= kRelativeTolerance * atLeast;
   if (!exact) return false;
   out = {atLeast, none};
   return true;
@@ -214,9 +235,30 @@ constexpr std::int64_t kSegment = 4096;
 // lo runs out of exponent; below that, to within 5e-324). Storing an 80-bit
 // value takes several times longer than two doubles, and the stores were
 // what bounded the loop.
+// The root of x^L (1 - x) = m below L / (L + 1): the true rate at which
+// `none` decays where the spurious root q lies above it. By bisection on
+// L ln x + ln(1 - x), which rises on that interval.
+long double TrueRoot(long double m, std::int32_t L) {
+  const long double target = std::log(m);
+  long double low = 0, high = static_cast<long double>(L) / (L + 1);
+  for (int i = 0; i < 100 && high - low > 4 * LDBL_EPSILON; ++i) {
+    const long double x = (low + high) / 2;
+    (L * std::log(x) + std::log1p(-x) < target ? low : high) = x;
+  }
+  return low;
+}
+
 struct Recurrence {
   std::int64_t L = 0;
+  long double p = 0;
   long double m = 0;
+  // Where the spurious root q lies above the true one, the running entry is
+  // summed afresh every `resumEvery` steps from the L before it:
+  // none(j) = p sum over i < L of q^i none(j - 1 - i), all terms positive
+  // (the first win ends the first stretch of losses). power[i] = q^i.
+  const long double* power = nullptr;
+  std::int64_t resumEvery = 0;
+  std::int64_t sinceResum = 0;
   long double atLeast = 0;  // so far
   long double last = 0;     // the latest entry, exactly
   double* hi = nullptr;
@@ -253,12 +295,24 @@ struct Recurrence {
     atLeast += gained;
     at += steps;
     next += steps;
+    sinceResum += steps;
+    if (power && sinceResum >= resumEvery) Resum();
     if (at == capacity) {
       std::copy(hi + at - L - 1, hi + at, hi);
       std::copy(lo + at - L - 1, lo + at, lo);
       at = L + 1;
     }
   }
+
+  void Resum() {
+    long double sum = 0;
+    for (std::int64_t i = L - 1; i >= 0; --i) sum += power[i] * Get(at - 2 - i);
+    last = p * sum;
+    Put(at - 1, last);
+    sinceResum = 0;
+  }
+  // Steps before the next fresh sum is due.
+  std::int64_t UntilResum() const { return power ? resumEvery - sinceResum : kSegment; }
 };
 
 bool Done(const Recurrence& r, std::int32_t n, TailNeed need) {
@@ -273,10 +327,25 @@ RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_
                        TailNeed need) {
   // Kept from one length to the next: fresh buffers would be paged in anew.
   thread_local std::vector<double> hi, lo;
-  const long double qL = streakmath::PowInt(q, L);
+  thread_local std::vector<long double> power;
+  const long double qL = ConsistentPower(p, q, L);
   Recurrence r;
   r.L = L;
+  r.p = p;
   r.m = p * qL;
+  // The spurious mode, once a rounding has started it, grows against the
+  // true solution by q / x1 a step (x1 the true root): a fresh sum is due
+  // before it can have grown tenfold.
+  if (need == TailNeed::Both && p * (L + 1) < 1) {
+    const long double growth = std::log(q / TrueRoot(r.m, L));
+    if (growth > 0) {
+      power.resize(static_cast<std::size_t>(L));
+      power[0] = 1;
+      for (std::size_t i = 1; i < power.size(); ++i) power[i] = power[i - 1] * q;
+      r.power = power.data();
+      r.resumEvery = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::log(10.0L) / growth));
+    }
+  }
   r.atLeast = qL;
   r.capacity = std::int64_t{L} + 1 + kSegment;
   if (hi.size() < static_cast<std::size_t>(r.capacity)) {
@@ -291,9 +360,12 @@ RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_
   r.Put(L, r.last);
   r.at = r.next = std::int64_t{L} + 1;
   while (!Done(r, n, need)) {
-    r.Step(std::min({kSegment, n + 1 - r.next, r.capacity - r.at}));
+    r.Step(std::min({kSegment, n + 1 - r.next, r.capacity - r.at, r.UntilResum()}));
   }
   if (r.next <= n && r.NextRead() < kVanishing) return {1, 0};
+  // With fresh sums the increments no longer add up to atLeast; it is then
+  // above q^L >= 1/e (p (L + 1) < 1), so 1 - none keeps its precision.
+  if (r.power) return {1 - r.last, r.last};
   return {r.atLeast, r.last};
 }
 
@@ -312,17 +384,26 @@ std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t 
     RunTail& tail = out[static_cast<std::size_t>(L - first)];
     const long double qL = streakmath::PowInt(q, L);
     const long double decay = runtail::DecayExponent(p, qL, L, n);
-    // Where `none` is kept to absolute accuracy only, running on would only
-    // refine noise, so the length settles as the report's do.
-    const bool noneRelative = runtail::NoneKeptRelative(p, L, need);
-    const long double certain =
-        need == TailNeed::AtLeast ? runtail::kCertainExponent : runtail::kNegligibleExponent;
-    if (decay >= runtail::kVanishingExponent || (!noneRelative && decay >= certain)) {
+    // Rare wins (p (L + 1) < 1): a `none` that its bound puts below 1e-15
+    // is 0, as for the report.
+    const bool rareWins = p * (L + 1) < 1;
+    const long double zero = need == TailNeed::AtLeast ? runtail::kCertainExponent
+                             : rareWins                ? runtail::kNegligibleExponent
+                                                       : runtail::kVanishingExponent;
+    if (decay >= zero) {
       tail = {1, 0};
       continue;
     }
     if (runtail::ClosedFormTail(p, q, L, n, tail, need)) continue;
-    tail = runtail::RecurrenceTail(p, q, L, n, noneRelative ? TailNeed::Both : TailNeed::AtLeast);
+    if (need == TailNeed::Both && rareWins) {
+      // The report's way first, which stops as soon as atLeast is settled
+      // and leaves `none` to within 1e-15; the whole way, with fresh sums,
+      // only where `none` turns out larger than it can then be trusted.
+      tail = runtail::RecurrenceTail(p, q, L, n, TailNeed::AtLeast);
+      tail.none = std::max(tail.none, 0.0L);
+      if (tail.none < runtail::kTrustedSettled) continue;
+    }
+    tail = runtail::RecurrenceTail(p, q, L, n, need);
   }
   return out;
 }

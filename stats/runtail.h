@@ -13,41 +13,45 @@
 //   What: for n trials each lost with probability q = 1 - p and a run length
 //   L, atLeast = P(one or more losing runs of L or more) and none = 1 - atLeast.
 //   Method: for each L, the first that applies of
-//    0. 1 and 0, where a bound puts none below 1e-340 (1e-13 for the report,
-//       1e-15 where none is kept to absolute accuracy only, see below):
+//    0. 1 and 0, where a bound puts none below 1e-340 (1e-13 for the report;
+//       1e-15 where wins are rare, p (L + 1) < 1, see Error):
 //       none <= exp(-max(q^L floor(n / L), p q^L (n - L))), and no more than
 //       the Chernoff bound on the wins needed to break every run of L;
 //    1. a closed form, the alternating sum over the number of runs that fit
 //       (generating function (1 - q^L z^L) / (1 - z + p q^L z^(L+1))), taken
 //       only when its rounding error, bounded term by term including the
-//       error of p q^L itself, is below 1e-14 of atLeast and, where none is
-//       kept relatively, of none too (below 1e-15 where it is kept to
-//       absolute accuracy). That holds where runs of L are rare (few terms, small ones)
-//       or where at most a few runs fit in n trials. Where it fails in the
-//       80-bit format it is summed again in the 113-bit one (where the
-//       compiler has it), if its K^2 / 3 + 6 K multiplications for K terms
-//       cost less than the recurrence: that keeps the terms' cancellation
-//       harmless up to about 1e16 of the value, so wins that are rare and
-//       runs that are long (thousands of trials) need a few dozen terms, not
-//       n recurrence steps;
+//       error of p q^L itself, is below 1e-14 of atLeast and of none. That
+//       holds where runs of L are rare (few terms, small ones) or where at
+//       most a few runs fit in n trials. Where it fails in the 80-bit format
+//       it is summed again in the 113-bit one (where the compiler has it),
+//       if its K^2 / 3 + 6 K multiplications for K terms cost less than the
+//       recurrence: the terms may then cancel down to 1e-16 of the value, so
+//       rare wins with runs thousands of trials long need a few dozen terms,
+//       not n recurrence steps;
 //    2. the recurrence none(j) = none(j-1) - m none(j-L-1), m = p q^L, run in
 //       the 80-bit format, with atLeast accumulated from its increments
 //       m none(j-L-1), all positive, so neither loses relative precision to
 //       a subtraction from 1. A length stops early once none has fallen
 //       below 1e-340 (it is then reported as 0) or, when only atLeast is
 //       asked for, once what is left to add is below 1e-17 of it.
+//       The recurrence has a spurious root q besides the true decay rate x1
+//       (it cancels in the generating function). Where p (L + 1) < 1, q is
+//       the larger, and a rounding error grows against the true solution
+//       by q / x1 a step; there the running entry is summed afresh, before
+//       that can reach tenfold, from the L entries before it:
+//       none(j) = p sum over i < L of q^i none(j-1-i), all terms positive.
 //   Error: for p and q as given (80-bit values of the decimal input),
 //   atLeast within 1e-14 relative (closed form: by its bound; recurrence:
-//   about 5e-20 relative a step, all additions of positive terms). `none`
-//   to 1e-14 by the closed form's bound, and measured within 3e-14 from the
-//   recurrence where p (L + 1) >= 1 (the worst near p (L + 1) = 1, where the
-//   spurious root below comes close to the true one).
-//   Where p (L + 1) < 1 the recurrence's spurious root q (cancelled in the
-//   generating function) dominates the true decay, so a tiny `none` keeps
-//   only its absolute accuracy, about 1e-15; atLeast is then above e^-1 and
-//   unaffected. There a length stops as the report's do, and `none` is 0
-//   where its bound puts it below 1e-15. Against the decimal input, rounding
-//   W to 80 bits adds up to about 3e-14 more in the deep lower tail. The
+//   about 5e-20 relative a step, all additions of positive terms); `none`
+//   too, measured within 3e-14 from the recurrence (the worst near
+//   p (L + 1) = 1, where the two roots come close). One exception, for
+//   speed: where wins are rare (p (L + 1) < 1) a `none` below 1e-14 is
+//   taken from the report's way (the recurrence stopped once atLeast is
+//   settled, or the closed form held to that), which keeps it to 1e-15
+//   absolute: the whole way, for each of thousands of lengths, takes
+//   seconds. atLeast is then above 1/e and keeps its precision.
+//   Against the decimal input, rounding W to 80 bits adds up to about 3e-14
+//   more in the deep lower tail (q^L for W near 100: up to 3e-13). The
 //   tests hold every figure to 1e-12 of a 60-digit reference
 //   (tests/support/make_reference.py, tests/stats/accuracy_test.cpp).
 namespace tumblestat {
@@ -59,7 +63,7 @@ struct RunTail {
 
 enum class TailNeed {
   AtLeast,  // `none` only to within 1e-13 absolute: the report
-  Both,     // `none` as closely as it can be kept: the distribution
+  Both,     // `none` as the Accuracy paragraph says: the distribution
 };
 
 // One tail per length first..last (1 <= first <= last <= trials), in order.

@@ -118,8 +118,9 @@ TEST_F(Reference, ReportTextShowsTheExactValuesDigits) {
   EXPECT_GT(compared, tails_.size() / 2);  // the skip above is the rare case
 }
 
-// AtLeast everywhere; AtMost, its complement, wherever the recurrence keeps
-// it relatively (p (L + 1) >= 1, see runtail.h), and to 1e-15 absolute elsewhere.
+// AtLeast everywhere; AtMost, its complement, too, except where wins are
+// rare (p (L + 1) < 1) and it is below 1e-14: there to 1e-15 absolute (see
+// runtail.h).
 TEST_F(Reference, LongestRunTailsHaveFullRelativePrecision) {
   std::string cached;
   std::optional<LongestRun> run;
@@ -133,7 +134,7 @@ TEST_F(Reference, LongestRunTailsHaveFullRelativePrecision) {
         "W " + r.win + ", n " + std::to_string(r.trials) + ", L " + std::to_string(r.length);
     const long double atLeast = r.atLeast < 1e-30L ? 0 : r.atLeast;
     EXPECT_TRUE(Close(atLeast, run->AtLeast(r.length), 1e-12L)) << where;
-    if (Win(r.win) / 100 * (r.length + 1) >= 1) {
+    if (Win(r.win) / 100 * (r.length + 1) >= 1 || r.none > 2e-14L) {
       EXPECT_TRUE(Close(r.none, run->AtMost(r.length - 1), 1e-12L)) << where << " (at most)";
     } else {
       EXPECT_LE(std::fabs(r.none - run->AtMost(r.length - 1)), 1e-15L + 1e-12L * r.none)

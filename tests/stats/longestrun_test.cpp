@@ -220,6 +220,29 @@ TEST(LongestRun, ClosedFormGivesUpWhereCancellationWouldShow) {
   EXPECT_FALSE(runtail::ClosedFormTail(0.5L, 0.5L, 8, 100000, closed));
 }
 
+// Rare wins, p (L + 1) < 1: the recurrence's spurious root q dominates the
+// true decay, so each method must keep P(no run) relatively on its own way:
+// the recurrence by its fresh sums, the closed form by taking p + q = 1
+// exactly (q off by its last bit moved this one by 6e-5 of itself).
+// Reference: tests/stats/data/run_reference.tsv, W 0.001, n 100000.
+TEST(LongestRun, RareWinsKeepATinyNoRunRelatively) {
+  const TrialSeries series = TrialSeries::Checked(0.001L, 100000);
+  const struct {
+    std::int32_t length;
+    long double none;
+  } cases[] = {{12000, 2.63737828265830137110751079441e-12L},
+               {15000, 4.54412795088070466645950605019e-9L}};
+  for (const auto& c : cases) {
+    const RunTail recurrence =
+        runtail::RecurrenceTail(series.p(), series.q(), c.length, 100000, TailNeed::Both);
+    EXPECT_NEAR(recurrence.none, c.none, 1e-13L * c.none) << c.length;
+    RunTail closed;
+    if (runtail::ClosedFormTail(series.p(), series.q(), c.length, 100000, closed)) {
+      EXPECT_NEAR(closed.none, c.none, 1e-13L * c.none) << c.length;
+    }
+  }
+}
+
 TEST(Drawdown, CompoundsOnTheBalanceAndAddsAtAFixedStake) {
   EXPECT_NEAR(DrawdownPercent(13, 1), 100 * (1 - std::pow(0.99L, 13)), 1e-15L);
   EXPECT_NEAR(DrawdownPercent(13, 1), 12.2478L, 0.0001L);
