@@ -92,16 +92,70 @@ Real Power(Real base, std::int64_t k) {
   return result;
 }
 
-// q^L for the q that makes p + q = 1 where q is the larger, as the closed
-// form takes it (see there): in the wider format, where there is one.
-long double ConsistentPower(long double p, long double q, std::int32_t L) {
+// The closed form is exact only for p + q = 1: where wins are rare, moving q
+// by its last bit alone moves a small `none` by far more than 1e-14 of it,
+// and the recurrence is as sensitive. So the smaller of the two is taken as
+// given (it carries the relative precision of the input) and the larger as
+// 1 minus it, in the wider format where there is one (exact there).
+struct Consistent {
+  explicit Consistent(long double p, long double q) : lossesLarger(q >= 0.5L) {
 #if defined(TUMBLESTAT_HAVE_QUAD)
-  if (q >= 0.5L) return static_cast<long double>(Power(1 - static_cast<Quad>(p), L));
-#else
-  static_cast<void>(p);
+    const Quad given = lossesLarger ? p : q;
+    pWide = lossesLarger ? given : 1 - given;
+    qWide = lossesLarger ? 1 - given : given;
 #endif
-  return streakmath::PowInt(q, L);
-}
+    const long double given80 = lossesLarger ? p : q;
+    p80 = lossesLarger ? given80 : 1 - given80;
+    q80 = lossesLarger ? 1 - given80 : given80;
+  }
+  bool lossesLarger;
+  long double p80, q80;  // the larger one rounded: to within kRoundoff relative
+#if defined(TUMBLESTAT_HAVE_QUAD)
+  Quad pWide, qWide;
+#endif
+};
+
+// q^L for one length, as each format takes it, with relative error bounds.
+struct LengthPower {
+  std::int32_t L = 0;
+  long double qL80 = 0, qL80Error = 0;
+#if defined(TUMBLESTAT_HAVE_QUAD)
+  Quad qLWide = 0;
+  long double qLWideError = 0;
+#endif
+
+  // For length L on its own.
+  LengthPower(const Consistent& c, std::int32_t length) : L(length) {
+#if defined(TUMBLESTAT_HAVE_QUAD)
+    qLWide = Power(c.qWide, L);
+    qLWideError = 2 * std::log2(static_cast<long double>(L) + 1) * Format<Quad>::kRoundoff;
+    Narrow();
+#else
+    qL80 = Power(c.q80, L);
+    qL80Error = 2 * std::log2(static_cast<long double>(L) + 1) * kRoundoff +
+                (c.lossesLarger ? static_cast<long double>(L) * kRoundoff : 0);
+#endif
+  }
+  // The next length, one rounding on.
+  void Next(const Consistent& c) {
+    ++L;
+#if defined(TUMBLESTAT_HAVE_QUAD)
+    qLWide *= c.qWide;
+    qLWideError += Format<Quad>::kRoundoff;
+    Narrow();
+#else
+    *this = LengthPower(c, L);
+#endif
+  }
+
+ private:
+#if defined(TUMBLESTAT_HAVE_QUAD)
+  void Narrow() {
+    qL80 = static_cast<long double>(qLWide);
+    qL80Error = qLWideError + kRoundoff;
+  }
+#endif
+};
 
 // a (a - 1) ... (a - k + 1), three exact integer factors (each below 2^17,
 // so below 2^51 together) to a rounding: at most ceil(k / 3) roundings.
@@ -124,26 +178,28 @@ Real Falling(std::int64_t a, std::int64_t k) {
 // least 0, so the sum alternates. Each binomial is m^k / k! (carried from
 // term to term) times a falling product.
 template <typename Real>
-bool ClosedFormIn(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out,
+bool ClosedFormIn(const Consistent& c, const LengthPower& power, std::int32_t n, RunTail& out,
                   TailNeed need) {
   constexpr long double u = Format<Real>::kRoundoff;
-  // The sum is exact only for p + q = 1: where wins are rare, moving q by
-  // its last bit alone moves a small `none` by far more than 1e-14 of it.
-  // So the smaller of the two is taken as given (it carries the relative
-  // precision of the input) and the larger as 1 minus it; that rounds at
-  // most once, and the rounding is carried into the error below.
-  const bool lossesLarger = q >= 0.5L;
-  const Real given = static_cast<Real>(lossesLarger ? p : q);
-  const Real rest = 1 - given;
-  const Real pc = lossesLarger ? given : rest;
-  const Real qc = lossesLarger ? rest : given;
-  const Real qL = Power(qc, L);
+  const std::int32_t L = power.L;
+  const long double p = c.p80;
+  // The pair with p + q = 1 and q^L in this format, with its error; m one
+  // more rounding, and that of p where it is 1 - q.
+  Real pc, qL;
+  long double qLError;
+  if constexpr (std::is_same_v<Real, long double>) {
+    pc = c.p80;
+    qL = power.qL80;
+    qLError = power.qL80Error;
+  } else {
+#if defined(TUMBLESTAT_HAVE_QUAD)
+    pc = c.pWide;
+    qL = power.qLWide;
+    qLError = power.qLWideError;
+#endif
+  }
   const Real m = pc * qL;
-  // Relative errors carried in: q^L (the powers, and L times that of q),
-  // and m one more rounding (and that of p).
-  const auto length = static_cast<long double>(L);
-  const long double qLError = 2 * std::log2(length + 1) * u + (lossesLarger ? length * u : 0);
-  const long double mError = qLError + u + (lossesLarger ? 0 : u);
+  const long double mError = qLError + u + (c.lossesLarger ? 0 : u);
   // The error each figure may have, given (estimates of) both.
   const auto allowed = [&](long double atLeast, long double none) {
     if (need == TailNeed::AtLeast) return kRelativeTolerance * atLeast;
@@ -204,20 +260,26 @@ bool ClosedFormIn(long double p, long double q, std::int32_t L, std::int32_t n, 
   return true;
 }
 
+bool ClosedForm(const Consistent& c, const LengthPower& power, std::int32_t n, RunTail& out,
+                TailNeed need) {
+  if (ClosedFormIn<long double>(c, power, n, out, need)) return true;
+#if defined(TUMBLESTAT_HAVE_QUAD)
+  // Worth it where its multiplications (about K^2 / 3 + 6 K for K terms)
+  // cost less than the recurrence's n steps.
+  const std::int64_t terms = n / (std::int64_t{power.L} + 1);
+  if ((terms * terms / 3 + 6 * terms) * kQuadStepsPerOperation < n) {
+    return ClosedFormIn<Quad>(c, power, n, out, need);
+  }
+#endif
+  return false;
+}
+
 }  // namespace
 
 bool ClosedFormTail(long double p, long double q, std::int32_t L, std::int32_t n, RunTail& out,
                     TailNeed need) {
-  if (ClosedFormIn<long double>(p, q, L, n, out, need)) return true;
-#if defined(TUMBLESTAT_HAVE_QUAD)
-  // Worth it where its multiplications (about K^2 / 3 + 6 K for K terms)
-  // cost less than the recurrence's n steps.
-  const std::int64_t terms = n / (std::int64_t{L} + 1);
-  if ((terms * terms / 3 + 6 * terms) * kQuadStepsPerOperation < n) {
-    return ClosedFormIn<Quad>(p, q, L, n, out, need);
-  }
-#endif
-  return false;
+  const Consistent c(p, q);
+  return ClosedForm(c, LengthPower(c, L), n, out, need);
 }
 
 namespace {
@@ -321,14 +383,13 @@ bool Done(const Recurrence& r, std::int32_t n, TailNeed need) {
          r.m * static_cast<long double>(n - r.next + 1) * r.NextRead() <= kSettled * r.atLeast;
 }
 
-}  // namespace
-
-RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_t n,
-                       TailNeed need) {
+RunTail Recur(const Consistent& c, const LengthPower& lengthPower, std::int32_t n, TailNeed need) {
   // Kept from one length to the next: fresh buffers would be paged in anew.
   thread_local std::vector<double> hi, lo;
   thread_local std::vector<long double> power;
-  const long double qL = ConsistentPower(p, q, L);
+  const std::int32_t L = lengthPower.L;
+  const long double p = c.p80, q = c.q80;
+  const long double qL = lengthPower.qL80;
   Recurrence r;
   r.L = L;
   r.p = p;
@@ -369,6 +430,14 @@ RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_
   return {r.atLeast, r.last};
 }
 
+}  // namespace
+
+RunTail RecurrenceTail(long double p, long double q, std::int32_t L, std::int32_t n,
+                       TailNeed need) {
+  const Consistent c(p, q);
+  return Recur(c, LengthPower(c, L), n, need);
+}
+
 }  // namespace runtail
 
 std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t n,
@@ -380,10 +449,11 @@ std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t 
     std::fill(out.begin(), out.end(), RunTail{1, 0});
     return out;
   }
-  for (std::int32_t L = first; L <= last; ++L) {
+  const runtail::Consistent pair(p, q);
+  runtail::LengthPower power(pair, first);
+  for (std::int32_t L = first; L <= last; ++L, power.Next(pair)) {
     RunTail& tail = out[static_cast<std::size_t>(L - first)];
-    const long double qL = streakmath::PowInt(q, L);
-    const long double decay = runtail::DecayExponent(p, qL, L, n);
+    const long double decay = runtail::DecayExponent(p, power.qL80, L, n);
     // Rare wins (p (L + 1) < 1): a `none` that its bound puts below 1e-15
     // is 0, as for the report.
     const bool rareWins = p * (L + 1) < 1;
@@ -394,16 +464,16 @@ std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t 
       tail = {1, 0};
       continue;
     }
-    if (runtail::ClosedFormTail(p, q, L, n, tail, need)) continue;
+    if (runtail::ClosedForm(pair, power, n, tail, need)) continue;
     if (need == TailNeed::Both && rareWins) {
       // The report's way first, which stops as soon as atLeast is settled
       // and leaves `none` to within 1e-15; the whole way, with fresh sums,
       // only where `none` turns out larger than it can then be trusted.
-      tail = runtail::RecurrenceTail(p, q, L, n, TailNeed::AtLeast);
+      tail = runtail::Recur(pair, power, n, TailNeed::AtLeast);
       tail.none = std::max(tail.none, 0.0L);
       if (tail.none < runtail::kTrustedSettled) continue;
     }
-    tail = runtail::RecurrenceTail(p, q, L, n, need);
+    tail = runtail::Recur(pair, power, n, need);
   }
   return out;
 }

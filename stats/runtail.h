@@ -12,6 +12,11 @@
 // Accuracy
 //   What: for n trials each lost with probability q = 1 - p and a run length
 //   L, atLeast = P(one or more losing runs of L or more) and none = 1 - atLeast.
+//   Inputs: both methods are exact only for p + q = 1, and where wins are
+//   rare a small `none` moves by far more than 1e-14 of itself when q moves
+//   by its last bit. So the smaller of p and q is taken as given and the
+//   larger as 1 minus it, in the 113-bit format where the compiler has it
+//   (exact there), and q^L is carried from length to length in it.
 //   Method: for each L, the first that applies of
 //    0. 1 and 0, where a bound puts none below 1e-340 (1e-13 for the report;
 //       1e-15 where wins are rare, p (L + 1) < 1, see Error):
@@ -43,8 +48,7 @@
 //   Error: for p and q as given (80-bit values of the decimal input),
 //   atLeast within 1e-14 relative (closed form: by its bound; recurrence:
 //   about 5e-20 relative a step, all additions of positive terms); `none`
-//   too, measured within 3e-14 from the recurrence (the worst near
-//   p (L + 1) = 1, where the two roots come close). One exception, for
+//   too (measured within 3e-15 of the reference). One exception, for
 //   speed: where wins are rare (p (L + 1) < 1) a `none` below 1e-14 is
 //   taken from the report's way (the recurrence stopped once atLeast is
 //   settled, or the closed form held to that), which keeps it to 1e-15
