@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tumblestat {
@@ -96,27 +98,72 @@ QByteArray FolderOf(const QByteArray& path) {
   return path.left(slash);
 }
 
-// The file a symbolic link finally names, so the link survives the save.
+// The file a symbolic link finally names, so the link survives the save. A
+// link whose target does not exist yet names the file to create, as cp
+// would take it; `path` itself when it is no link.
 QByteArray Resolved(const QByteArray& path) {
-  struct stat link {};
-  if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr),
-                                                         &std::free);
-  return real ? QByteArray(real.get()) : path;
+  QByteArray current = path;
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit on a chain
+    struct stat link {};
+    if (::lstat(current.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(current.constData(), target.data(), PATH_MAX);
+    if (length <= 0 || length >= PATH_MAX) return current;
+    target.truncate(length);
+    current = target.startsWith('/') ? target : FolderOf(current) + '/' + target;
+  }
+  return current;  // a loop: opening it fails with ELOOP
 }
 
 // A new file beside the target. Its name is short, so a target whose own
 // name is near the system's limit still has room for it.
-Descriptor CreateTemporary(const QByteArray& folder, mode_t mode, QByteArray& name) {
+QByteArray RandomSuffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  QByteArray suffix(8, '0');
+  for (char& c : suffix) c = kAlphabet[QRandomGenerator::global()->bounded(36)];
+  return suffix;
+}
+
+Descriptor CreateTemporary(const QByteArray& folder, mode_t mode, QByteArray& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    QByteArray suffix(8, '0');
-    for (char& c : suffix) c = kAlphabet[QRandomGenerator::global()->bounded(36)];
-    name = folder + "/.tumblestat-" + suffix + ".tmp";
+    name = folder + "/.tumblestat-" + RandomSuffix() + ".tmp";
     Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd.valid() || errno != EEXIST) return fd;
   }
   return Descriptor();
+}
+
+// A file with no name in `folder` (Linux's O_TMPFILE): if the program dies
+// before it is named, nothing is left behind. Invalid where the kernel or
+// the file system does not offer it.
+Descriptor CreateUnnamed(const QByteArray& folder, mode_t mode) {
+#if defined(O_TMPFILE)
+  return Descriptor(::open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+#else
+  static_cast<void>(folder);
+  static_cast<void>(mode);
+  errno = EOPNOTSUPP;
+  return Descriptor();
+#endif
+}
+
+// Whether CreateUnnamed failed only for want of support, so that a named
+// temporary file is worth a try.
+bool UnnamedUnsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// Gives an unnamed file a short random name in `folder`, through /proc.
+// False, with errno set, where that fails.
+bool NameUnnamed(int fd, const QByteArray& folder, QByteArray& name) {
+  const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + "/.tumblestat-" + RandomSuffix() + ".tmp";
+    if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 // Removes the temporary file unless the rename has taken it.
@@ -135,8 +182,15 @@ class TemporaryName {
   QByteArray name_;
 };
 
-// Rewrites a regular file in place. The space is reserved first, so a full
-// disk is found before a single byte of the old content changes.
+// Rewrites a regular file in place: the inode, its owner, group, mode and
+// other hard links stay as they were. Not atomic, and it cannot be: the
+// space is reserved first (the file grows to the new length where that is
+// longer), so a full disk or a quota is found before a byte of the old
+// content changes; then the new content is written from the start, the
+// file cut to its length, and flushed. A crash while writing leaves the new
+// content's first part followed by the old content from there on; a crash
+// after the writing and before the cut leaves all the new content followed
+// by the old content's tail, where that was longer.
 void RewriteInPlace(Descriptor& fd, const QByteArray& data) {
   if (!data.isEmpty()) {
     const int reserved = ::posix_fallocate(fd.get(), 0, data.size());
@@ -164,46 +218,111 @@ void SyncFolder(const QByteArray& folder) {
   if (fd.valid()) ::fsync(fd.get());  // best effort: the rename itself has succeeded
 }
 
+// The new file's content, owner, group and mode, made ready to be named.
+// False where the old file's owner and group cannot be given to it.
+bool Prepare(Descriptor& out, const QByteArray& data, const struct stat* existing) {
+  if (!WriteAll(out.get(), data)) FailedToSave();
+  if (existing) {
+    struct stat made {};
+    if (::fstat(out.get(), &made) != 0) FailedToSave();
+    if ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
+        ::fchown(out.get(), existing->st_uid, existing->st_gid) != 0) {
+      return false;
+    }
+    // After the owner: a change of owner clears the set-ID bits.
+    if (::fchmod(out.get(), existing->st_mode & 07777) != 0) FailedToSave();
+  }
+  if (::fsync(out.get()) != 0) FailedToSave();
+  return true;
+}
+
+void Rename(const QByteArray& from, const QByteArray& to, const QString& fileName) {
+  if (::rename(from.constData(), to.constData()) != 0) {
+    if (IsNameProblem(errno)) CannotCreate(fileName);
+    FailedToSave();
+  }
+}
+
+void WriteTargetInPlace(const QByteArray& target, const QString& fileName, const QByteArray& data) {
+  Descriptor inPlace(::open(target.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!inPlace.valid()) CannotCreate(fileName);
+  RewriteInPlace(inPlace, data);
+}
+
+// What happened to a save through a new file.
+enum class Outcome { Saved, InPlace };
+
+// Writes an unnamed file and names it over the target; nullopt where the
+// system offers no unnamed files, or cannot name them.
+std::optional<Outcome> SaveThroughUnnamed(const QByteArray& folder, const QByteArray& target,
+                                          const QString& fileName, const QByteArray& data,
+                                          const struct stat* existing) {
+  Descriptor out = CreateUnnamed(folder, existing ? 0600 : 0666);
+  if (!out.valid()) {
+    if (UnnamedUnsupported(errno)) return std::nullopt;
+    if (existing && (errno == EACCES || errno == EPERM)) return Outcome::InPlace;
+    if (IsNameProblem(errno)) CannotCreate(fileName);
+    FailedToSave();
+  }
+  if (!Prepare(out, data, existing)) return Outcome::InPlace;
+  QByteArray name;
+  if (!NameUnnamed(out.get(), folder, name)) {
+    if (errno == ENOENT || errno == EPERM || errno == EXDEV) return std::nullopt;  // no /proc
+    if (IsNameProblem(errno)) CannotCreate(fileName);
+    FailedToSave();
+  }
+  TemporaryName temporary(name);
+  if (!out.Close()) FailedToSave();
+  Rename(name, target, fileName);
+  temporary.Keep();
+  return Outcome::Saved;
+}
+
+Outcome SaveThroughNamed(const QByteArray& folder, const QByteArray& target,
+                         const QString& fileName, const QByteArray& data,
+                         const struct stat* existing) {
+  QByteArray temporaryName;
+  Descriptor out = CreateTemporary(folder, existing ? 0600 : 0666, temporaryName);
+  if (!out.valid()) {
+    const int error = errno;
+    if (existing && (error == EACCES || error == EPERM)) return Outcome::InPlace;
+    if (IsNameProblem(error)) CannotCreate(fileName);
+    FailedToSave();
+  }
+  TemporaryName temporary(temporaryName);
+  if (!Prepare(out, data, existing)) return Outcome::InPlace;
+  if (!out.Close()) FailedToSave();
+  Rename(temporaryName, target, fileName);
+  temporary.Keep();
+  return Outcome::Saved;
+}
+
 }  // namespace
 
 void SaveFileAtomically(const QString& fileName, const QByteArray& data) {
   if (fileName.isEmpty()) CannotCreate(fileName);
-  QByteArray target = QFile::encodeName(fileName);
+  const QByteArray target = Resolved(QFile::encodeName(fileName));
 
   struct stat existing {};
   const bool exists = ::stat(target.constData(), &existing) == 0;
   if (exists) {
     if (S_ISDIR(existing.st_mode)) CannotCreate(fileName);
     if (!S_ISREG(existing.st_mode)) return WriteIntoSpecialFile(target, fileName, data);
-    // A read-only file stays read-only, as with any other editor.
-    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) CannotCreate(fileName);
-    target = Resolved(target);
+    // A read-only file stays read-only, as with any other editor: for
+    // root too, when nobody has the right to write it.
+    if ((existing.st_mode & 0222) == 0 ||
+        ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+      CannotCreate(fileName);
+    }
+    // A new file would part it from its other names.
+    if (existing.st_nlink > 1) return WriteTargetInPlace(target, fileName, data);
   }
 
   const QByteArray folder = FolderOf(target);
-  QByteArray temporaryName;
-  Descriptor out = CreateTemporary(folder, exists ? 0600 : 0666, temporaryName);
-  if (!out.valid()) {
-    const int error = errno;
-    if (exists && (error == EACCES || error == EPERM)) {
-      // The folder refuses new files but the file itself may be written.
-      Descriptor inPlace(::open(target.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-      if (!inPlace.valid()) CannotCreate(fileName);
-      return RewriteInPlace(inPlace, data);
-    }
-    if (IsNameProblem(error)) CannotCreate(fileName);
-    FailedToSave();
-  }
-  TemporaryName temporary(temporaryName);
-
-  if (!WriteAll(out.get(), data)) FailedToSave();
-  if (exists && ::fchmod(out.get(), existing.st_mode & 07777) != 0) FailedToSave();
-  if (::fsync(out.get()) != 0 || !out.Close()) FailedToSave();
-  if (::rename(temporary.get(), target.constData()) != 0) {
-    if (IsNameProblem(errno)) CannotCreate(fileName);
-    FailedToSave();
-  }
-  temporary.Keep();
+  const struct stat* old = exists ? &existing : nullptr;
+  std::optional<Outcome> outcome = SaveThroughUnnamed(folder, target, fileName, data, old);
+  if (!outcome) outcome = SaveThroughNamed(folder, target, fileName, data, old);
+  if (*outcome == Outcome::InPlace) return WriteTargetInPlace(target, fileName, data);
   SyncFolder(folder);
 }
 

@@ -10,10 +10,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/asuser.h"
 #include "tests/support/filelimit.h"
 #include "tests/support/nodacoverride.h"
 
@@ -44,6 +50,18 @@ mode_t ModeOf(const QString& path) {
   struct stat st {};
   ::lstat(QFile::encodeName(path).constData(), &st);
   return st.st_mode;
+}
+
+struct stat StatOf(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st;
+}
+
+void Own(const QString& path, uid_t uid, gid_t gid, mode_t mode) {
+  const QByteArray name = QFile::encodeName(path);
+  ASSERT_EQ(::chown(name.constData(), uid, gid), 0);
+  ASSERT_EQ(::chmod(name.constData(), mode), 0);
 }
 
 mode_t CurrentUmask() {
@@ -133,6 +151,129 @@ TEST(AtomicSave, KeepsPermissionBitsAndSymbolicLinks) {
   SaveFileAtomically(link, "through the link");
   EXPECT_TRUE(S_ISLNK(ModeOf(link)));
   EXPECT_EQ(Read(path), "through the link");
+}
+
+// Someone else's file, saved by root: it stays theirs, in their group, with
+// its mode, and is still replaced whole (a new inode).
+TEST(AtomicSave, AFileKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a file to another user";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.rtf");
+  SaveFileAtomically(path, "theirs");
+  Own(path, 1234, 2345, 0640);
+  const ino_t before = StatOf(path).st_ino;
+  SaveFileAtomically(path, "saved by root");
+  const struct stat after = StatOf(path);
+  EXPECT_EQ(Read(path), "saved by root");
+  EXPECT_EQ(after.st_uid, 1234u);
+  EXPECT_EQ(after.st_gid, 2345u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_NE(after.st_ino, before);
+  EXPECT_EQ(Entries(dir.path()), QStringList{"r.rtf"});
+}
+
+// Where the owner cannot be kept (a user saving a file of another user that
+// all may write, in a sticky folder as /tmp is), the file is written in
+// place: saved, and still the other user's.
+TEST(AtomicSave, AnotherUsersWritableFileIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);  // for the user to reach
+  const QString folder = dir.filePath("sticky");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+  const QString path = folder + "/shared.rtf";
+  SaveFileAtomically(path, "a longer text from the other user");
+  Own(path, 4321, 4321, 0666);
+  const ino_t before = StatOf(path).st_ino;
+  {
+    AsUser user(1234, 1234);
+    ASSERT_TRUE(user.Active());
+    SaveFileAtomically(path, "mine now");
+    // The user's own new file next to it is saved the usual way.
+    SaveFileAtomically(folder + "/own.rtf", "own");
+    SaveFileAtomically(folder + "/own.rtf", "own, again");
+  }
+  EXPECT_EQ(Read(path), "mine now");
+  EXPECT_EQ(StatOf(path).st_uid, 4321u);
+  EXPECT_EQ(StatOf(path).st_ino, before);
+  EXPECT_EQ(StatOf(folder + "/own.rtf").st_uid, 1234u);
+  EXPECT_EQ(Read(folder + "/own.rtf"), "own, again");
+  EXPECT_EQ(Entries(folder), (QStringList{"own.rtf", "shared.rtf"}));
+}
+
+TEST(AtomicSave, AFileWithTwoNamesKeepsBoth) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.rtf"), other = dir.filePath("also.rtf");
+  SaveFileAtomically(path, "one file, two names");
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+  SaveFileAtomically(path, "seen by both");
+  EXPECT_EQ(Read(other), "seen by both");
+  EXPECT_EQ(StatOf(path).st_ino, StatOf(other).st_ino);
+  EXPECT_EQ(StatOf(path).st_nlink, 2u);
+}
+
+// As cp does: the link stays, and the file it names is made.
+TEST(AtomicSave, ADanglingLinkGetsItsTarget) {
+  QTemporaryDir dir;
+  const QString link = dir.filePath("latest.rtf");
+  ASSERT_TRUE(QDir().mkdir(dir.filePath("reports")));
+  ASSERT_EQ(::symlink("reports/monday.rtf", QFile::encodeName(link).constData()), 0);
+  SaveFileAtomically(link, "made through the link");
+  EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+  EXPECT_EQ(Read(dir.filePath("reports/monday.rtf")), "made through the link");
+
+  const QString nowhere = dir.filePath("nowhere.rtf");
+  ASSERT_EQ(::symlink("missing/folder.rtf", QFile::encodeName(nowhere).constData()), 0);
+  EXPECT_EQ(FailureOf(nowhere, "x"), "Cannot create file " + nowhere.toStdString());
+  EXPECT_TRUE(S_ISLNK(ModeOf(nowhere)));
+}
+
+// Nobody may write it, so nobody's save replaces it: root's neither.
+TEST(AtomicSave, AFileNobodyMayWriteStaysUntouchedForRootToo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.rtf");
+  SaveFileAtomically(path, "keep me");
+  ::chmod(QFile::encodeName(path).constData(), 0444);
+  EXPECT_EQ(FailureOf(path, "lost"), "Cannot create file " + path.toStdString());
+  EXPECT_EQ(Read(path), "keep me");
+}
+
+// A save killed while it writes leaves the old file and nothing else: the
+// new content has no name until it is complete.
+TEST(AtomicSave, AKilledSaveLeavesNoTemporaryFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.rtf");
+  SaveFileAtomically(path, "the old report");
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      SaveFileAtomically(path, QByteArray(qsizetype{1} << 28, 'n'));  // takes a while
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  // Wait until the child holds a file in the folder open, then kill it.
+  const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd/";
+  bool writing = false;
+  for (int i = 0; i < 100000 && !writing; ++i) {
+    for (int fd = 3; fd < 64 && !writing; ++fd) {
+      char link[4096] = {};
+      const QByteArray entry = fds + QByteArray::number(fd);
+      writing = ::readlink(entry.constData(), link, sizeof link - 1) > 0 &&
+                QByteArray(link).startsWith(folder + '/');
+    }
+    if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(writing) << "the save never opened its file";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
+  EXPECT_EQ(Read(path), "the old report");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"r.rtf"});
 }
 
 TEST(AtomicSave, AReadOnlyFileStaysUntouched) {

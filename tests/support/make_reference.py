@@ -35,6 +35,11 @@ NAMED = [("50", 100000, 52), ("50", 100000, 53), ("50", 100000, 54), ("50", 1000
          # Rare wins with p (L + 1) < 1 and P(no run) between 1e-14 and 1e-6.
          ("0.001", 100000, 10500), ("0.001", 100000, 12000), ("0.001", 100000, 15000),
          ("0.5", 100000, 150), ("0.5", 100000, 180), ("1", 100000, 70), ("1", 100000, 90)]
+# The moments need the whole distribution, one recurrence per length: a
+# wider grid of W and, where that stays quick, of n.
+MORE_MOMENT_WINS = ["0.1", "0.25", "2", "3.5", "7.5", "15", "20", "33.3", "40", "55", "65",
+                    "70", "80", "85", "97", "99.5"]
+MOMENT_TRIALS = [1, 2, 3, 4, 5, 7, 9, 12, 20, 35, 50, 100, 200, 350, 500, 750, 1000, 1500, 3000]
 MOST_TERMS = 3000
 MOST_DIGITS = 1500
 # Below this a value is written as 0: far below the smallest double.
@@ -137,9 +142,9 @@ def main(tails_only=False):
         mp.dps = 60
         out.write(f"tail\t{win}\t{n}\t{L}\t{mpmath.nstr(r[0], 30)}\t{mpmath.nstr(r[1], 30)}\n")
         out.flush()
-    for win in [] if tails_only else WINS:
-        for n in (1, 2, 7, 50, 500, 3000):
-            if win in ("0.001", "0.03", "0.06", "99.9997") and n > 500:
+    for win in [] if tails_only else WINS + MORE_MOMENT_WINS:
+        for n in MOMENT_TRIALS:
+            if n > 500 and float(win) < 5 or n > 1000 and float(win) < 25:
                 continue  # the distribution is thousands of lengths long
             mean, sd = moments(win, n)
             mp.dps = 60
