@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -25,6 +24,7 @@
 #include "stats/longesttext.h"
 #include "stats/tables.h"
 #include "ui/DistributionChart.h"
+#include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
 #include "ui_DistributionWindow.h"
 
@@ -187,19 +187,19 @@ void DistributionWindow::SaveChart(const QString& fileName, ChartFormat format) 
 }
 
 void DistributionWindow::bbSaveChartClick() {
-  const QString png = QStringLiteral("PNG image (*.png)");
-  const QString svg = QStringLiteral("SVG image (*.svg)");
-  QString filter = png;
-  QString fileName = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Save Chart"),
-      QDir(DefaultSaveFolder()).filePath(QStringLiteral("Longest losing run.png")),
-      png + QStringLiteral(";;") + svg, &filter);
-  if (fileName.isEmpty()) return;
-  const ChartFormat format = filter == svg ? ChartFormat::Svg : ChartFormat::Png;
-  const QString suffix =
-      format == ChartFormat::Svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += suffix;
-  SaveShowingFailure(fileName, ChartImage(format));
+  const SaveChoice choice =
+      AskSaveFileName(this, QStringLiteral("Save Chart"),
+                      QDir(DefaultSaveFolder()).filePath(QStringLiteral("Longest losing run.png")),
+                      {{QStringLiteral("PNG image"), QStringLiteral("png")},
+                       {QStringLiteral("SVG image"), QStringLiteral("svg")}});
+  if (choice.fileName.isEmpty()) return;
+  // The format follows the name's suffix where it names one, else the filter.
+  const QString suffix = QFileInfo(choice.fileName).suffix().toLower();
+  const ChartFormat format = suffix == QLatin1String("svg")   ? ChartFormat::Svg
+                             : suffix == QLatin1String("png") ? ChartFormat::Png
+                             : choice.type == 1               ? ChartFormat::Svg
+                                                              : ChartFormat::Png;
+  SaveShowingFailure(choice.fileName, ChartImage(format));
 }
 
 QString DistributionWindow::ClipboardText() const {

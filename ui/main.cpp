@@ -4,7 +4,6 @@
 #include "ui/main.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
@@ -21,6 +20,7 @@
 #include "stats/tables.h"
 #include "ui/DistributionWindow.h"
 #include "ui/Intro.h"
+#include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
 #include "ui_main.h"
 
@@ -162,11 +162,11 @@ void TfrmMain::ExportCsv(const QString& fileName) {
 
 void TfrmMain::ExportCSV1Click() {
   RunGuarded([this] {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export CSV"),
-        QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.csv")),
-        QStringLiteral("CSV files (*.csv);;All files (*)"));
-    if (!fileName.isEmpty()) ExportCsv(fileName);
+    const SaveChoice choice =
+        AskSaveFileName(this, QStringLiteral("Export CSV"),
+                        QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.csv")),
+                        {{QStringLiteral("CSV files"), QStringLiteral("csv")}});
+    if (!choice.fileName.isEmpty()) ExportCsv(choice.fileName);
   });
 }
 

@@ -13,8 +13,10 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QSvgRenderer>
@@ -363,6 +365,67 @@ TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {
   EXPECT_EQ(lines[header + 9],
             "9\t" + QString::fromStdString(tumblestat::ShortestText(double(run.Exactly(9)))) +
                 "\t" + QString::fromStdString(tumblestat::ShortestText(double(run.AtLeast(9)))));
+}
+
+// Types `name` into the save dialog's name field and presses Enter, as a
+// user would; queued, so that a box the dialog opens does not block the step.
+void TypeIntoSaveDialog(QWidget* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(edit);
+  QMetaObject::invokeMethod(
+      edit,
+      [edit, name] {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+      },
+      Qt::QueuedConnection);
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A name typed without a suffix gets the filter's before the dialog checks
+// for an existing file: "holiday" beside holiday.png is asked about, and No
+// and then Cancel leave it byte for byte.
+TEST(DistributionWindowExport, SaveChartAsksBeforeReplacingTheNameItWrites) {
+  QTemporaryDir dir;
+  const QString existing = dir.filePath("holiday.png");
+  {
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("last summer's photo");
+  }
+  DistributionWindow window;
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
+  QString asked;
+  WithModalSteps([&] { window.bbSaveChartClick(); },
+                 {[&](QWidget* dialog) { TypeIntoSaveDialog(dialog, dir.filePath("holiday")); },
+                  [&](QWidget* box) {
+                    auto* question = qobject_cast<QMessageBox*>(box);
+                    ASSERT_TRUE(question);
+                    asked = question->text();
+                    Later(question->button(QMessageBox::No));
+                  },
+                  [&](QWidget* dialog) {
+                    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                  }});
+  EXPECT_TRUE(asked.startsWith("holiday.png already exists")) << asked.toStdString();
+  EXPECT_EQ(FileBytes(existing), "last summer's photo");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"holiday.png"});
+
+  // Yes replaces it, with a PNG; "x.svg" typed with the PNG filter is SVG.
+  WithModalSteps(
+      [&] { window.bbSaveChartClick(); },
+      {[&](QWidget* dialog) { TypeIntoSaveDialog(dialog, dir.filePath("holiday")); },
+       [&](QWidget* box) { Later(qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)); }});
+  EXPECT_TRUE(FileBytes(existing).startsWith("\x89PNG"));
+  WithModalSteps([&] { window.bbSaveChartClick(); },
+                 {[&](QWidget* dialog) { TypeIntoSaveDialog(dialog, dir.filePath("x.svg")); }});
+  EXPECT_TRUE(QSvgRenderer(dir.filePath("x.svg")).isValid());
 }
 
 TEST(DistributionWindowExport, AFailedChartSaveGivesTheSaveError) {
