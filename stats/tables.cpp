@@ -54,11 +54,18 @@ std::string StreakRowsJson(const CheckedStreakInputs& inputs, const std::vector<
   return json.dump(2) + "\n";
 }
 
-std::string LongestRunCsv(const LongestRun& run) {
-  std::string out = "length,p_at_least,p_exactly\n";
+std::string LongestRunCsv(const LongestRun& run, std::optional<long double> riskPercent) {
+  std::string out = "length,p_at_least,p_exactly";
+  if (riskPercent) out += ",drawdown_percent,fixed_stake_loss_percent";
+  out += "\n";
   for (std::int64_t L = 1, end = run.ListedEnd(); L < end; ++L) {
     out += std::to_string(L) + "," + ShortestText(static_cast<double>(run.AtLeast(L))) + "," +
-           ShortestText(static_cast<double>(run.Exactly(L))) + "\n";
+           ShortestText(static_cast<double>(run.Exactly(L)));
+    if (riskPercent) {
+      out += "," + ShortestText(static_cast<double>(DrawdownPercent(L, *riskPercent))) + "," +
+             ShortestText(static_cast<double>(FixedStakeLoss(L, *riskPercent)));
+    }
+    out += "\n";
   }
   return out;
 }

@@ -21,7 +21,8 @@ std::string StreakRowsCsv(const std::vector<StreakRow>& rows);
 std::string StreakRowsJson(const CheckedStreakInputs& inputs, const std::vector<StreakRow>& rows);
 
 // length,p_at_least,p_exactly, from L = 1 while p_at_least >= 1e-15.
-std::string LongestRunCsv(const LongestRun& run);
+// With a risk per trial, what a run of each length costs too.
+std::string LongestRunCsv(const LongestRun& run, std::optional<long double> riskPercent = {});
 // The summary and the distribution; with a risk per trial, the drawdown at
 // each bound too.
 std::string LongestRunJson(const LongestRun& run, std::optional<long double> riskPercent = {});

@@ -90,8 +90,44 @@ TEST(ReportCli, VersionAndHelp) {
   EXPECT_NE(help.out.find("--trials"), std::string::npos);
 }
 
+// Blanks around a number are read alike by every option.
+TEST(ReportCli, BlanksAroundNumbersAreTheSameForEveryOption) {
+  const CliResult plain = Report({"--win", "45", "--trials", "500", "--min", "3", "--max", "9"});
+  const CliResult blanks =
+      Report({"--win", " 45 ", "--trials", "500 ", "--min", "\t3", "--max", " 9\t"});
+  EXPECT_EQ(blanks.exitCode, 0) << blanks.err;
+  EXPECT_EQ(blanks.out, plain.out);
+  const CliResult risk = Report({"--longest", "--trials", " 500", "--risk", "1 "});
+  EXPECT_EQ(risk.exitCode, 0) << risk.err;
+}
+
+TEST(ReportCli, HelpAllAddsQtsOptions) {
+  const CliResult all = Report({"--help-all"});
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_NE(all.out.find("--trials"), std::string::npos);
+  EXPECT_NE(all.out.find("--qmljsdebugger"), std::string::npos);  // one of Qt's own
+  EXPECT_EQ(all.out.find("Exp # of LS"), std::string::npos);      // not the report
+}
+
+// CSV with a risk per trial: what a run of each length costs, as JSON has
+// it at the bounds.
+TEST(ReportCli, CsvWithRiskHasTheDrawdownColumns) {
+  const CliResult csv =
+      Report({"--longest", "--win", "45", "--trials", "500", "--risk", "1", "--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "length,p_at_least,p_exactly,drawdown_percent,fixed_stake_loss_percent");
+  const std::size_t row13 = csv.out.find("\n13,");
+  ASSERT_NE(row13, std::string::npos);
+  const std::string line = csv.out.substr(row13 + 1, csv.out.find('\n', row13 + 1) - row13 - 1);
+  const QStringList fields = QString::fromStdString(line).split(',');
+  ASSERT_EQ(fields.size(), 5);
+  EXPECT_NEAR(fields[3].toDouble(), 100 * (1 - std::pow(0.99, 13)), 1e-12);
+  EXPECT_EQ(fields[4], "13");
+}
+
 TEST(ReportCli, LongestRunSummaryInTheLocalesNumbers) {
-  const CliResult run = Report({"--longest", "--win", "45", "--trials", "500", "--min", "999999"});
+  const CliResult run = Report({"--longest", "--win", "45", "--trials", "500"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
             "Longest losing run in 500 trials at a 45.0% win probability\n"
@@ -288,6 +324,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--longest", "--trials", "100001", "--format", "json"},
                  "Number of trials 100001 is outside the allowed range 0 to 100000"},
         BadInput{{"--win"}, "Missing value after '--win'."},
+        BadInput{{"--min", "20", "--max", "5"},
+                 "--min 20 is greater than --max 5: no run lengths to report"},
+        BadInput{{"--longest", "--min", "abc", "--max", "1000000"},
+                 "--min does not apply to --longest"},
+        BadInput{{"--longest", "--max", "7"}, "--max does not apply to --longest"},
+        BadInput{{"--win", "10", "--win", "20"}, "--win is given more than once"},
+        BadInput{{"--longest", "--longest"}, "--longest is given more than once"},
+        BadInput{{"--win", "\u202e05\u2066"}, "--win: '\\u202e05\\u2066' is not a number"},
         BadInput{{"stray"}, "unexpected argument 'stray'"}));
 
 }  // namespace
