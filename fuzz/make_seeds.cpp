@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "tests/support/exefixtures.h"
@@ -99,5 +100,27 @@ int main(int argc, char** argv) {
       root + "/rtfwriter", "report",
       Utf16("Tumblestat\n\nExp # of LS of length   5 is 156  Prob of one or more LS is  100.00%"));
   Write(root + "/rtfwriter", "awkward", Utf16("{braces}\\ and\ttab\n\u00a9 \U0001F600 \u202f"));
+
+  // Argument vectors: a locale byte, then arguments separated by NUL bytes.
+  const auto arguments = [](char locale, std::initializer_list<const char*> list) {
+    QByteArray bytes(1, locale);
+    for (const char* argument : list) bytes += QByteArray(argument) + '\0';
+    bytes.chop(1);
+    return bytes;
+  };
+  const QString cli = root + "/report_cli";
+  Write(cli, "report",
+        arguments(0, {"--win", "45", "--trials", "500", "--min", "3", "--max", "9"}));
+  Write(cli, "longest",
+        arguments(
+            0, {"--longest", "--win", "0.5", "--trials", "300", "--risk", "1", "--format", "csv"}));
+  Write(cli, "comma", arguments(1, {"--win=45,5", "--trials", " 100 ", "--format", "json"}));
+  Write(cli, "refused", arguments(0, {"--min", "20", "--max", "5", "--win", "1", "--win", "2"}));
+  Write(cli, "controls",
+        arguments(0, {"--win",
+                      "\xe2\x80\xae"
+                      "5\x1b[2J",
+                      "--bogus", "-h"}));
+  Write(cli, "help", arguments(0, {"--help-all"}));
   return 0;
 }
