@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/deps.sh
-cmake --preset fuzz
+# CI keeps the build free of warnings: TUMBLESTAT_WARNINGS_AS_ERRORS=1.
+cmake --preset fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR="${TUMBLESTAT_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build --preset fuzz
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
