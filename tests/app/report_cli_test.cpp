@@ -23,6 +23,7 @@
 #include "stats/product.h"
 #include "stats/report.h"
 #include "tests/support/spreadsheet.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ TEST(ReportCli, CsvAndJsonIgnoreTheLocale) {
 // A spreadsheet reads the columns and their values back as written (it
 // writes 20 decimals at most, so the smallest values lose digits there).
 TEST(ReportCli, CsvReadsBackInLibreOffice) {
+  SKIP_WITHOUT_PROGRAM("soffice");
   QTemporaryDir dir;
   for (const QStringList& args :
        {QStringList{"--format", "csv", "--min", "3", "--max", "40"},

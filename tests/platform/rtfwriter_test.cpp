@@ -10,6 +10,7 @@
 
 #include "tests/support/minirtf.h"
 #include "tests/support/rtfreader.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -36,11 +37,13 @@ const QStringList kAwkwardLines = {
 };
 
 TEST(RtfWriter, LibreOfficeReadsEveryCharacterBack) {
+  SKIP_WITHOUT_PROGRAM("soffice");
   EXPECT_EQ(RoundTrip(kAwkwardLines, ReadRtfWithLibreOffice), kAwkwardLines);
   EXPECT_TRUE(RoundTrip({}, ReadRtfWithLibreOffice).join("").isEmpty());
 }
 
 TEST(RtfWriter, UnrtfReadsTheSameText) {
+  SKIP_WITHOUT_PROGRAM("unrtf");
   EXPECT_EQ(RoundTrip(kAwkwardLines, ReadRtfWithUnrtf), Folded(kAwkwardLines));
 }
 

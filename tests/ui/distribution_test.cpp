@@ -37,6 +37,7 @@
 #include "tests/support/modal.h"
 #include "tests/support/qtprint.h"
 #include "tests/support/spreadsheet.h"
+#include "tests/support/tools.h"
 #include "ui/DistributionChart.h"
 #include "ui/main.h"
 
@@ -440,6 +441,7 @@ TEST(DistributionWindowExport, AFailedChartSaveGivesTheSaveError) {
 }
 
 TEST_F(FollowingTheMainWindow, ExportCsvWaitsForAReportAndReadsBackInLibreOffice) {
+  SKIP_WITHOUT_PROGRAM("soffice");
   auto* exportCsv = window.findChild<QAction*>("ExportCSV1");
   EXPECT_FALSE(exportCsv->isEnabled());
   window.bbOKClick();

@@ -27,6 +27,7 @@
 #include "tests/support/modal.h"
 #include "tests/support/nodacoverride.h"
 #include "tests/support/rtfreader.h"
+#include "tests/support/tools.h"
 #include "ui/SaveToFile.h"
 #include "ui/main.h"
 
@@ -76,6 +77,7 @@ class SaveToFile : public testing::Test {
 };
 
 TEST_F(SaveToFile, FullReportReadsBackExactlyInLibreOffice) {
+  SKIP_WITHOUT_PROGRAM("soffice");
   Calculate("5", "20");
   const QString path = dir.filePath("report.rtf");
   Save({SaveAs(path)});
@@ -89,8 +91,9 @@ TEST_F(SaveToFile, SavingAgainReplacesTheFile) {
   Save({SaveAs(path)});
   Calculate("3", "4");
   Save({SaveAs(path)});
-  EXPECT_EQ(ReadRtfWithUnrtf(path), Folded(Lines()));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+  SKIP_WITHOUT_PROGRAM("unrtf");
+  EXPECT_EQ(ReadRtfWithUnrtf(path), Folded(Lines()));
 }
 
 TEST_F(SaveToFile, AcceptingTheDefaultWritesAnEmptyDocumentBesideTheExecutable) {
