@@ -1,23 +1,53 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Tumblestat developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian 12 packages Tumblestat needs to build, run and test.
-# Needs root (or sudo); does nothing when everything is already there.
+# Installs the Debian 12 packages one tier of work needs; each tier includes
+# the ones before it:
+#   run      build and start the program
+#   test     the test suite and the benchmarks (the default)
+#   fuzz     the libFuzzer targets (clang)
+#   package  the Debian package and the installed tree's checks
+#   scripts/deps.sh [TIER]          installs what is missing (root or sudo)
+#   scripts/deps.sh --list [TIER]   prints the tier's packages, one a line
 set -euo pipefail
 
-packages=(
+list=false
+if [ "${1:-}" = "--list" ]; then
+  list=true
+  shift
+fi
+tier=${1:-test}
+
+run=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
-  fonts-dejavu-core fonts-liberation help2man
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  # Fuzzing: clang with libFuzzer and its sanitizers; the source format check.
-  clang libclang-rt-14-dev clang-format
-  # Tests: two real RTF readers, a spreadsheet, PDF text and a CUPS PDF printer.
+  nlohmann-json3-dev fonts-dejavu-core fonts-liberation
+  help2man  # the manual page is made from tumblestat-report --help at build time
+)
+test=(
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  # Two real RTF readers, a spreadsheet, PDF text and a CUPS PDF printer.
   unrtf libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
   cups cups-client printer-driver-cups-pdf
-  # Packaging checks: the Debian package, its lint, the desktop entry and metadata.
-  dpkg-dev lintian desktop-file-utils appstream man-db file
 )
+fuzz=(clang libclang-rt-14-dev)
+package=(dpkg-dev lintian desktop-file-utils appstream man-db file)
+
+case $tier in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${run[@]}" "${test[@]}") ;;
+  fuzz) packages=("${run[@]}" "${test[@]}" "${fuzz[@]}") ;;
+  package) packages=("${run[@]}" "${test[@]}" "${fuzz[@]}" "${package[@]}") ;;
+  *)
+    echo "deps.sh: unknown tier '$tier' (run, test, fuzz, package)" >&2
+    exit 2
+    ;;
+esac
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,5 +58,8 @@ done
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
+# Tests may ask for a tier while another asks too: one apt at a time.
+exec 9>"${TMPDIR:-/tmp}/tumblestat-deps.lock"
+flock 9
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-bash scripts/deps.sh
+bash scripts/deps.sh fuzz
 # CI keeps the build free of warnings: TUMBLESTAT_WARNINGS_AS_ERRORS=1.
 cmake --preset fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR="${TUMBLESTAT_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build --preset fuzz

@@ -6,6 +6,8 @@
 # and checks the unpacked tree as check_install.sh does.
 #   check_package.sh SOURCE_DIR VERSION
 set -euo pipefail
+# What these checks read the package and the tree with.
+bash "$(dirname "$0")/../../scripts/deps.sh" package
 source=$1
 version=$2
 cd "$source"
