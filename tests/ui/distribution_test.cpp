@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -159,8 +160,12 @@ TEST(DistributionChart, BoundMarkersStandAtTheirLengths) {
 
   // Narrow, the labels give up their numbers rather than overlap.
   window.resize(window.minimumSize());
-  QTest::qWait(50);
-  for (const QString& label : marks->categoriesLabels()) EXPECT_FALSE(label.contains(':'));
+  const auto numbered = [&] {
+    const QStringList now = marks->categoriesLabels();
+    return std::any_of(now.begin(), now.end(), [](const QString& l) { return l.contains(':'); });
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !numbered(); }, 5000))
+      << marks->categoriesLabels().join(", ").toStdString();
 }
 
 TEST(DistributionChart, TooltipGivesLengthAndBothChances) {

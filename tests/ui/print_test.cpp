@@ -126,7 +126,12 @@ TEST_F(Printing, RealJobReachesTheDefaultPrinter) {
     if (pdf.isEmpty()) QTest::qWait(100);
   }
   ASSERT_FALSE(pdf.isEmpty()) << "no PDF named after the job title in " << out.toStdString();
-  QTest::qWait(500);  // let cups-pdf finish writing
+  // cups-pdf writes the file as the job goes: wait for its trailer.
+  const auto complete = [&] {
+    QFile file(pdf);
+    return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF");
+  };
+  ASSERT_TRUE(QTest::qWaitFor(complete, 60000)) << pdf.toStdString() << " never completed";
   ExpectEveryLineIn(pdf);
 }
 
