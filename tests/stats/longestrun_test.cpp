@@ -15,68 +15,12 @@
 #include "stats/report.h"
 #include "stats/runtail.h"
 #include "stats/textformat.h"
+#include "tests/support/run_oracles.h"
 
 namespace tumblestat {
 namespace {
 
-__extension__ typedef unsigned __int128 Count;
-
-// D(L) for L = 0..n+1 (the last is 0), from a reference.
-using AtLeastTable = std::vector<long double>;
-
-// Every sequence of n fair trials, counted by its longest losing run: a
-// table over (trailing losses, longest so far).
-AtLeastTable CountFairSequences(int n) {
-  std::vector<std::vector<Count>> ways(n + 1, std::vector<Count>(n + 1, 0));
-  ways[0][0] = 1;
-  for (int j = 0; j < n; ++j) {
-    std::vector<std::vector<Count>> next(n + 1, std::vector<Count>(n + 1, 0));
-    for (int r = 0; r <= j; ++r) {
-      for (int longest = r; longest <= j; ++longest) {
-        if (!ways[r][longest]) continue;
-        next[0][longest] += ways[r][longest];                       // a win
-        next[r + 1][std::max(longest, r + 1)] += ways[r][longest];  // a loss
-      }
-    }
-    ways.swap(next);
-  }
-  std::vector<Count> byLongest(n + 1, 0);
-  for (int r = 0; r <= n; ++r) {
-    for (int longest = 0; longest <= n; ++longest) byLongest[longest] += ways[r][longest];
-  }
-  AtLeastTable atLeast(n + 2, 0);
-  Count tail = 0;
-  for (int L = n; L >= 0; --L) {
-    tail += byLongest[L];
-    atLeast[L] = static_cast<long double>(tail) / std::ldexp(1.0L, n);
-  }
-  return atLeast;
-}
-
-// P(no run of L losses in n trials) by the chain over trailing losses: the
-// chance of ending on r losses is the chance that trial n - r was the last
-// win, with no run so far, times q^r. Kept as a sliding sum over r < L.
-long double NoRunByChain(long double p, int n, int L) {
-  const long double q = 1 - p, qL = std::pow(q, static_cast<long double>(L));
-  std::vector<long double> lastWin(n + 1);  // P(no run yet and trial i won); i = 0: the start
-  lastWin[0] = 1;
-  long double noRun = 1;
-  for (int j = 1; j <= n; ++j) {
-    lastWin[j] = p * noRun;
-    noRun = lastWin[j] + q * noRun - (j >= L ? lastWin[j - L] * qL : 0);
-  }
-  return noRun;
-}
-
-// Every length, until D(L) is far below anything that could show.
-AtLeastTable ByChain(long double winPercent, int n) {
-  AtLeastTable atLeast(n + 2, 0);
-  atLeast[0] = 1;
-  for (int L = 1; L <= n && atLeast[L - 1] > 1e-40L; ++L) {
-    atLeast[L] = 1 - NoRunByChain(winPercent / 100, n, L);
-  }
-  return atLeast;
-}
+using namespace oracle;
 
 struct Moments {
   long double mean = 0, sd = 0;
@@ -123,7 +67,7 @@ LongestRun Longest(long double winPercent, int trials) {
 class LongestRunFairCoin : public testing::TestWithParam<int> {};
 
 TEST_P(LongestRunFairCoin, MatchesExactSequenceCounts) {
-  ExpectAgrees(Longest(50, GetParam()), CountFairSequences(GetParam()));
+  ExpectAgrees(Longest(50, GetParam()), FairAtLeastTable(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Trials, LongestRunFairCoin, testing::Values(1, 2, 7, 30, 64, 100, 120));
@@ -150,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The chain, checked once against the exact counts it stands in for.
 TEST(LongestRunReference, ChainMatchesExactCounts) {
-  const AtLeastTable exact = CountFairSequences(90), chain = ByChain(50, 90);
+  const AtLeastTable exact = FairAtLeastTable(90), chain = ByChain(50, 90);
   for (std::size_t L = 0; L < exact.size(); ++L) EXPECT_NEAR(chain[L], exact[L], 1e-16L) << L;
 }
 

@@ -10,72 +10,12 @@
 #include <vector>
 
 #include "stats/streak.h"
+#include "tests/support/run_oracles.h"
 
 namespace tumblestat {
 namespace {
 
-__extension__ typedef unsigned __int128 Count;
-
-struct Exact {
-  long double noRunFraction;  // sequences with no run of L losses / 2^n
-  long double meanRuns;       // runs of L or more losses, averaged over all sequences
-};
-
-// Every sequence of n fair trials, counted by trailing losses: `clean` drops a
-// sequence once it holds a run of L, `all` caps the count at L and tallies runs.
-Exact CountFairSequences(int n, int L) {
-  std::vector<Count> clean(L, 0), all(L + 1, 0), runs(L + 1, 0);
-  clean[0] = all[0] = 1;
-  for (int j = 0; j < n; ++j) {
-    std::vector<Count> nextClean(L, 0), nextAll(L + 1, 0), nextRuns(L + 1, 0);
-    for (int t = 0; t < L; ++t) {
-      nextClean[0] += clean[t];                     // a win
-      if (t + 1 < L) nextClean[t + 1] += clean[t];  // a loss that stays short of L
-    }
-    for (int t = 0; t <= L; ++t) {
-      nextAll[0] += all[t];
-      nextRuns[0] += runs[t];
-      const int after = std::min(t + 1, L);
-      nextAll[after] += all[t];
-      nextRuns[after] += runs[t] + (t == L - 1 ? all[t] : 0);
-    }
-    clean.swap(nextClean);
-    all.swap(nextAll);
-    runs.swap(nextRuns);
-  }
-  Count cleanTotal = 0, totalRuns = 0;
-  for (const Count c : clean) cleanTotal += c;
-  for (const Count r : runs) totalRuns += r;
-  const long double sequences = std::ldexp(1.0L, n);
-  return {static_cast<long double>(cleanTotal) / sequences,
-          static_cast<long double>(totalRuns) / sequences};
-}
-
-// Probability of one or more runs and the mean number of runs, by a chain over
-// the distribution of trailing losses.
-Exact Chain(long double winPercent, int n, int L) {
-  const long double p = winPercent / 100, q = 1 - p;
-  std::vector<long double> state(L + 1, 0);   // index L: a run of L has happened
-  std::vector<long double> capped(L + 1, 0);  // the same, but never absorbing
-  state[0] = capped[0] = 1;
-  long double meanRuns = 0;
-  for (int j = 0; j < n; ++j) {
-    std::vector<long double> next(L + 1, 0), nextCapped(L + 1, 0);
-    next[L] = state[L];
-    for (int t = 0; t < L; ++t) {
-      next[0] += p * state[t];
-      next[t + 1] += q * state[t];
-    }
-    for (int t = 0; t <= L; ++t) {
-      nextCapped[0] += p * capped[t];
-      nextCapped[std::min(t + 1, L)] += q * capped[t];
-    }
-    meanRuns += q * capped[L - 1];
-    state.swap(next);
-    capped.swap(nextCapped);
-  }
-  return {1 - state[L], meanRuns};
-}
+using namespace oracle;
 
 StreakRow RowFor(long double winPercent, int trials, int L) {
   StreakRow found;
