@@ -19,7 +19,8 @@ struct Decimal {
   int exponent = 0;
 
   char DigitAt(int i) const {
-    return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0';
+    return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)]
+                                                         : '0';
   }
   bool IsZero() const { return digits.find_first_not_of('0') == std::string::npos; }
 };
@@ -31,7 +32,7 @@ Decimal Expand(long double magnitude) {
   std::snprintf(text, sizeof text, "%.*Le", kExpandedDigits - 1, magnitude);
   Decimal d;
   d.digits.push_back(text[0]);
-  d.digits.append(text + 2, kExpandedDigits - 1);
+  d.digits.append(text + 2, static_cast<std::size_t>(kExpandedDigits - 1));
   d.exponent = std::atoi(text + kExpandedDigits + 2);
   return d;
 }
@@ -43,13 +44,14 @@ void RoundHalfUp(Decimal& d, int keep) {
     d.digits.clear();
     return;
   }
-  const bool up = d.digits[keep] >= '5';
-  d.digits.resize(keep);
+  const auto at = [&](int i) -> char& { return d.digits[static_cast<std::size_t>(i)]; };
+  const bool up = at(keep) >= '5';
+  d.digits.resize(static_cast<std::size_t>(keep));
   if (!up) return;
   int i = keep - 1;
-  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  while (i >= 0 && at(i) == '9') at(i--) = '0';
   if (i >= 0) {
-    ++d.digits[i];
+    ++at(i);
   } else {
     d.digits.insert(d.digits.begin(), '1');
     ++d.exponent;

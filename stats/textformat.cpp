@@ -41,8 +41,9 @@ Directive ReadDirective(std::string_view format, std::size_t& pos) {
 }
 
 std::size_t Utf8Length(const std::string& text) {
-  return std::count_if(text.begin(), text.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 std::string Convert(const Directive& d, const FormatArg& arg, const Separators& separators) {
@@ -81,7 +82,8 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
     if (next == args.end()) throw std::invalid_argument("too few format arguments");
     const std::string text = Convert(d, *next++, separators);
     const std::size_t length = Utf8Length(text);
-    if (length < static_cast<std::size_t>(d.width)) out.append(d.width - length, ' ');
+    const auto width = static_cast<std::size_t>(d.width);
+    if (length < width) out.append(width - length, ' ');
     out += text;
   }
   if (next != args.end()) throw std::invalid_argument("too many format arguments");
