@@ -37,6 +37,12 @@ constexpr long double kCertainExponent = 30;
 constexpr long double kNegligibleExponent = 35;
 constexpr long double kTrustedSettled = 1e-14L;
 constexpr long double kAbsoluteNone = 1e-15L;
+// Where wins are so rare that the recurrence's spurious root q lies above
+// the true decay rate (see the header).
+bool RareWins(long double p, std::int32_t L) {
+  return p * (L + 1) < 1;
+}
+
 // Bounds on `none`, as exponents e with none <= exp(-e); returns the largest.
 //  - No block of L trials may be all losses: none <= (1 - q^L)^floor(n / L).
 //  - Every step of the recurrence takes at least m of what is left:
@@ -81,17 +87,6 @@ Real Magnitude(Real x) {
   return x < 0 ? -x : x;
 }
 
-// base^k by squaring: one rounding a squaring or product, 2 log2(k + 1) in all.
-template <typename Real>
-Real Power(Real base, std::int64_t k) {
-  Real result = 1;
-  for (; k > 0; k >>= 1) {
-    if (k & 1) result *= base;
-    base *= base;
-  }
-  return result;
-}
-
 // The closed form is exact only for p + q = 1: where wins are rare, moving q
 // by its last bit alone moves a small `none` by far more than 1e-14 of it,
 // and the recurrence is as sensitive. So the smaller of the two is taken as
@@ -127,13 +122,13 @@ struct LengthPower {
   // For length L on its own.
   LengthPower(const Consistent& c, std::int32_t length) : L(length) {
 #if defined(TUMBLESTAT_HAVE_QUAD)
-    qLWide = Power(c.qWide, L);
-    qLWideError = 2 * std::log2(static_cast<long double>(L) + 1) * Format<Quad>::kRoundoff;
+    qLWide = streakmath::PowInt<Quad>(c.qWide, L);
+    qLWideError = static_cast<long double>(L) * Format<Quad>::kRoundoff;  // see PowInt
     Narrow();
 #else
-    qL80 = Power(c.q80, L);
-    qL80Error = 2 * std::log2(static_cast<long double>(L) + 1) * kRoundoff +
-                (c.lossesLarger ? static_cast<long double>(L) * kRoundoff : 0);
+    qL80 = streakmath::PowInt(c.q80, L);
+    // PowInt's own error, and L times that of q where it is 1 - p rounded.
+    qL80Error = static_cast<long double>(L) * kRoundoff * (c.lossesLarger ? 2 : 1);
 #endif
   }
   // The next length, one rounding on.
@@ -204,7 +199,7 @@ bool ClosedFormIn(const Consistent& c, const LengthPower& power, std::int32_t n,
   const auto allowed = [&](long double atLeast, long double none) {
     if (need == TailNeed::AtLeast) return kRelativeTolerance * atLeast;
     const long double relative = kRelativeTolerance * std::min(atLeast, none);
-    const bool settled = p * (L + 1) < 1 && none < kTrustedSettled;
+    const bool settled = RareWins(p, L) && none < kTrustedSettled;
     return settled ? std::min(kAbsoluteNone, kRelativeTolerance * atLeast) : relative;
   };
   Real sum = 0, scaled = 1;  // scaled = m^k / k!
@@ -248,7 +243,7 @@ bool ClosedFormIn(const Consistent& c, const LengthPower& power, std::int32_t n,
   const long double noneError = sumError + u + none * narrowing;
   // Where wins are rare a tiny `none` may be held to 1e-15 absolute, as
   // the recurrence would (see ComputeRunTails).
-  const bool settledNone = p * (L + 1) < 1 && none < kTrustedSettled && noneError <= kAbsoluteNone;
+  const bool settledNone = RareWins(p, L) && none < kTrustedSettled && noneError <= kAbsoluteNone;
   const bool exact =
       need == TailNeed::Both
           ? (atLeast <= 0.5L ? atLeastError <= kRelativeTolerance * atLeast
@@ -288,15 +283,6 @@ namespace {
 // often its window of entries is moved back to the start of its buffer.
 constexpr std::int64_t kSegment = 4096;
 
-// One length's recurrence. The entries live in a window of the buffers:
-// the L + 1 entries still to be read and the segment being written; when
-// the buffers are full the last L + 1 are moved to their start.
-//
-// Each entry is kept as two doubles, hi = the entry rounded and lo = the
-// rest, whose sum is the 80-bit entry exactly (down to about 1e-292, where
-// lo runs out of exponent; below that, to within 5e-324). Storing an 80-bit
-// value takes several times longer than two doubles, and the stores were
-// what bounded the loop.
 // The root of x^L (1 - x) = m below L / (L + 1): the true rate at which
 // `none` decays where the spurious root q lies above it. By bisection on
 // L ln x + ln(1 - x), which rises on that interval.
@@ -310,6 +296,15 @@ long double TrueRoot(long double m, std::int32_t L) {
   return low;
 }
 
+// One length's recurrence. The entries live in a window of the buffers:
+// the L + 1 entries still to be read and the segment being written; when
+// the buffers are full the last L + 1 are moved to their start.
+//
+// Each entry is kept as two doubles, hi = the entry rounded and lo = the
+// rest, whose sum is the 80-bit entry exactly (down to about 1e-292, where
+// lo runs out of exponent; below that, to within 5e-324). Storing an 80-bit
+// value takes several times longer than two doubles, and the stores were
+// what bounded the loop.
 struct Recurrence {
   std::int64_t L = 0;
   long double p = 0;
@@ -397,7 +392,7 @@ RunTail Recur(const Consistent& c, const LengthPower& lengthPower, std::int32_t 
   // The spurious mode, once a rounding has started it, grows against the
   // true solution by q / x1 a step (x1 the true root): a fresh sum is due
   // before it can have grown tenfold.
-  if (need == TailNeed::Both && p * (L + 1) < 1) {
+  if (need == TailNeed::Both && RareWins(p, L)) {
     const long double growth = std::log(q / TrueRoot(r.m, L));
     if (growth > 0) {
       power.resize(static_cast<std::size_t>(L));
@@ -456,7 +451,7 @@ std::vector<RunTail> ComputeRunTails(long double p, long double q, std::int32_t 
     const long double decay = runtail::DecayExponent(p, power.qL80, L, n);
     // Rare wins (p (L + 1) < 1): a `none` that its bound puts below 1e-15
     // is 0, as for the report.
-    const bool rareWins = p * (L + 1) < 1;
+    const bool rareWins = runtail::RareWins(p, L);
     const long double zero = need == TailNeed::AtLeast ? runtail::kCertainExponent
                              : rareWins                ? runtail::kNegligibleExponent
                                                        : runtail::kVanishingExponent;

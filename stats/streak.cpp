@@ -13,20 +13,6 @@
 namespace tumblestat {
 namespace streakmath {
 
-long double PowInt(long double base, std::int32_t k) {
-  if (k == 0) return 1;
-  if (base == 0) return 0;
-  long double result = 1;
-  long double x = base;
-  while (k != 0) {
-    const bool bit = (k & 1) != 0;
-    k >>= 1;
-    if (bit) result *= x;
-    if (!bit || k != 0) x *= x;
-  }
-  return result;
-}
-
 double StoreDouble(long double value) {
   const double stored = static_cast<double>(value);
   if (std::isinf(stored) && !std::isinf(value)) throw FloatingPointError("Floating point overflow");
