@@ -59,6 +59,13 @@ class Descriptor {
   Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
@@ -115,8 +122,6 @@ QByteArray Resolved(const QByteArray& path) {
   return current;  // a loop: opening it fails with ELOOP
 }
 
-// A new file beside the target. Its name is short, so a target whose own
-// name is near the system's limit still has room for it.
 QByteArray RandomSuffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   QByteArray suffix(8, '0');
@@ -124,13 +129,28 @@ QByteArray RandomSuffix() {
   return suffix;
 }
 
-Descriptor CreateTemporary(const QByteArray& folder, mode_t mode, QByteArray& name) {
+// Tries `take` on fresh names beside the target until one is not taken
+// already; false, with errno set, on any other failure. The names are
+// short, so a target whose own name is near the system's limit still has
+// room for them.
+template <typename Take>
+bool TakeFreshName(const QByteArray& folder, QByteArray& name, Take take) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + "/.tumblestat-" + RandomSuffix() + ".tmp";
-    Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (fd.valid() || errno != EEXIST) return fd;
+    if (take(name)) return true;
+    if (errno != EEXIST) return false;
   }
-  return Descriptor();
+  return false;
+}
+
+// A new file with a fresh name beside the target.
+Descriptor CreateTemporary(const QByteArray& folder, mode_t mode, QByteArray& name) {
+  Descriptor fd;
+  TakeFreshName(folder, name, [&](const QByteArray& candidate) {
+    fd = Descriptor(::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    return fd.valid();
+  });
+  return fd;
 }
 
 // A file with no name in `folder` (Linux's O_TMPFILE): if the program dies
@@ -153,17 +173,14 @@ bool UnnamedUnsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
 }
 
-// Gives an unnamed file a short random name in `folder`, through /proc.
+// Gives an unnamed file a fresh name beside the target, through /proc.
 // False, with errno set, where that fails.
 bool NameUnnamed(int fd, const QByteArray& folder, QByteArray& name) {
   const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + "/.tumblestat-" + RandomSuffix() + ".tmp";
-    if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-      return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  return TakeFreshName(folder, name, [&](const QByteArray& candidate) {
+    return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, candidate.constData(),
+                    AT_SYMLINK_FOLLOW) == 0;
+  });
 }
 
 // Removes the temporary file unless the rename has taken it.
@@ -236,13 +253,6 @@ bool Prepare(Descriptor& out, const QByteArray& data, const struct stat* existin
   return true;
 }
 
-void Rename(const QByteArray& from, const QByteArray& to, const QString& fileName) {
-  if (::rename(from.constData(), to.constData()) != 0) {
-    if (IsNameProblem(errno)) CannotCreate(fileName);
-    FailedToSave();
-  }
-}
-
 void WriteTargetInPlace(const QByteArray& target, const QString& fileName, const QByteArray& data) {
   Descriptor inPlace(::open(target.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (!inPlace.valid()) CannotCreate(fileName);
@@ -252,6 +262,26 @@ void WriteTargetInPlace(const QByteArray& target, const QString& fileName, const
 // What happened to a save through a new file.
 enum class Outcome { Saved, InPlace };
 
+// A new file beside an existing one could not be made: where the folder
+// refuses new files, the file itself may still be written in place.
+Outcome CannotMakeNewFile(int error, const struct stat* existing, const QString& fileName) {
+  if (existing && (error == EACCES || error == EPERM)) return Outcome::InPlace;
+  if (IsNameProblem(error)) CannotCreate(fileName);
+  FailedToSave();
+}
+
+// The prepared new file, named `temporary`, takes the target's place.
+Outcome Replace(Descriptor& out, TemporaryName& temporary, const QByteArray& target,
+                const QString& fileName) {
+  if (!out.Close()) FailedToSave();
+  if (::rename(temporary.get(), target.constData()) != 0) {
+    if (IsNameProblem(errno)) CannotCreate(fileName);
+    FailedToSave();
+  }
+  temporary.Keep();
+  return Outcome::Saved;
+}
+
 // Writes an unnamed file and names it over the target; nullopt where the
 // system offers no unnamed files, or cannot name them.
 std::optional<Outcome> SaveThroughUnnamed(const QByteArray& folder, const QByteArray& target,
@@ -260,9 +290,7 @@ std::optional<Outcome> SaveThroughUnnamed(const QByteArray& folder, const QByteA
   Descriptor out = CreateUnnamed(folder, existing ? 0600 : 0666);
   if (!out.valid()) {
     if (UnnamedUnsupported(errno)) return std::nullopt;
-    if (existing && (errno == EACCES || errno == EPERM)) return Outcome::InPlace;
-    if (IsNameProblem(errno)) CannotCreate(fileName);
-    FailedToSave();
+    return CannotMakeNewFile(errno, existing, fileName);
   }
   if (!Prepare(out, data, existing)) return Outcome::InPlace;
   QByteArray name;
@@ -272,29 +300,18 @@ std::optional<Outcome> SaveThroughUnnamed(const QByteArray& folder, const QByteA
     FailedToSave();
   }
   TemporaryName temporary(name);
-  if (!out.Close()) FailedToSave();
-  Rename(name, target, fileName);
-  temporary.Keep();
-  return Outcome::Saved;
+  return Replace(out, temporary, target, fileName);
 }
 
 Outcome SaveThroughNamed(const QByteArray& folder, const QByteArray& target,
                          const QString& fileName, const QByteArray& data,
                          const struct stat* existing) {
-  QByteArray temporaryName;
-  Descriptor out = CreateTemporary(folder, existing ? 0600 : 0666, temporaryName);
-  if (!out.valid()) {
-    const int error = errno;
-    if (existing && (error == EACCES || error == EPERM)) return Outcome::InPlace;
-    if (IsNameProblem(error)) CannotCreate(fileName);
-    FailedToSave();
-  }
-  TemporaryName temporary(temporaryName);
+  QByteArray name;
+  Descriptor out = CreateTemporary(folder, existing ? 0600 : 0666, name);
+  if (!out.valid()) return CannotMakeNewFile(errno, existing, fileName);
+  TemporaryName temporary(name);
   if (!Prepare(out, data, existing)) return Outcome::InPlace;
-  if (!out.Close()) FailedToSave();
-  Rename(temporaryName, target, fileName);
-  temporary.Keep();
-  return Outcome::Saved;
+  return Replace(out, temporary, target, fileName);
 }
 
 }  // namespace
