@@ -6,63 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stats/longestrun.h"
 #include "stats/streak.h"
 #include "stats/tables.h"
 #include "stats/textformat.h"
+#include "tests/support/run_reference.h"
 
 namespace tumblestat {
 namespace {
 
-struct TailReference {
-  std::string win;
-  int trials = 0;
-  int length = 0;
-  long double atLeast = 0;
-  long double none = 0;
-};
-
-struct MomentReference {
-  std::string win;
-  int trials = 0;
-  long double mean = 0;
-  long double sd = 0;
-};
-
-long double Win(const std::string& text) {
-  return std::strtold(text.c_str(), nullptr);
-}
+using TailReference = reference::Tail;
+using MomentReference = reference::Moments;
+using reference::Win;
 
 class Reference : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::ifstream in(TUMBLESTAT_TEST_DATA "/run_reference.tsv");
-    ASSERT_TRUE(in) << "missing reference data";
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string kind, a, b;
-      fields >> kind;
-      if (kind == "tail") {
-        TailReference r;
-        fields >> r.win >> r.trials >> r.length >> a >> b;
-        r.atLeast = std::strtold(a.c_str(), nullptr);
-        r.none = std::strtold(b.c_str(), nullptr);
-        tails_.push_back(r);
-      } else if (kind == "moments") {
-        MomentReference r;
-        fields >> r.win >> r.trials >> a >> b;
-        r.mean = std::strtold(a.c_str(), nullptr);
-        r.sd = std::strtold(b.c_str(), nullptr);
-        moments_.push_back(r);
-      }
-    }
+    reference::Table table = reference::Load();
+    ASSERT_FALSE(table.tails.empty()) << "missing reference data";
+    tails_ = std::move(table.tails);
+    moments_ = std::move(table.moments);
   }
   static inline std::vector<TailReference> tails_;
   static inline std::vector<MomentReference> moments_;

@@ -6,13 +6,12 @@
 // 1e-12, measured. Run: build/default/tests/reference_errors
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "stats/longestrun.h"
 #include "stats/streak.h"
+#include "tests/support/run_reference.h"
 
 namespace {
 
@@ -43,8 +42,8 @@ struct Worst {
 }  // namespace
 
 int main() {
-  std::ifstream in(TUMBLESTAT_TEST_DATA "/run_reference.tsv");
-  if (!in) {
+  const tumblestat::reference::Table table = tumblestat::reference::Load();
+  if (table.tails.empty()) {
     std::fprintf(stderr, "reference_errors: cannot read the reference table\n");
     return 1;
   }
@@ -52,47 +51,38 @@ int main() {
       atMost{"P(longest < L), p (L + 1) >= 1"}, rare{"P(longest < L), p (L + 1) < 1, >= 1e-14"},
       mean{"mean of the longest run"}, sd{"standard deviation"};
   long double rareAbsolute = 0;
-  std::string line, cached;
+  std::string cached;
   std::optional<LongestRun> run;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string kind, win, a, b;
-    fields >> kind;
-    if (kind == "tail") {
-      int n = 0, L = 0;
-      fields >> win >> n >> L >> a >> b;
-      const long double W = std::strtold(win.c_str(), nullptr);
-      const long double exactAtLeast = std::strtold(a.c_str(), nullptr);
-      const long double exactNone = std::strtold(b.c_str(), nullptr);
-      const std::string at = "W " + win + ", n " + std::to_string(n) + ", L " + std::to_string(L);
-      tumblestat::ComputeStreakRows(tumblestat::CheckedStreakInputs::From(
-                                        {W, static_cast<long double>(n),
-                                         static_cast<long double>(L), static_cast<long double>(L)}),
-                                    [&](const tumblestat::StreakRow& row) {
-                                      report.Add(exactAtLeast, row.probability / 100, at);
-                                    });
-      if (win + "/" + std::to_string(n) != cached) {
-        run = LongestRun::Compute(TrialSeries::Checked(W, n));
-        cached = win + "/" + std::to_string(n);
-      }
-      atLeast.Add(exactAtLeast < 1e-30L ? 0 : exactAtLeast, run->AtLeast(L), at);
-      const long double computedNone = run->AtMost(L - 1);
-      if (W / 100 * (L + 1) >= 1) {
-        atMost.Add(exactNone, computedNone, at);
-      } else if (exactNone >= 1.01e-14L) {
-        rare.Add(exactNone, computedNone, at);
-      } else {
-        rareAbsolute = std::fmax(rareAbsolute, std::fabs(exactNone - computedNone));
-      }
-    } else if (kind == "moments") {
-      int n = 0;
-      fields >> win >> n >> a >> b;
-      const LongestRun whole =
-          LongestRun::Compute(TrialSeries::Checked(std::strtold(win.c_str(), nullptr), n));
-      const std::string at = "W " + win + ", n " + std::to_string(n);
-      mean.Add(std::strtold(a.c_str(), nullptr), whole.mean(), at);
-      sd.Add(std::strtold(b.c_str(), nullptr), whole.standardDeviation(), at);
+  for (const tumblestat::reference::Tail& r : table.tails) {
+    const long double W = tumblestat::reference::Win(r.win);
+    const int n = r.trials, L = r.length;
+    const std::string at = "W " + r.win + ", n " + std::to_string(n) + ", L " + std::to_string(L);
+    tumblestat::ComputeStreakRows(tumblestat::CheckedStreakInputs::From(
+                                      {W, static_cast<long double>(n), static_cast<long double>(L),
+                                       static_cast<long double>(L)}),
+                                  [&](const tumblestat::StreakRow& row) {
+                                    report.Add(r.atLeast, row.probability / 100, at);
+                                  });
+    if (r.win + "/" + std::to_string(n) != cached) {
+      run = LongestRun::Compute(TrialSeries::Checked(W, n));
+      cached = r.win + "/" + std::to_string(n);
     }
+    atLeast.Add(r.atLeast < 1e-30L ? 0 : r.atLeast, run->AtLeast(L), at);
+    const long double computedNone = run->AtMost(L - 1);
+    if (W / 100 * (L + 1) >= 1) {
+      atMost.Add(r.none, computedNone, at);
+    } else if (r.none >= 1.01e-14L) {
+      rare.Add(r.none, computedNone, at);
+    } else {
+      rareAbsolute = std::fmax(rareAbsolute, std::fabs(r.none - computedNone));
+    }
+  }
+  for (const tumblestat::reference::Moments& r : table.moments) {
+    const LongestRun whole =
+        LongestRun::Compute(TrialSeries::Checked(tumblestat::reference::Win(r.win), r.trials));
+    const std::string at = "W " + r.win + ", n " + std::to_string(r.trials);
+    mean.Add(r.mean, whole.mean(), at);
+    sd.Add(r.sd, whole.standardDeviation(), at);
   }
   std::printf("largest relative error against the reference:\n");
   for (const Worst* w : {&report, &atLeast, &atMost, &rare, &mean, &sd}) w->Print();
