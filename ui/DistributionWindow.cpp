@@ -36,10 +36,6 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-}  // namespace
-
-namespace {
-
 // A result this quick shows at once; a slower one after a busy state.
 constexpr std::chrono::milliseconds kQuickResult{100};
 
@@ -187,19 +183,18 @@ void DistributionWindow::SaveChart(const QString& fileName, ChartFormat format) 
 }
 
 void DistributionWindow::bbSaveChartClick() {
-  const SaveChoice choice =
-      AskSaveFileName(this, QStringLiteral("Save Chart"),
-                      QDir(DefaultSaveFolder()).filePath(QStringLiteral("Longest losing run.png")),
-                      {{QStringLiteral("PNG image"), QStringLiteral("png")},
-                       {QStringLiteral("SVG image"), QStringLiteral("svg")}});
+  const QString png = QStringLiteral("png"), svg = QStringLiteral("svg");
+  const QList<SaveFileType> types = {{QStringLiteral("PNG image"), png},
+                                     {QStringLiteral("SVG image"), svg}};
+  const SaveChoice choice = AskSaveFileName(
+      this, QStringLiteral("Save Chart"),
+      QDir(DefaultSaveFolder()).filePath(QStringLiteral("Longest losing run.png")), types);
   if (choice.fileName.isEmpty()) return;
   // The format follows the name's suffix where it names one, else the filter.
-  const QString suffix = QFileInfo(choice.fileName).suffix().toLower();
-  const ChartFormat format = suffix == QLatin1String("svg")   ? ChartFormat::Svg
-                             : suffix == QLatin1String("png") ? ChartFormat::Png
-                             : choice.type == 1               ? ChartFormat::Svg
-                                                              : ChartFormat::Png;
-  SaveShowingFailure(choice.fileName, ChartImage(format));
+  QString suffix = QFileInfo(choice.fileName).suffix().toLower();
+  if (suffix != png && suffix != svg) suffix = types[choice.type].suffix;
+  SaveShowingFailure(choice.fileName,
+                     ChartImage(suffix == svg ? ChartFormat::Svg : ChartFormat::Png));
 }
 
 QString DistributionWindow::ClipboardText() const {
