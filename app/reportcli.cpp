@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "stats/drawdown.h"
+#include "stats/drawdowntext.h"
 #include "stats/longestrun.h"
 #include "stats/longesttext.h"
 #include "stats/numparse.h"
@@ -102,6 +104,8 @@ void Refuse(const QCommandLineParser& parser, const QString& name, const std::st
 // The distribution of the longest losing run, for --longest.
 std::string LongestRunOutput(const QCommandLineParser& parser, Format format,
                              const Separators& separators) {
+  for (const char* option : {"payoff", "sizing", "limit"})
+    Refuse(parser, option, "goes with --drawdown");
   Refuse(parser, "min", "does not apply to --longest");
   Refuse(parser, "max", "does not apply to --longest");
   const TrialSeries series =
@@ -120,10 +124,46 @@ std::string LongestRunOutput(const QCommandLineParser& parser, Format format,
   return Lines(LongestRunSummary(run, separators, risk));
 }
 
+Sizing SizingOption(const QCommandLineParser& parser) {
+  const QString name = parser.value("sizing");
+  if (name == "fraction") return Sizing::Fraction;
+  if (name == "fixed") return Sizing::Fixed;
+  throw UsageError("--sizing: " + Quoted(name) + " is not one of fixed, fraction");
+}
+
+// The maximum drawdown and the loss limit, for --drawdown.
+std::string DrawdownOutput(const QCommandLineParser& parser, Format format,
+                           const Separators& separators) {
+  Refuse(parser, "longest", "does not go with --drawdown");
+  Refuse(parser, "min", "does not apply to --drawdown");
+  Refuse(parser, "max", "does not apply to --drawdown");
+  for (const char* needed : {"payoff", "risk"}) {
+    if (!parser.isSet(needed)) throw UsageError("--drawdown needs " + Option(needed));
+  }
+  DrawdownInputs in;
+  in.winPercent = RealOption(parser, "win", separators);
+  in.trials = WholeOption(parser, "trials");
+  in.payoff = RealOption(parser, "payoff", separators);
+  in.riskPercent = RealOption(parser, "risk", separators);
+  in.sizing = SizingOption(parser);
+  in.limitPercent = RealOption(parser, "limit", separators);
+  const auto inputs = CheckedDrawdownInputs::From(in);
+  const DrawdownReport report = ComputeDrawdown(inputs);
+  switch (format) {
+    case Format::Csv:
+      return DrawdownCsv(inputs, report);
+    case Format::Json:
+      return DrawdownJson(inputs, report);
+    case Format::Text:
+      break;
+  }
+  return Lines(DrawdownSummary(inputs, report, separators));
+}
+
 // The streak report, as text or as a table of its rows.
 std::string ReportOutput(const QCommandLineParser& parser, Format format,
                          const Separators& separators) {
-  Refuse(parser, "risk", "goes with --longest");
+  Refuse(parser, "risk", "goes with --longest or --drawdown");
   const auto inputs = CheckedStreakInputs::From(
       {RealOption(parser, "win", separators), WholeOption(parser, "trials"),
        WholeOption(parser, "min"), WholeOption(parser, "max")});
@@ -146,7 +186,9 @@ std::string ReportOutput(const QCommandLineParser& parser, Format format,
 void AddOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(
       "Expected losing runs and the chance of at least one, for run lengths min to max;\n"
-      "or, with --longest, the distribution of the longest losing run.");
+      "or, with --longest, the distribution of the longest losing run;\n"
+      "or, with --drawdown, the exact distribution of the maximum drawdown for a payoff\n"
+      "ratio and a position size, and the chance of a loss limit.");
   parser.addHelpOption();
   parser.addVersionOption();
   const auto range = [](InputRange r) { return QString::fromStdString(RangeText(r)); };
@@ -161,8 +203,24 @@ void AddOptions(QCommandLineParser& parser) {
       {"risk",
        "With --longest: percent of the balance risked on each trial, more than 0 and less "
        "than 100; adds what a run as long as each bound costs (csv: what a run of each "
-       "length costs).",
+       "length costs). With --drawdown: the stake, in percent of the balance (see --sizing).",
        "R"},
+      {"drawdown",
+       "The maximum drawdown instead: its confidence bounds, the chance of reaching --limit "
+       "from a peak and from the start, the distribution (csv) and the balance's "
+       "percentiles (json). Needs --payoff and --risk."},
+      {"payoff",
+       "With --drawdown: what a win pays for a loss of one stake, " + range(InputLimits::kPayoff) +
+           ".",
+       "B"},
+      {"sizing",
+       "With --drawdown: fraction (the default) stakes --risk percent of the balance at the "
+       "time; fixed stakes --risk percent of the starting balance every time.",
+       "S", "fraction"},
+      {"limit",
+       "With --drawdown: the loss limit in percent, more than 0 and less than 100 "
+       "(default 20).",
+       "X", "20"},
       {"format",
        "Output as text (the default), csv or json; csv and json use a full stop and "
        "full precision.",
@@ -210,6 +268,10 @@ Outcome RunReport(const QStringList& arguments, const Separators& separators) {
     // Everything is checked and computed before anything is printed, so bad
     // input leaves standard output empty.
     const Format format = FormatOption(parser);
+    if (parser.isSet("drawdown")) return Printed(DrawdownOutput(parser, format, separators));
+    for (const char* option : {"payoff", "sizing", "limit"}) {
+      if (!parser.isSet("longest")) Refuse(parser, option, "goes with --drawdown");
+    }
     return Printed(parser.isSet("longest") ? LongestRunOutput(parser, format, separators)
                                            : ReportOutput(parser, format, separators));
   } catch (const std::exception& error) {

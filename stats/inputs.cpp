@@ -8,10 +8,22 @@
 #include "stats/realtext.h"
 
 namespace tumblestat {
+namespace {}  // namespace
+
+std::string PlainNumberText(long double value) {
+  // Up to 12 decimals, without trailing zeros: "0.01", "100000", "1.1234567".
+  std::string text = FormatReal(value, RealNotation::Fixed, 12, 15, Separators{});
+  if (text.find('.') != std::string::npos && text.find_first_of("eE") == std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
 namespace {
 
 std::string PlainText(long double value) {
-  return FormatReal(value, RealNotation::Fixed, 0, 15, Separators{});
+  return PlainNumberText(value);
 }
 
 // A count, truncated toward zero, inside its range.

@@ -37,6 +37,13 @@ struct InputLimits {
   static constexpr InputRange kRunLength{1, 100000};
   // Percent of the balance risked on each trial, both ends excluded.
   static constexpr InputRange kRiskPercent{0, 100};
+  // What a win pays for a loss of one stake, both ends included.
+  static constexpr InputRange kPayoff{0.01L, 100};
+  // A loss limit in percent of the start or of a peak, both ends excluded.
+  static constexpr InputRange kLimitPercent{0, 100};
+  // The payoff, risk and limit of a drawdown are compared exactly, as the
+  // decimals typed, with at most this many decimals.
+  static constexpr int kDrawdownDecimals = 6;
 };
 
 // Throws StreakInputError unless 0 <= win % <= 100 (NaN and infinities included).
@@ -82,6 +89,9 @@ class CheckedStreakInputs {
   std::int32_t minRunLength_ = 0;
   std::int32_t maxRunLength_ = 0;
 };
+
+// A number as a message names it, full stop as decimal mark: "0.01", "200000".
+std::string PlainNumberText(long double value);
 
 // "0 to 100000"
 std::string RangeText(InputRange range);

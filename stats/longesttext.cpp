@@ -50,16 +50,23 @@ std::string PercentText(long double percent, int decimals, const Separators& sep
   return Number(percent, decimals, separators) + "%";
 }
 
-std::string GivenPercentText(long double percent, const Separators& separators) {
+std::string GivenNumberText(long double value, int leastDecimals, const Separators& separators) {
   constexpr int kMostDecimals = 6;
-  std::string text = FormatReal(percent, RealNotation::Number, kMostDecimals, 15, separators);
+  std::string text = FormatReal(value, RealNotation::Number, kMostDecimals, 15, separators);
   const std::size_t mark = text.rfind(separators.decimal);
   if (mark != std::string::npos) {
-    const std::size_t keep = mark + separators.decimal.size() + 1;  // one decimal at least
+    const std::size_t keep = mark + (leastDecimals > 0 ? separators.decimal.size() +
+                                                             static_cast<std::size_t>(leastDecimals)
+                                                       : 0);
     const std::size_t last = text.find_last_not_of('0');
     text.erase(std::max(keep, last + 1));
+    if (text.size() == mark + separators.decimal.size()) text.erase(mark);
   }
-  return text + "%";
+  return text;
+}
+
+std::string GivenPercentText(long double percent, const Separators& separators) {
+  return GivenNumberText(percent, 1, separators) + "%";
 }
 
 std::vector<std::string> LongestRunSummary(const LongestRun& run, const Separators& separators,

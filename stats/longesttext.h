@@ -28,6 +28,8 @@ std::string LongestRunMoments(const LongestRun& run, const Separators& separator
 std::string LevelText(std::size_t level, const Separators& separators);  // "99.9%"
 // A percentage with `decimals` decimals and thousands grouped: "8.65%".
 std::string PercentText(long double percent, int decimals, const Separators& separators);
+// A number as given, with at least `leastDecimals` decimals: "2", "1.25".
+std::string GivenNumberText(long double value, int leastDecimals, const Separators& separators);
 // A percentage as given, with at least one decimal: "1.0%", "1.25%".
 std::string GivenPercentText(long double percent, const Separators& separators);
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -172,6 +174,66 @@ TEST(ReportCli, CsvAndJsonIgnoreTheLocale) {
   }
 }
 
+// The worked example (share of the balance, W 50, b 2, r 1 %, n 100, limit
+// 10 %), from an exact computation elsewhere.
+TEST(ReportCliDrawdown, JsonHasEveryFigure) {
+  const CliResult run = Report({"--drawdown", "--win", "50", "--trials", "100", "--payoff", "2",
+                                "--risk", "1", "--limit", "10", "--format", "json"},
+                               "de_DE.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["sizing"], "fraction");
+  EXPECT_EQ(json["expectancy_r"], 0.5);
+  EXPECT_EQ(json["kelly"], 25.0);
+  EXPECT_NEAR(json["growth"].get<double>(), 0.0048761457213391359, 1e-17);
+  EXPECT_NEAR(json["p_drawdown_at_least_limit"].get<double>(), 0.070310395449246855, 1e-11);
+  EXPECT_NEAR(json["p_loss_at_least_limit"].get<double>(), 0.0051051263646976329, 1e-11);
+  const std::vector<std::pair<const char*, double>> bounds = {{"0.5", 5.9361283055869878},
+                                                              {"0.9", 9.5887430849548134},
+                                                              {"0.95", 10.572851197741836},
+                                                              {"0.99", 13.332311838874262},
+                                                              {"0.999", 17.481572904900150}};
+  for (const auto& [level, percent] : bounds) {
+    EXPECT_NEAR(json["bounds"][level].get<double>(), percent, 1e-13 * percent) << level;
+  }
+  EXPECT_FALSE(json.contains("bounds_r"));
+  ASSERT_GE(json["distribution"].size(), 100u);
+  double last = 2;
+  for (const auto& point : json["distribution"]) {
+    EXPECT_LE(point["p_at_least"].get<double>(), last);
+    last = point["p_at_least"].get<double>();
+  }
+  EXPECT_LT(last, 1e-6);
+  ASSERT_GE(json["equity"].size(), 100u);
+  EXPECT_EQ(json["equity"].back()["trial"], 100);
+  for (const char* key : {"p5", "p25", "p50", "p75", "p95"}) {
+    EXPECT_TRUE(json["equity"][0].contains(key)) << key;
+  }
+}
+
+TEST(ReportCliDrawdown, TextInTheLocalesNumbersAndFixedStakesInStakes) {
+  const CliResult text = Report({"--drawdown", "--win", "45", "--trials", "1000", "--payoff", "1,5",
+                                 "--risk", "1", "--sizing", "fixed"},
+                                "de_DE.UTF-8");
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("Drawdown over 1.000 trials at a 45,0% win probability\n"
+                          "Payoff 1,5 : 1, risking a fixed 1,0% of the starting balance on each "
+                          "trial\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("50% of the time: 20,00% (20,00 R) or less"), std::string::npos)
+      << text.out;
+  // Past the starting balance, the text says so.
+  const CliResult deep = Report({"--drawdown", "--win", "45", "--trials", "200", "--payoff", "1.5",
+                                 "--risk", "10", "--sizing", "fixed"});
+  EXPECT_NE(deep.out.find("more than the starting balance"), std::string::npos) << deep.out;
+  const CliResult json = Report({"--drawdown", "--win", "45", "--trials", "200", "--payoff", "1.5",
+                                 "--risk", "10", "--sizing", "fixed", "--format", "json"});
+  const auto parsed = nlohmann::json::parse(json.out);
+  EXPECT_TRUE(parsed["growth"].is_null());
+  EXPECT_EQ(parsed["bounds"]["0.5"].get<double>(), 10 * parsed["bounds_r"]["0.5"].get<double>());
+}
+
 // A spreadsheet reads the columns and their values back as written (it
 // writes 20 decimals at most, so the smallest values lose digits there).
 TEST(ReportCli, CsvReadsBackInLibreOffice) {
@@ -179,7 +241,9 @@ TEST(ReportCli, CsvReadsBackInLibreOffice) {
   QTemporaryDir dir;
   for (const QStringList& args :
        {QStringList{"--format", "csv", "--min", "3", "--max", "40"},
-        QStringList{"--longest", "--win", "45", "--trials", "500", "--format", "csv"}}) {
+        QStringList{"--longest", "--win", "45", "--trials", "500", "--format", "csv"},
+        QStringList{"--drawdown", "--win", "45", "--trials", "300", "--payoff", "1.5", "--risk",
+                    "1", "--format", "csv"}}) {
     const CliResult run = Report(args);
     const QString path = dir.filePath("table.csv");
     QFile file(path);
@@ -316,7 +380,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--win", "\u009b2J"}, "--win: '\\u009b2J' is not a number"},
         BadInput{{"--bogus"}, "Unknown option 'bogus'."},
         BadInput{{"--format", "xml"}, "--format: 'xml' is not one of text, csv, json"},
-        BadInput{{"--risk", "1"}, "--risk goes with --longest"},
+        BadInput{{"--risk", "1"}, "--risk goes with --longest or --drawdown"},
+        BadInput{{"--payoff", "2"}, "--payoff goes with --drawdown"},
+        BadInput{{"--longest", "--sizing", "fixed"}, "--sizing goes with --drawdown"},
+        BadInput{{"--limit", "10"}, "--limit goes with --drawdown"},
+        BadInput{{"--drawdown", "--risk", "1"}, "--drawdown needs --payoff"},
+        BadInput{{"--drawdown", "--payoff", "2"}, "--drawdown needs --risk"},
+        BadInput{{"--drawdown", "--longest", "--payoff", "2", "--risk", "1"},
+                 "--longest does not go with --drawdown"},
+        BadInput{{"--drawdown", "--min", "3", "--payoff", "2", "--risk", "1"},
+                 "--min does not apply to --drawdown"},
+        BadInput{{"--drawdown", "--payoff", "0.001", "--risk", "1"},
+                 "Payoff ratio 0.001 is outside the allowed range 0.01 to 100"},
+        BadInput{{"--drawdown", "--payoff", "100.5", "--risk", "1"},
+                 "Payoff ratio 100.5 is outside the allowed range 0.01 to 100"},
+        BadInput{{"--drawdown", "--payoff", "1.1234567", "--risk", "1"},
+                 "Payoff ratio 1.1234567 has more than 6 decimals"},
+        BadInput{{"--drawdown", "--payoff", "2", "--risk", "100"},
+                 "Risk per trial 100 is outside the allowed range 0 to 100 (both ends excluded)"},
+        BadInput{{"--drawdown", "--payoff", "2", "--risk", "1", "--limit", "0"},
+                 "Loss limit 0 is outside the allowed range 0 to 100 (both ends excluded)"},
+        BadInput{{"--drawdown", "--payoff", "2", "--risk", "1", "--sizing", "half"},
+                 "--sizing: 'half' is not one of fixed, fraction"},
+        BadInput{{"--drawdown", "--payoff", "2", "--risk", "1", "--trials", "100001"},
+                 "Number of trials 100001 is outside the allowed range 0 to 100000"},
         BadInput{{"--longest", "--risk", "0"},
                  "Risk per trial 0 is outside the allowed range 0 to 100 (both ends excluded)"},
         BadInput{{"--longest", "--risk", "100"},

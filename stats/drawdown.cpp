@@ -1,0 +1,280 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/drawdown.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "stats/maxdrawdown.h"
+#include "stats/realtext.h"
+
+namespace tumblestat {
+namespace {
+
+using Int = std::int64_t;
+
+// A value inside `range`, ends excluded where `open`, as the decimal typed.
+ExactDecimal CheckedDecimal(const char* what, long double value, InputRange range, bool open) {
+  const bool inside =
+      open ? value > range.low && value < range.high : value >= range.low && value <= range.high;
+  if (!inside) {
+    std::string message = OutsideRangeMessage(what, value, range);
+    if (open) message += " (both ends excluded)";
+    throw StreakInputError(message);
+  }
+  const exactlevel::Decimal typed = exactlevel::ShortestDecimal(value);
+  if (typed.scale > InputLimits::kDrawdownDecimals) {
+    throw StreakInputError(std::string(what) + " " + PlainNumberText(value) + " has more than " +
+                           std::to_string(InputLimits::kDrawdownDecimals) + " decimals");
+  }
+  return {std::stoll(typed.digits), std::max(typed.scale, 0)};
+}
+
+// A drawdown of `wins` and `losses` from a peak.
+struct State {
+  Int wins = 0;
+  Int losses = 0;
+};
+
+// Runs fn(i) for i in [0, count) on up to two threads.
+template <typename Fn>
+void ForEach(std::size_t count, Fn fn) {
+  const std::size_t threads =
+      std::min<std::size_t>(2, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads < 2 || count < 2) {
+    for (std::size_t i = 0; i < count; ++i) fn(i);
+    return;
+  }
+  auto half = std::async(std::launch::async, [&] {
+    for (std::size_t i = 1; i < count; i += 2) fn(i);
+  });
+  for (std::size_t i = 0; i < count; i += 2) fn(i);
+  half.get();
+}
+
+class Solver {
+ public:
+  Solver(const DrawdownScale& scale, const TrialSeries& series, std::stop_token stop)
+      : scale_(scale),
+        n_(series.trials()),
+        engine_(scale, series.p(), series.q(), series.trials(), stop) {}
+
+  long double AtLeast(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, false})); }
+  long double Beyond(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, true})); }
+  long double LimitReached() { return Keep(engine_.Reaches({.isLimit = true})); }
+  long double LossLimitReached() { return Keep(engine_.ReachesLossLimit()); }
+  long double dropped() const { return dropped_; }
+
+  // A drawdown the MDD can take (after at most n trials, below its peak),
+  // strictly between `above` and `below` in depth, nearest `depth`; nothing
+  // when there is none.
+  std::optional<State> PossibleBetween(std::optional<State> above, std::optional<State> below,
+                                       long double depth) const {
+    const long double l = scale_.lossStep(), g = scale_.winStep();
+    std::optional<State> best;
+    long double bestGap = 0;
+    for (Int c = 1; c <= n_; ++c) {
+      const Int a0 = static_cast<Int>(std::floor((static_cast<long double>(c) * l - depth) / g));
+      for (Int a = std::max<Int>(a0, 0); a <= std::min(a0 + 1, n_ - c); ++a) {
+        const State s{a, c};
+        if (scale_.Sign(a, c) <= 0) continue;
+        if (above && scale_.Sign(a - above->wins, c - above->losses) <= 0) continue;
+        if (below && scale_.Sign(a - below->wins, c - below->losses) >= 0) continue;
+        const long double gap = std::abs(scale_.Depth(a, c) - depth);
+        if (!best || gap < bestGap) best = s, bestGap = gap;
+      }
+      // Depths below: none of them can fit when even a = 0 is too shallow.
+    }
+    return best;
+  }
+
+  Int trials() const { return n_; }
+  // The deepest drawdown n trials can give: n losses.
+  State Deepest() const { return {0, n_}; }
+
+ private:
+  long double Keep(MaxDrawdown::Chance chance) {
+    const std::lock_guard lock(mutex_);
+    dropped_ = std::max(dropped_, chance.dropped);
+    return chance.value;
+  }
+
+  const DrawdownScale& scale_;
+  Int n_;
+  MaxDrawdown engine_;
+  std::mutex mutex_;
+  long double dropped_ = 0;
+};
+
+// P(MDD >= x) at a drawdown x the MDD can take.
+struct Point {
+  State state;
+  long double atLeast = 0;
+};
+
+// A probability within its rounding error of a level counts as reaching it.
+long double TieWidth(Int trials) {
+  return 1e-16L * static_cast<long double>(trials + 16);
+}
+
+// The distribution at about kDrawdownPoints drawdowns the MDD can take,
+// evenly spread in percent from 0 to where P(MDD >= x) falls below 1e-6,
+// with points added where it falls fast. The first point is 0 (always reached).
+std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale) {
+  constexpr long double kEnd = 1e-6L;
+  const State deepest = solver.Deepest();
+  const long double deepestDepth = scale.Depth(deepest.wins, deepest.losses);
+  const auto nearest = [&](long double depth) {
+    return solver.PossibleBetween(std::nullopt, std::nullopt, depth).value_or(deepest);
+  };
+  // Where the tail ends: from the limit, doubling, then a few halvings.
+  long double high = std::min(scale.LimitDepth(), deepestDepth);
+  while (high < deepestDepth && solver.AtLeast(nearest(high)) >= kEnd) {
+    high = std::min(2 * high, deepestDepth);
+  }
+  long double low = high / 2;
+  for (int i = 0; i < 3 && high < deepestDepth; ++i) {
+    const long double mid = (low + high) / 2;
+    (solver.AtLeast(nearest(mid)) >= kEnd ? low : high) = mid;
+  }
+  const State top = nearest(high);
+  const long double topPercent = scale.Percent(top.wins, top.losses);
+  std::vector<Point> points{{State{0, 0}, 1}};
+  for (int i = 1; i <= kDrawdownPoints; ++i) {
+    const long double percent = topPercent * i / kDrawdownPoints;
+    const State s = nearest(scale.DepthOfPercent(percent));
+    if (scale.Sign(s.wins - points.back().state.wins, s.losses - points.back().state.losses) > 0) {
+      points.push_back({s, 0});
+    }
+  }
+  ForEach(points.size() - 1,
+          [&](std::size_t i) { points[i + 1].atLeast = solver.AtLeast(points[i + 1].state); });
+  // Between neighbours that differ by more than 5 %, one more point.
+  std::vector<Point> added;
+  for (std::size_t i = 0; i + 1 < points.size() && added.size() < kDrawdownPoints / 2; ++i) {
+    if (points[i].atLeast - points[i + 1].atLeast <= 0.05L) continue;
+    const long double depth = (scale.Depth(points[i].state.wins, points[i].state.losses) +
+                               scale.Depth(points[i + 1].state.wins, points[i + 1].state.losses)) /
+                              2;
+    if (const auto s = solver.PossibleBetween(points[i].state, points[i + 1].state, depth)) {
+      added.push_back({*s, 0});
+    }
+  }
+  ForEach(added.size(), [&](std::size_t i) { added[i].atLeast = solver.AtLeast(added[i].state); });
+  points.insert(points.end(), added.begin(), added.end());
+  std::sort(points.begin(), points.end(), [&](const Point& x, const Point& y) {
+    return scale.Sign(x.state.wins - y.state.wins, x.state.losses - y.state.losses) < 0;
+  });
+  // Monotone by construction of the exact values; kept so through rounding.
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    points[i].atLeast = std::min(points[i].atLeast, points[i - 1].atLeast);
+  }
+  // Up to the first point below the end.
+  const auto end =
+      std::find_if(points.begin(), points.end(), [&](const Point& x) { return x.atLeast < kEnd; });
+  if (end != points.end()) points.erase(end + 1, points.end());
+  return points;
+}
+
+// The smallest drawdown m the MDD can take with P(MDD > m) <= 1 - level,
+// between `lo` (known short of it) and `hi` (known to reach it). The next
+// try is where the line through the two ends' chances (their logarithms,
+// as the tail falls off exponentially) meets the level; an end kept twice
+// running has its chance moved halfway to the level, so that both ends
+// close in (the Illinois rule), and every fourth try is the middle.
+State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level, Point lo,
+                   Point hi) {
+  const long double target = 1 - level;
+  const long double tie = TieWidth(solver.trials());
+  const auto logOf = [](long double x) { return std::log(std::max(x, 1e-300L)); };
+  long double loChance = lo.atLeast, hiChance = hi.atLeast;
+  int side = 0;  // +1: lo moved last, -1: hi moved last
+  for (int step = 1;; ++step) {
+    const long double d0 = scale.Depth(lo.state.wins, lo.state.losses);
+    const long double d1 = scale.Depth(hi.state.wins, hi.state.losses);
+    long double depth = (d0 + d1) / 2;
+    if (step % 4 != 0 && loChance > hiChance && hiChance > 0) {
+      const long double t = (logOf(loChance) - logOf(target)) / (logOf(loChance) - logOf(hiChance));
+      depth = d0 + std::clamp(t, 0.0L, 1.0L) * (d1 - d0);
+    }
+    const auto s = solver.PossibleBetween(lo.state, hi.state, depth);
+    if (!s) return hi.state;
+    const long double beyond = solver.Beyond(*s);
+    if (beyond <= target + tie) {
+      hi = {*s, beyond};
+      hiChance = beyond;
+      if (side == -1) loChance = std::sqrt(loChance * target);
+      side = -1;
+    } else {
+      lo = {*s, beyond};
+      loChance = beyond;
+      if (side == 1) hiChance = std::sqrt(hiChance * target);
+      side = 1;
+    }
+  }
+}
+
+void Bounds(Solver& solver, const DrawdownScale& scale, const std::vector<Point>& points,
+            DrawdownReport& report) {
+  const long double tie = TieWidth(solver.trials());
+  const Point zero{State{0, 0}, solver.Beyond(State{0, 0})};
+  ForEach(DrawdownReport::kLevels.size(), [&](std::size_t i) {
+    const long double target = 1 - DrawdownReport::kLevels[i];
+    State bound{0, 0};
+    if (zero.atLeast > target + tie) {
+      // hi: the first point whose P(MDD >= x) is low enough; lo: two before it.
+      std::size_t h = 1;
+      while (h < points.size() && points[h].atLeast > target + tie) ++h;
+      const Point hi = h < points.size() ? points[h] : Point{solver.Deepest(), 0};
+      const Point lo = h >= 3 ? points[h - 2] : zero;
+      bound = BoundBetween(solver, scale, DrawdownReport::kLevels[i], lo, hi);
+    }
+    report.boundPercent[i] = scale.Percent(bound.wins, bound.losses);
+    if (scale.sizing() == Sizing::Fixed)
+      report.boundStakes[i] = scale.Stakes(bound.wins, bound.losses);
+  });
+}
+
+}  // namespace
+
+CheckedDrawdownInputs CheckedDrawdownInputs::From(const DrawdownInputs& inputs) {
+  CheckedDrawdownInputs checked(TrialSeries::Checked(inputs.winPercent, inputs.trials));
+  checked.payoff_ = CheckedDecimal("Payoff ratio", inputs.payoff, InputLimits::kPayoff, false);
+  checked.risk_ =
+      CheckedDecimal("Risk per trial", inputs.riskPercent, InputLimits::kRiskPercent, true);
+  checked.limit_ =
+      CheckedDecimal("Loss limit", inputs.limitPercent, InputLimits::kLimitPercent, true);
+  checked.sizing_ = inputs.sizing;
+  return checked;
+}
+
+DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop) {
+  const TrialSeries& series = inputs.series();
+  const DrawdownScale scale = inputs.Scale();
+  const long double p = series.p(), q = series.q(), b = inputs.payoff();
+  DrawdownReport report;
+  report.expectancyStakes = p * b - q;
+  report.kellyPercent = 100 * (p - q / b);
+  if (inputs.sizing() == Sizing::Fraction) {
+    report.growth = p * scale.winStep() - q * scale.lossStep();
+  }
+  Solver solver(scale, series, stop);
+  report.drawdownReachesLimit = solver.LimitReached();
+  report.lossReachesLimit = solver.LossLimitReached();
+  const std::vector<Point> points = DistributionPoints(solver, scale);
+  for (const Point& point : points) {
+    report.distribution.push_back(
+        {scale.Percent(point.state.wins, point.state.losses), point.atLeast});
+  }
+  Bounds(solver, scale, points, report);
+  report.droppedMass = solver.dropped();
+  report.equity = EquityPercentiles(scale, p, q, exactlevel::ShortestDecimal(series.winPercent()),
+                                    series.trials(), kEquityPoints);
+  return report;
+}
+
+}  // namespace tumblestat

@@ -1,0 +1,96 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "stats/drawdownscale.h"
+#include "stats/equity.h"
+#include "stats/inputs.h"
+
+// What a losing spell costs in money: the exact distribution of the maximum
+// drawdown over n trials for a payoff ratio b and a position size, the
+// chance of a loss limit, and where the balance may go.
+//
+// The model: a win gains b stakes, a loss loses one. A fixed stake is r % of
+// the starting balance; a share of the balance is r % of the balance at the
+// time. The drawdown after a trial is the fall from the highest balance so
+// far (the start included): in percent of the start for fixed stakes (it may
+// pass 100 %), of that peak for a share. The maximum drawdown (MDD) is the
+// largest over all trials; the series is always played to the end. A
+// drawdown that reaches a depth exactly counts as reaching it, and a
+// balance back at its peak exactly ends the drawdown.
+//
+// How it is computed, and the error: maxdrawdown.h. Every probability is
+// within 1e-12 of the exact value, the dropped mass included (reported in
+// droppedMass). Bounds are values the MDD can take, found by bisection over
+// those values; a probability within its rounding error of a level counts
+// as reaching it.
+namespace tumblestat {
+
+struct DrawdownInputs {
+  long double winPercent = 45;
+  long double trials = 1000;
+  long double payoff = 1.5L;
+  long double riskPercent = 1;
+  Sizing sizing = Sizing::Fraction;
+  long double limitPercent = 20;
+};
+
+class CheckedDrawdownInputs {
+ public:
+  // Throws StreakInputError naming the first value outside its limits, in
+  // the order win percentage, trials, payoff, risk and limit.
+  static CheckedDrawdownInputs From(const DrawdownInputs& inputs);
+
+  const TrialSeries& series() const { return series_; }
+  long double payoff() const { return payoff_.Value(); }
+  long double riskPercent() const { return risk_.Value(); }
+  long double limitPercent() const { return limit_.Value(); }
+  Sizing sizing() const { return sizing_; }
+  DrawdownScale Scale() const { return DrawdownScale(sizing_, payoff_, risk_, limit_); }
+
+ private:
+  explicit CheckedDrawdownInputs(TrialSeries series) : series_(series) {}
+  TrialSeries series_;
+  ExactDecimal payoff_, risk_, limit_;
+  Sizing sizing_ = Sizing::Fraction;
+};
+
+struct DrawdownPoint {
+  long double percent = 0;  // a drawdown the MDD can take
+  long double atLeast = 0;  // P(MDD >= percent)
+};
+
+struct DrawdownReport {
+  // The confidence levels of the bounds: 0.5, 0.9, 0.95, 0.99, 0.999.
+  static constexpr std::array<long double, 5> kLevels = {0.5L, 0.9L, 0.95L, 0.99L, 0.999L};
+
+  long double expectancyStakes = 0;      // p b - q, per trial
+  long double kellyPercent = 0;          // 100 (p - q / b); negative: no edge
+  std::optional<long double> growth;     // p ln(1 + b r) + q ln(1 - r), share sizing only
+  long double drawdownReachesLimit = 0;  // P(MDD >= limit)
+  long double lossReachesLimit = 0;      // P(balance <= (1 - limit) start after some trial)
+  // The smallest drawdown m the MDD can take with P(MDD <= m) >= level.
+  std::array<long double, kLevels.size()> boundPercent{};
+  std::array<long double, kLevels.size()> boundStakes{};  // fixed stakes only
+  // P(MDD >= x) from 0 up to where it falls below 1e-6.
+  std::vector<DrawdownPoint> distribution;
+  std::vector<EquityPoint> equity;
+  long double droppedMass = 0;
+};
+
+// Everything above for one input. With a stop token, throws
+// DrawdownCancelled soon after a stop is requested.
+DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop = {});
+
+// At least this many distribution points, and equity points.
+constexpr int kDrawdownPoints = 100;
+constexpr int kEquityPoints = 200;
+
+}  // namespace tumblestat
