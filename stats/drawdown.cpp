@@ -78,8 +78,11 @@ class Solver {
     std::optional<State> best;
     long double bestGap = 0;
     for (Int c = 1; c <= n_; ++c) {
-      const Int a0 = static_cast<Int>(std::floor((static_cast<long double>(c) * l - depth) / g));
-      for (Int a = std::max<Int>(a0, 0); a <= std::min(a0 + 1, n_ - c); ++a) {
+      // The win counts on either side of `depth`, inside 0 .. n - c.
+      const long double guess = std::floor((static_cast<long double>(c) * l - depth) / g);
+      const Int a0 =
+          static_cast<Int>(std::clamp<long double>(guess, 0, static_cast<long double>(n_ - c)));
+      for (Int a = a0; a <= std::min(a0 + 1, n_ - c); ++a) {
         const State s{a, c};
         if (scale_.Sign(a, c) <= 0) continue;
         if (above && scale_.Sign(a - above->wins, c - above->losses) <= 0) continue;
@@ -87,7 +90,6 @@ class Solver {
         const long double gap = std::abs(scale_.Depth(a, c) - depth);
         if (!best || gap < bestGap) best = s, bestGap = gap;
       }
-      // Depths below: none of them can fit when even a = 0 is too shallow.
     }
     return best;
   }
@@ -146,7 +148,9 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
   std::vector<Point> points{{State{0, 0}, 1}};
   for (int i = 1; i <= kDrawdownPoints; ++i) {
     const long double percent = topPercent * i / kDrawdownPoints;
-    const State s = nearest(scale.DepthOfPercent(percent));
+    // Past what the format holds (a share of the balance near 100 %), the top.
+    const State s =
+        nearest(std::min(scale.DepthOfPercent(percent), scale.Depth(top.wins, top.losses)));
     if (scale.Sign(s.wins - points.back().state.wins, s.losses - points.back().state.losses) > 0) {
       points.push_back({s, 0});
     }

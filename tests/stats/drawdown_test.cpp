@@ -1,0 +1,304 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/drawdown.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stats/maxdrawdown.h"
+#include "stats/renewal.h"
+
+namespace tumblestat {
+namespace {
+
+// One case of tests/stats/data/drawdown_reference.tsv: every sequence of at
+// most 16 trials enumerated with exact rationals.
+struct ReferenceCase {
+  std::string sizing, win, payoff, risk, limit;
+  int trials = 0;
+  long double limitChance = 0, lossChance = 0;
+  std::vector<long double> bounds;
+  struct Value {
+    std::int64_t wins, losses;
+    long double percent, atLeast;
+  };
+  std::vector<Value> values;  // increasing
+
+  DrawdownInputs Inputs() const {
+    return {std::strtold(win.c_str(), nullptr),
+            static_cast<long double>(trials),
+            std::strtold(payoff.c_str(), nullptr),
+            std::strtold(risk.c_str(), nullptr),
+            sizing == "fixed" ? Sizing::Fixed : Sizing::Fraction,
+            std::strtold(limit.c_str(), nullptr)};
+  }
+  // P(MDD >= percent) from the exact step function; nothing where values
+  // lie too close together in percent to tell which one is meant.
+  std::optional<long double> AtLeast(long double percent) const {
+    const auto same = [&](const Value& v) {
+      return std::abs(v.percent - percent) <= 1e-14L * percent;
+    };
+    if (std::count_if(values.begin(), values.end(), same) > 1) return std::nullopt;
+    for (const Value& v : values) {
+      if (same(v) || v.percent > percent) return v.atLeast;
+    }
+    return 0;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const ReferenceCase& c) {
+  return out << c.sizing << " W " << c.win << " n " << c.trials << " b " << c.payoff << " r "
+             << c.risk << " X " << c.limit;
+}
+
+std::vector<ReferenceCase> LoadReference() {
+  std::vector<ReferenceCase> cases;
+  std::ifstream in(TUMBLESTAT_TEST_DATA "/drawdown_reference.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (kind == "case") {
+      cases.emplace_back();
+      ReferenceCase& c = cases.back();
+      fields >> c.sizing >> c.win >> c.trials >> c.payoff >> c.risk >> c.limit;
+    } else if (kind == "limit") {
+      fields >> cases.back().limitChance;
+    } else if (kind == "loss") {
+      fields >> cases.back().lossChance;
+    } else if (kind == "bound") {
+      std::string level;
+      long double percent;
+      fields >> level >> percent;
+      cases.back().bounds.push_back(percent);
+    } else if (kind == "mdd") {
+      ReferenceCase::Value v{};
+      fields >> v.wins >> v.losses >> v.percent >> v.atLeast;
+      cases.back().values.push_back(v);
+    }
+  }
+  return cases;
+}
+
+constexpr long double kProbabilityError = 1e-12L;
+
+class DrawdownAgainstEnumeration : public testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(DrawdownAgainstEnumeration, EveryFigure) {
+  const ReferenceCase& c = GetParam();
+  const auto inputs = CheckedDrawdownInputs::From(c.Inputs());
+  const DrawdownReport report = ComputeDrawdown(inputs);
+  EXPECT_NEAR(report.drawdownReachesLimit, c.limitChance, kProbabilityError);
+  EXPECT_NEAR(report.lossReachesLimit, c.lossChance, kProbabilityError);
+  ASSERT_EQ(c.bounds.size(), DrawdownReport::kLevels.size());
+  for (std::size_t i = 0; i < c.bounds.size(); ++i) {
+    EXPECT_NEAR(report.boundPercent[i], c.bounds[i], 1e-15L * (1 + c.bounds[i])) << "level " << i;
+  }
+  // Reaching every value the MDD takes, at it and beyond it.
+  const DrawdownScale scale = inputs.Scale();
+  const MaxDrawdown engine(scale, inputs.series().p(), inputs.series().q(), c.trials);
+  for (std::size_t i = 0; i < c.values.size(); ++i) {
+    const auto& v = c.values[i];
+    EXPECT_NEAR(scale.Percent(v.wins, v.losses), v.percent, 1e-15L * (1 + v.percent));
+    EXPECT_NEAR(engine.Reaches({false, v.wins, v.losses, false}).value, v.atLeast,
+                kProbabilityError)
+        << v.percent << "%";
+    const long double beyond = i + 1 < c.values.size() ? c.values[i + 1].atLeast : 0;
+    EXPECT_NEAR(engine.Reaches({false, v.wins, v.losses, true}).value, beyond, kProbabilityError)
+        << "beyond " << v.percent << "%";
+  }
+  // The listed distribution: at the values it names, falling, in [0, 1].
+  ASSERT_FALSE(report.distribution.empty());
+  EXPECT_EQ(report.distribution.front().atLeast, 1);
+  for (std::size_t i = 0; i < report.distribution.size(); ++i) {
+    const DrawdownPoint& point = report.distribution[i];
+    if (const auto exact = c.AtLeast(point.percent)) {
+      EXPECT_NEAR(point.atLeast, *exact, kProbabilityError) << point.percent << "%";
+    }
+    EXPECT_GE(point.atLeast, 0);
+    if (i > 0) {
+      EXPECT_GT(point.percent, report.distribution[i - 1].percent);
+      EXPECT_LE(point.atLeast, report.distribution[i - 1].atLeast);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, DrawdownAgainstEnumeration, testing::ValuesIn(LoadReference()));
+
+TEST(DrawdownReference, IsThere) {
+  EXPECT_GE(LoadReference().size(), 10u);
+}
+
+// Ties are exact: they are found in integers, not through logarithms.
+TEST(DrawdownScale, TiesAreExact) {
+  const ExactDecimal b125{125, 2}, r20{20, 0}, x36{36, 0}, b15{15, 1}, r1{1, 0}, x3{3, 0};
+  const DrawdownScale share(Sizing::Fraction, b125, r20, x36);
+  EXPECT_EQ(share.Sign(1, 1), 0);  // 1.25 x 0.8 = 1
+  EXPECT_EQ(share.Sign(3, 3), 0);
+  EXPECT_EQ(share.SignAgainstLimit(0, 2), 0);  // 0.8^2 = 0.64: 36 % down
+  EXPECT_EQ(share.SignAgainstLimit(1, 3), 0);
+  EXPECT_GT(share.SignAgainstLimit(0, 3), 0);
+  EXPECT_LT(share.Sign(2, 1), 0);
+  const DrawdownScale fixed(Sizing::Fixed, b15, r1, x3);
+  EXPECT_EQ(fixed.Sign(2, 3), 0);  // 2 x 1.5 = 3
+  EXPECT_EQ(fixed.SignAgainstLimit(0, 3), 0);
+  EXPECT_EQ(fixed.SignAgainstLimit(2, 6), 0);
+  EXPECT_LT(fixed.SignAgainstLimit(1, 4), 0);
+}
+
+// The worked example: share of the balance, W 50, b 2, r 1 %, n 100, X 10 %.
+TEST(Drawdown, WorkedExample) {
+  const auto inputs = CheckedDrawdownInputs::From({50, 100, 2, 1, Sizing::Fraction, 10});
+  const DrawdownReport report = ComputeDrawdown(inputs);
+  EXPECT_EQ(report.expectancyStakes, 0.5L);
+  EXPECT_EQ(report.kellyPercent, 25);
+  ASSERT_TRUE(report.growth);
+  EXPECT_NEAR(*report.growth, 0.0048761457213391359L, 1e-19L);
+  EXPECT_NEAR(report.drawdownReachesLimit, 0.070310395449246855L, kProbabilityError);
+  EXPECT_NEAR(report.lossReachesLimit, 0.0051051263646976329L, kProbabilityError);
+  const std::array<long double, 5> bounds = {5.9361283055869878L, 9.5887430849548134L,
+                                             10.572851197741836L, 13.332311838874262L,
+                                             17.481572904900150L};
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    EXPECT_NEAR(report.boundPercent[i], bounds[i], 1e-14L * bounds[i]) << i;
+  }
+  EXPECT_GE(report.distribution.size(), static_cast<std::size_t>(kDrawdownPoints));
+  EXPECT_LT(report.distribution.back().atLeast, 1e-6L);
+  EXPECT_LT(report.droppedMass, 1e-20L);
+}
+
+// One larger case against a simulation of 10^6 series in doubles: within
+// five standard errors.
+TEST(Drawdown, AgreesWithASimulation) {
+  constexpr int kSeries = 1'000'000, kTrials = 150;
+  constexpr double p = 0.45, b = 1.5, r = 0.02, limit = 0.15;
+  std::mt19937_64 generator(20261216);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  long limitHits = 0, lossHits = 0;
+  for (int s = 0; s < kSeries; ++s) {
+    double balance = 1, peak = 1, deepest = 0;
+    bool floor = false;
+    for (int k = 0; k < kTrials; ++k) {
+      balance *= uniform(generator) < p ? 1 + b * r : 1 - r;
+      peak = std::max(peak, balance);
+      deepest = std::max(deepest, 1 - balance / peak);
+      floor = floor || balance <= 1 - limit;
+    }
+    limitHits += deepest >= limit;
+    lossHits += floor;
+  }
+  const auto inputs = CheckedDrawdownInputs::From({45, kTrials, 1.5, 2, Sizing::Fraction, 15});
+  const DrawdownReport report = ComputeDrawdown(inputs);
+  for (const auto& [simulated, exact] : {std::pair{limitHits, report.drawdownReachesLimit},
+                                         std::pair{lossHits, report.lossReachesLimit}}) {
+    const double share = static_cast<double>(simulated) / kSeries;
+    const double error = std::sqrt(share * (1 - share) / kSeries);
+    EXPECT_NEAR(share, static_cast<double>(exact), 5 * error);
+  }
+}
+
+// The transform against the direct sum, on a renewal of the kind the engine
+// builds: excursions that return with chance 0.999 and are lost otherwise.
+TEST(Renewal, TransformAgreesWithTheDirectSum) {
+  for (const std::int64_t n : {1, 2, 7, 300, 1000, 2047, 2048, 5000}) {
+    std::vector<long double> ret(static_cast<std::size_t>(n) + 1, 0), surv(ret.size(), 0);
+    long double total = 0;
+    for (std::size_t m = 1; m < ret.size(); ++m) {
+      ret[m] =
+          std::exp(-static_cast<long double>(m) / 40) * (1 + std::sin(static_cast<long double>(m)));
+      total += ret[m];
+    }
+    long double left = 1;
+    for (std::size_t m = 0; m < ret.size(); ++m) {
+      ret[m] *= 0.999L / total;
+      left -= ret[m];
+      surv[m] = left - 0.001L * (m > 0);
+    }
+    const long double direct = renewal::Direct(ret, surv, n);
+    EXPECT_NEAR(renewal::ByTransform(ret, surv, n), direct, 1e-12L) << n;
+    EXPECT_NEAR(renewal::Term(ret, surv, n), direct, 1e-12L) << n;
+  }
+}
+
+TEST(Drawdown, RefusesWhatItCannotCompute) {
+  const DrawdownInputs good{45, 1000, 1.5, 1, Sizing::Fraction, 20};
+  const std::vector<std::pair<DrawdownInputs, const char*>> bad = {
+      {{45, 1000, 0.005L, 1, Sizing::Fraction, 20}, "Payoff ratio 0.005 is outside"},
+      {{45, 1000, 1.5, 100, Sizing::Fixed, 20}, "Risk per trial 100 is outside"},
+      {{45, 1000, 1.5, 1, Sizing::Fraction, 0}, "Loss limit 0 is outside"},
+      {{45, 1000, 1.5, std::nanl(""), Sizing::Fraction, 20}, "Risk per trial"},
+      {{45, 1000, 1.0000001L, 1, Sizing::Fraction, 20}, "has more than 6 decimals"},
+      {{45, 100001, 1.5, 1, Sizing::Fraction, 20}, "Number of trials 100001"},
+  };
+  EXPECT_NO_THROW(CheckedDrawdownInputs::From(good));
+  for (const auto& [inputs, message] : bad) {
+    try {
+      CheckedDrawdownInputs::From(inputs);
+      ADD_FAILURE() << message;
+    } catch (const StreakInputError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(Drawdown, StopsWhenAsked) {
+  std::stop_source stop;
+  stop.request_stop();
+  const auto inputs = CheckedDrawdownInputs::From({45, 20000, 1.5, 1, Sizing::Fraction, 20});
+  EXPECT_THROW(ComputeDrawdown(inputs, stop.get_token()), DrawdownCancelled);
+}
+
+// At W 50 the binomial median is a tie for every odd k; ties elsewhere are
+// settled in integers.
+TEST(Equity, PercentilesAtExactTies) {
+  const exactlevel::Decimal w50{"50", 0}, w95{"95", 0};
+  for (const std::int64_t k : {1, 3, 101, 10001, 99999}) {
+    EXPECT_EQ(BinomialPercentile(k, 0.5L, 0.5L, w50, 50), (k - 1) / 2) << k;
+  }
+  EXPECT_EQ(BinomialPercentile(2, 0.5L, 0.5L, w50, 25), 0);   // P(0 wins of 2) = 1/4
+  EXPECT_EQ(BinomialPercentile(1, 0.95L, 0.05L, w95, 5), 0);  // P(0 wins of 1) = 0.05
+  EXPECT_EQ(BinomialPercentile(1, 0.95L, 0.05L, w95, 25), 1);
+  // Far from a tie, the rounded distribution answers.
+  EXPECT_EQ(BinomialPercentile(1000, 0.45L, 0.55L, {"45", 0}, 50), 450);
+}
+
+TEST(Equity, PercentilesFollowTheBalance) {
+  const auto inputs = CheckedDrawdownInputs::From({45, 1000, 1.5, 1, Sizing::Fixed, 20});
+  const DrawdownReport report = ComputeDrawdown(inputs);
+  ASSERT_GE(report.equity.size(), 100u);
+  EXPECT_EQ(report.equity.front().trial, 0);
+  EXPECT_EQ(report.equity.back().trial, 1000);
+  for (const EquityPoint& point : report.equity) {
+    EXPECT_EQ(point.balance.size(), kEquityPercentiles.size());
+    for (std::size_t i = 1; i < point.balance.size(); ++i) {
+      EXPECT_LE(point.balance[i - 1], point.balance[i]) << point.trial;
+    }
+  }
+  EXPECT_EQ(report.equity.front().balance[0], 1);
+  // Fixed stakes: 1 + r (b w - (k - w)) at the median w = 450 of 1000.
+  EXPECT_NEAR(report.equity.back().balance[2], 1 + 0.01L * (1.5L * 450 - 550), 1e-15L);
+}
+
+TEST(Equity, SamplePathsRepeatForASeed) {
+  const auto inputs = CheckedDrawdownInputs::From({45, 500, 1.5, 1, Sizing::Fraction, 20});
+  const DrawdownScale scale = inputs.Scale();
+  const auto first = SampleEquityPaths(scale, inputs.series().p(), 500, 20, 7);
+  ASSERT_EQ(first.size(), 20u);
+  EXPECT_EQ(first[0].size(), 501u);
+  EXPECT_EQ(first[0][0], 1);
+  EXPECT_EQ(first, SampleEquityPaths(scale, inputs.series().p(), 500, 20, 7));
+  EXPECT_NE(first, SampleEquityPaths(scale, inputs.series().p(), 500, 20, 8));
+}
+
+}  // namespace
+}  // namespace tumblestat
