@@ -4,6 +4,7 @@
 #include "stats/drawdown.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <mutex>
@@ -40,20 +41,19 @@ struct State {
   Int losses = 0;
 };
 
-// Runs fn(i) for i in [0, count) on up to two threads.
+// Runs fn(i) for i in [0, count) on up to two threads, each taking the
+// next index when it is free.
 template <typename Fn>
 void ForEach(std::size_t count, Fn fn) {
-  const std::size_t threads =
-      std::min<std::size_t>(2, std::max(1u, std::thread::hardware_concurrency()));
-  if (threads < 2 || count < 2) {
-    for (std::size_t i = 0; i < count; ++i) fn(i);
-    return;
-  }
-  auto half = std::async(std::launch::async, [&] {
-    for (std::size_t i = 1; i < count; i += 2) fn(i);
-  });
-  for (std::size_t i = 0; i < count; i += 2) fn(i);
-  half.get();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < count;) fn(i);
+  };
+  if (cores < 2 || count < 2) return work();
+  auto other = std::async(std::launch::async, work);
+  work();
+  other.get();
 }
 
 class Solver {
@@ -90,6 +90,24 @@ class Solver {
         const long double gap = std::abs(scale_.Depth(a, c) - depth);
         if (!best || gap < bestGap) best = s, bestGap = gap;
       }
+    }
+    return best;
+  }
+
+  // Of the drawdowns strictly between `above` and `below` in depth, one of
+  // the fewest trials: where the MDD's likelier values lie.
+  std::optional<State> SimplestBetween(State above, State below) const {
+    const long double l = scale_.lossStep(), g = scale_.winStep();
+    const long double top = scale_.Depth(below.wins, below.losses);
+    std::optional<State> best;
+    for (Int c = 1; c <= n_ && (!best || c < best->wins + best->losses); ++c) {
+      const long double guess = std::floor((static_cast<long double>(c) * l - top) / g);
+      Int a = static_cast<Int>(std::clamp<long double>(guess, 0, static_cast<long double>(n_ - c)));
+      while (a > 0 && scale_.Sign(a - 1 - below.wins, c - below.losses) < 0) --a;
+      while (a <= n_ - c && scale_.Sign(a - below.wins, c - below.losses) >= 0) ++a;
+      if (a > n_ - c || scale_.Sign(a, c) <= 0) continue;
+      if (scale_.Sign(a - above.wins, c - above.losses) <= 0) continue;
+      if (!best || a + c < best->wins + best->losses) best = State{a, c};
     }
     return best;
   }
@@ -185,40 +203,45 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
 }
 
 // The smallest drawdown m the MDD can take with P(MDD > m) <= 1 - level,
-// between `lo` (known short of it) and `hi` (known to reach it). The next
-// try is where the line through the two ends' chances (their logarithms,
-// as the tail falls off exponentially) meets the level; an end kept twice
-// running has its chance moved halfway to the level, so that both ends
-// close in (the Illinois rule), and every fourth try is the middle.
+// between `lo` (known short of it) and `hi` (known to reach it).
+// P(MDD > m) falls by a jump at each value the MDD takes, and the jumps
+// that matter are mostly at values few trials reach; most depths in between
+// carry next to nothing. So after two tries where the line through the
+// ends' chances (their logarithms: the tail falls off exponentially) meets
+// the level, a try is a drawdown of the fewest trials in the bracket, and
+// every third one the middle, which halves the bracket where no jump stands
+// out. When a try reaches the level, the depth just below it is tried too:
+// if that falls short, the try is the answer.
 State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level, Point lo,
                    Point hi) {
   const long double target = 1 - level;
   const long double tie = TieWidth(solver.trials());
   const auto logOf = [](long double x) { return std::log(std::max(x, 1e-300L)); };
-  long double loChance = lo.atLeast, hiChance = hi.atLeast;
-  int side = 0;  // +1: lo moved last, -1: hi moved last
+  const auto depthOf = [&](State s) { return scale.Depth(s.wins, s.losses); };
   for (int step = 1;; ++step) {
-    const long double d0 = scale.Depth(lo.state.wins, lo.state.losses);
-    const long double d1 = scale.Depth(hi.state.wins, hi.state.losses);
-    long double depth = (d0 + d1) / 2;
-    if (step % 4 != 0 && loChance > hiChance && hiChance > 0) {
-      const long double t = (logOf(loChance) - logOf(target)) / (logOf(loChance) - logOf(hiChance));
-      depth = d0 + std::clamp(t, 0.0L, 1.0L) * (d1 - d0);
-    }
-    const auto s = solver.PossibleBetween(lo.state, hi.state, depth);
-    if (!s) return hi.state;
-    const long double beyond = solver.Beyond(*s);
-    if (beyond <= target + tie) {
-      hi = {*s, beyond};
-      hiChance = beyond;
-      if (side == -1) loChance = std::sqrt(loChance * target);
-      side = -1;
+    std::optional<State> next;
+    const long double d0 = depthOf(lo.state), d1 = depthOf(hi.state);
+    if (step <= 2 && lo.atLeast > hi.atLeast && hi.atLeast > 0) {
+      const long double t =
+          (logOf(lo.atLeast) - logOf(target)) / (logOf(lo.atLeast) - logOf(hi.atLeast));
+      next = solver.PossibleBetween(lo.state, hi.state, d0 + std::clamp(t, 0.0L, 1.0L) * (d1 - d0));
+    } else if (step % 3 == 0) {
+      next = solver.PossibleBetween(lo.state, hi.state, (d0 + d1) / 2);
     } else {
-      lo = {*s, beyond};
-      loChance = beyond;
-      if (side == 1) hiChance = std::sqrt(hiChance * target);
-      side = 1;
+      next = solver.SimplestBetween(lo.state, hi.state);
     }
+    if (!next) return hi.state;
+    const long double beyond = solver.Beyond(*next);
+    if (beyond > target + tie) {
+      lo = {*next, beyond};
+      continue;
+    }
+    hi = {*next, beyond};
+    const auto below = solver.PossibleBetween(lo.state, hi.state, depthOf(hi.state));
+    if (!below) return hi.state;
+    const long double belowBeyond = solver.Beyond(*below);
+    if (belowBeyond > target + tie) return hi.state;
+    hi = {*below, belowBeyond};
   }
 }
 

@@ -54,6 +54,25 @@ MaxDrawdown::MaxDrawdown(const DrawdownScale& scale, long double p, long double 
   }
 }
 
+long double MaxDrawdown::Step(long double* cell, Int lo, Int hi) const {
+  // The hot loop: each cell read once (the one below is carried), and the
+  // sum kept in two halves so that its additions need not wait in line.
+  const long double p = p_, q = q_;
+  long double upper = cell[hi];
+  cell[hi + 1] = p * upper;
+  long double sums[2] = {cell[hi + 1], 0};
+  Int a = hi;
+  for (; a > lo; --a) {
+    const long double lower = cell[a - 1];
+    const long double value = q * upper + p * lower;
+    cell[a] = value;
+    sums[a & 1] += value;
+    upper = lower;
+  }
+  cell[lo] = q * upper;
+  return sums[0] + sums[1] + cell[lo];
+}
+
 void MaxDrawdown::CheckStop() const {
   if (stop_.stop_requested()) throw DrawdownCancelled();
 }
@@ -92,14 +111,7 @@ MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t) const {
   for (Int m = 1; m <= n; ++m) {
     if ((m & 255) == 0) CheckStop();
     // A loss keeps the win count, a win adds one; in place, from the top down.
-    cell[At(hi + 1)] = p_ * cell[At(hi)];
-    long double alive = cell[At(hi + 1)];
-    for (Int a = hi; a > lo; --a) {
-      cell[At(a)] = q_ * cell[At(a)] + p_ * cell[At(a - 1)];
-      alive += cell[At(a)];
-    }
-    cell[At(lo)] *= q_;
-    alive += cell[At(lo)];
+    long double alive = Step(cell.data(), lo, hi);
     ++hi;
     // Back at the peak from the top down (wins only); the threshold reached
     // from the bottom up (losses only).
@@ -134,9 +146,7 @@ MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {
   long double hit = 0, dropped = 0;
   for (Int k = 1; k <= trials_; ++k) {
     if ((k & 255) == 0) CheckStop();
-    cell[At(hi + 1)] = p_ * cell[At(hi)];
-    for (Int a = hi; a > lo; --a) cell[At(a)] = q_ * cell[At(a)] + p_ * cell[At(a - 1)];
-    cell[At(lo)] *= q_;
+    Step(cell.data(), lo, hi);
     ++hi;
     for (const Int first = ReachedEdge(limit, k, lo) + 1; lo < first && lo <= hi; ++lo)
       hit += cell[At(lo)];

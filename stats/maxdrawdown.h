@@ -78,6 +78,9 @@ class MaxDrawdown {
   // floor - 1 when none does.
   std::int64_t ReachedEdge(const DrawdownThreshold& t, std::int64_t m, std::int64_t floor) const;
   void CheckStop() const;
+  // One trial for the cells lo .. hi of an array of win counts: after it,
+  // lo .. hi + 1 hold the new chances. Returns their sum.
+  long double Step(long double* cell, std::int64_t lo, std::int64_t hi) const;
 
   const DrawdownScale& scale_;
   long double p_, q_;
