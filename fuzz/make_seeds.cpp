@@ -122,5 +122,10 @@ int main(int argc, char** argv) {
                       "5\x1b[2J",
                       "--bogus", "-h"}));
   Write(cli, "help", arguments(0, {"--help-all"}));
+  Write(cli, "drawdown",
+        arguments(0, {"--drawdown", "--win", "45", "--trials", "200", "--payoff", "1.5", "--risk",
+                      "1", "--sizing", "fixed", "--format", "json"}));
+  Write(cli, "drawdown-ties", arguments(1, {"--drawdown", "--trials", "40", "--payoff", "1,25",
+                                            "--risk", "20", "--limit", "36"}));
   return 0;
 }

@@ -18,8 +18,10 @@
 namespace {
 
 // Trial counts are held to this, so that the fuzzer's time goes to the
-// arguments, not to computing large reports.
+// arguments, not to computing large reports; the drawdown, which takes
+// longer for a count, is held to fewer (also when no count is given).
 constexpr int kMostTrials = 3000;
+constexpr int kMostDrawdownTrials = 300;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -69,6 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
 
+  if (arguments.contains(QLatin1String("--drawdown"))) {
+    bool counted = false;
+    for (QString& argument : arguments) {
+      if (argument.startsWith(QLatin1String("--trials="))) argument = QStringLiteral("--trials=%1").arg(kMostDrawdownTrials);
+      counted = counted || argument.startsWith(QLatin1String("--trials"));
+    }
+    const qsizetype at = arguments.indexOf(QLatin1String("--trials"));
+    if (at >= 0 && at + 1 < arguments.size() &&
+        arguments[at + 1].trimmed().toLongLong() > kMostDrawdownTrials) {
+      arguments[at + 1] = QString::number(kMostDrawdownTrials);
+    }
+    if (!counted) arguments << QStringLiteral("--trials") << QString::number(kMostDrawdownTrials);
+  }
   const tumblestat::cli::Outcome outcome = tumblestat::cli::RunReport(arguments, separators);
   Check(outcome.exitCode == 0 || outcome.exitCode == tumblestat::cli::kFailure);
   if (outcome.exitCode == 0) {

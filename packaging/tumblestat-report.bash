@@ -5,9 +5,10 @@ _tumblestat_report() {
   local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
   case $previous in
     --format) COMPREPLY=($(compgen -W "text csv json" -- "$current")); return ;;
-    --win|--trials|--min|--max|--risk) COMPREPLY=(); return ;;
+    --sizing) COMPREPLY=($(compgen -W "fraction fixed" -- "$current")); return ;;
+    --win|--trials|--min|--max|--risk|--payoff|--limit) COMPREPLY=(); return ;;
   esac
-  COMPREPLY=($(compgen -W "--win --trials --min --max --longest --risk --format --help --version" \
+  COMPREPLY=($(compgen -W "--win --trials --min --max --longest --risk --drawdown --payoff --sizing --limit --format --help --version" \
     -- "$current"))
 }
 complete -F _tumblestat_report tumblestat-report
