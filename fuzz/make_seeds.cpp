@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
   Write(cli, "drawdown",
         arguments(0, {"--drawdown", "--win", "45", "--trials", "200", "--payoff", "1.5", "--risk",
                       "1", "--sizing", "fixed", "--format", "json"}));
-  Write(cli, "drawdown-ties", arguments(1, {"--drawdown", "--trials", "40", "--payoff", "1,25",
-                                            "--risk", "20", "--limit", "36"}));
+  Write(cli, "drawdown-ties",
+        arguments(1, {"--drawdown", "--trials", "40", "--payoff", "1,25", "--risk", "20", "--limit",
+                      "36"}));
   return 0;
 }

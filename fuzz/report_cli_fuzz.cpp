@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (arguments.contains(QLatin1String("--drawdown"))) {
     bool counted = false;
     for (QString& argument : arguments) {
-      if (argument.startsWith(QLatin1String("--trials="))) argument = QStringLiteral("--trials=%1").arg(kMostDrawdownTrials);
+      if (argument.startsWith(QLatin1String("--trials=")))
+        argument = QStringLiteral("--trials=%1").arg(kMostDrawdownTrials);
       counted = counted || argument.startsWith(QLatin1String("--trials"));
     }
     const qsizetype at = arguments.indexOf(QLatin1String("--trials"));

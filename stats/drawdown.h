@@ -27,10 +27,11 @@
 // balance back at its peak exactly ends the drawdown.
 //
 // How it is computed, and the error: maxdrawdown.h. Every probability is
-// within 1e-12 of the exact value, the dropped mass included (reported in
-// droppedMass). Bounds are values the MDD can take, found by bisection over
-// those values; a probability within its rounding error of a level counts
-// as reaching it.
+// within 5e-11 of the exact value, the dropped mass (reported in
+// droppedMass) included. Bounds are depths the MDD can take, found by a
+// search over those depths (BoundBetween in drawdown.cpp); a probability
+// within its rounding error of a level counts as reaching it. The tie width
+// is 1e-16 (n + 16); exact ties happen at few trials (W 90, one trial).
 namespace tumblestat {
 
 struct DrawdownInputs {

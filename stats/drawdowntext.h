@@ -12,8 +12,9 @@
 namespace tumblestat {
 
 // Probabilities of the drawdown are printed to this many decimals: their
-// error is below 5e-12 (maxdrawdown.h), so every digit shown is right.
-constexpr int kDrawdownProbabilityDecimals = 11;
+// error is below 5e-11 (maxdrawdown.h, renewal.h), so every digit shown is
+// right.
+constexpr int kDrawdownProbabilityDecimals = 10;
 
 // The summary as people read it, in the given separators:
 //   Drawdown over 1,000 trials at a 45.0% win probability

@@ -31,11 +31,14 @@
 //   very peak and drawdowns that equal the threshold, count as they should.
 //
 // Error
-//   Sums of products of probabilities in the 80-bit format: each figure
-//   within about n 2^-63 of the exact value (below 1e-14 for n 100000).
-//   An excursion whose remaining mass falls below 1e-30 is ended there;
-//   the mass so dropped is added up and reported (Chance::dropped), and the
-//   error it causes is at most that sum.
+//   The excursion and the loss limit are sums of products of probabilities
+//   in the 80-bit format, each within about n 2^-63 relative. The renewal
+//   is summed directly where that is cheap (short excursions), otherwise by
+//   a Fourier transform of the generating functions, within 5e-11 (see
+//   renewal.h); so every probability is within 5e-11 of the exact value.
+//   An excursion whose remaining mass falls below 1e-30 is ended there, and
+//   the loss limit's far ends likewise; the mass so dropped is added up and
+//   reported (Chance::dropped), and the error it causes is at most that.
 namespace tumblestat {
 
 // Thrown from a computation whose stop was requested.

@@ -136,7 +136,10 @@ long double Direct(const std::vector<long double>& ret, const std::vector<long d
 }
 
 // The transform's size: N >= 2 (n + 1); and the radius: rho^N = 10^-A with
-// A = 19 / (1 + n / N), which makes the two errors below alike (about 10^-A).
+// A = 17 / (1 + n / N). The coefficients n + N, n + 2N, ... are at most the
+// n-th (a probability of staying short of a depth only falls with more
+// trials), so they add at most 10^-A relative to it; rounding, about 1e-17
+// times rho^-n = 10^(A n / N), is then alike (see renewal.h).
 std::size_t TransformSize(Int n) {
   return std::bit_ceil(static_cast<std::size_t>(2 * (n + 1)));
 }
@@ -145,7 +148,7 @@ long double ByTransform(const std::vector<long double>& ret, const std::vector<l
                         Int n) {
   const std::size_t N = TransformSize(n);
   const auto roots = RootsFor(N);
-  const long double digits = 19 / (1 + static_cast<long double>(n) / static_cast<long double>(N));
+  const long double digits = 17 / (1 + static_cast<long double>(n) / static_cast<long double>(N));
   const long double logRho = -digits * std::log(10.0L) / static_cast<long double>(N);
   thread_local std::vector<Complex> x;
   x.assign(N, Complex{0, 0});

@@ -22,13 +22,13 @@ long double Direct(const std::vector<long double>& ret, const std::vector<long d
 // Whitt's inversion of generating functions): the coefficient is
 // rho^-n (1/N) sum_j F(rho w^j) w^-jn over the N-th roots of unity w, with
 // F = S / (1 - R) evaluated by one fast Fourier transform of ret and surv,
-// scaled by rho^m. The sum also holds the coefficients n + N, n + 2N, ...
-// times rho^N, rho^2N, ...; those are at most 1, so with rho^N = 1e-20 they
-// add at most 1e-20. Rounding: N >= 4 (n + 1) keeps rho^-n <= 10^5, and the
-// transform's error is about 2^-63 log2 N times the size of F, at most
-// 1 / (1 - rho) < N; so the result is within about 1e-19 N^2 log2 N of
-// the exact one... bounded in practice by far less (see the tests), about
-// 1e-13 at n = 100000. In N log N operations.
+// scaled by rho^m, in N log N operations (N >= 2 (n + 1), a power of two).
+// Two errors, balanced by the choice of rho (renewal.cpp): the sum also
+// holds the coefficients n + N, n + 2N, ... times rho^N, rho^2N, ..., and
+// the transform's rounding is magnified by rho^-n. Where the coefficients
+// are probabilities of staying short of a depth (non-increasing), both stay
+// below about 1e-11; against the direct sum the largest difference found
+// was 8e-12 (n 32000, where N is closest to 2n).
 long double ByTransform(const std::vector<long double>& ret, const std::vector<long double>& surv,
                         std::int64_t n);
 

@@ -186,8 +186,9 @@ TEST(ReportCliDrawdown, JsonHasEveryFigure) {
   EXPECT_EQ(json["expectancy_r"], 0.5);
   EXPECT_EQ(json["kelly"], 25.0);
   EXPECT_NEAR(json["growth"].get<double>(), 0.0048761457213391359, 1e-17);
-  EXPECT_NEAR(json["p_drawdown_at_least_limit"].get<double>(), 0.070310395449246855, 1e-11);
-  EXPECT_NEAR(json["p_loss_at_least_limit"].get<double>(), 0.0051051263646976329, 1e-11);
+  // Ten decimals, every one of them right.
+  EXPECT_EQ(json["p_drawdown_at_least_limit"].get<double>(), 0.0703103954);
+  EXPECT_EQ(json["p_loss_at_least_limit"].get<double>(), 0.0051051264);
   const std::vector<std::pair<const char*, double>> bounds = {{"0.5", 5.9361283055869878},
                                                               {"0.9", 9.5887430849548134},
                                                               {"0.95", 10.572851197741836},

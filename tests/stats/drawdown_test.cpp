@@ -209,6 +209,8 @@ TEST(Drawdown, AgreesWithASimulation) {
 
 // The transform against the direct sum, on a renewal of the kind the engine
 // builds: excursions that return with chance 0.999 and are lost otherwise.
+// Within the error renewal.h states.
+constexpr long double kTransformError = 5e-11L;
 TEST(Renewal, TransformAgreesWithTheDirectSum) {
   for (const std::int64_t n : {1, 2, 7, 300, 1000, 2047, 2048, 5000}) {
     std::vector<long double> ret(static_cast<std::size_t>(n) + 1, 0), surv(ret.size(), 0);
@@ -225,8 +227,8 @@ TEST(Renewal, TransformAgreesWithTheDirectSum) {
       surv[m] = left - 0.001L * (m > 0);
     }
     const long double direct = renewal::Direct(ret, surv, n);
-    EXPECT_NEAR(renewal::ByTransform(ret, surv, n), direct, 1e-12L) << n;
-    EXPECT_NEAR(renewal::Term(ret, surv, n), direct, 1e-12L) << n;
+    EXPECT_NEAR(renewal::ByTransform(ret, surv, n), direct, kTransformError) << n;
+    EXPECT_NEAR(renewal::Term(ret, surv, n), direct, kTransformError) << n;
   }
 }
 
