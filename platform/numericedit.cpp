@@ -63,16 +63,25 @@ Separators NumericEdit::separators() const {
   return SeparatorsOf(locale());
 }
 
+// The range's ends are doubles, so a value is compared as a double: 0.1 typed
+// is inside a range from 0.1, though the 80-bit 0.1 lies below the double's.
 long double NumericEdit::clamped(long double value) const {
   if (!hasRange()) return value;
-  return std::clamp(value, static_cast<long double>(minValue_),
-                    static_cast<long double>(maxValue_));
+  const auto asDouble = static_cast<double>(value);
+  if (asDouble < minValue_) return minValue_;
+  if (asDouble > maxValue_) return maxValue_;
+  return value;
 }
 
 void NumericEdit::clampToRange() {
   const auto parsed = parsedValue();
   if (!parsed) return;
   if (const long double inRange = clamped(*parsed); inRange != *parsed) setValue(inRange);
+}
+
+bool NumericEdit::inRange() const {
+  const auto parsed = parsedValue();
+  return parsed && clamped(*parsed) == *parsed;
 }
 
 void NumericEdit::step(int direction) {
@@ -123,7 +132,9 @@ void NumericEdit::focusOutEvent(QFocusEvent* event) {
   const bool sameWindow = next && next != this && next->window() == window();
   const bool menu =
       event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason;
-  if (sameWindow && !menu && event->reason() != Qt::ActiveWindowFocusReason) clampToRange();
+  if (clampOnLeave_ && sameWindow && !menu && event->reason() != Qt::ActiveWindowFocusReason) {
+    clampToRange();
+  }
   QLineEdit::focusOutEvent(event);
 }
 

@@ -19,7 +19,7 @@ class SpinButton;
 //    reads as the minimum.
 //  - With a range (minimum != maximum) the text is clamped, and rewritten only
 //    if that changes the value, when focus moves to another control of the
-//    same window.
+//    same window (unless clampOnLeave is off).
 //  - Up/Down keys and the spin button step by the increment and rewrite the text.
 //  - Only digits, signs and control characters may be typed; a real field
 //    also takes one decimal separator and one exponent mark. Anything else beeps.
@@ -34,6 +34,7 @@ class NumericEdit : public QLineEdit {
   Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue)
   Q_PROPERTY(double increment READ increment WRITE setIncrement)
   Q_PROPERTY(double value READ valueAsDouble WRITE setValue)
+  Q_PROPERTY(bool clampOnLeave READ clampOnLeave WRITE setClampOnLeave)
 
  public:
   enum ValueType { Integer, Real };
@@ -52,6 +53,12 @@ class NumericEdit : public QLineEdit {
   double increment() const { return increment_; }
   void setIncrement(double value) { increment_ = value; }
   bool hasRange() const { return minValue_ != maxValue_; }
+  // Whether leaving the field clamps its text into the range (the default).
+  // A window that refuses out-of-range input visibly turns it off.
+  bool clampOnLeave() const { return clampOnLeave_; }
+  void setClampOnLeave(bool clamp) { clampOnLeave_ = clamp; }
+  // Whether the text parses to a value inside the range.
+  bool inRange() const;
 
   // The parsed text, or nothing when it does not parse.
   std::optional<long double> parsedValue() const;
@@ -84,6 +91,7 @@ class NumericEdit : public QLineEdit {
   double minValue_ = 0;
   double maxValue_ = 0;
   double increment_ = 1;
+  bool clampOnLeave_ = true;
   SpinButton* spin_;
 };
 

@@ -73,29 +73,49 @@ std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const Drawdow
   return text;
 }
 
-std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
-                                         const DrawdownReport& report,
-                                         const Separators& separators) {
-  std::string edge = "Expectancy " + Number(report.expectancyStakes, 3, separators) +
-                     " R per trial; Kelly fraction " +
+std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                             const Separators& separators) {
+  const std::string whose =
+      inputs.sizing() == Sizing::Fixed ? " of the starting balance)" : " of the balance)";
+  std::string edge = "Expectancy " + Number(report.expectancyStakes, 3, separators) + " R (" +
+                     PercentText(report.expectancyStakes * inputs.riskPercent(), 2, separators) +
+                     whose + " per trial; Kelly fraction " +
                      PercentText(report.kellyPercent, 2, separators);
   if (report.kellyPercent <= 0) edge += " (no edge)";
   if (report.growth) {
-    edge +=
-        "; growth " + PercentText(std::expm1(*report.growth) * 100, 3, separators) + " per trial";
+    edge += "; growth " + PercentText(std::expm1(*report.growth) * 100, 3, separators) +
+            " per trial";
   }
-  const std::string limit = GivenPercentText(inputs.limitPercent(), separators);
-  const std::string floor = GivenPercentText(100 - inputs.limitPercent(), separators);
+  return edge;
+}
+
+std::string DrawdownLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                              const Separators& separators) {
+  return "A drawdown of " + GivenPercentText(inputs.limitPercent(), separators) +
+         " or more from a peak: " + ChanceText(report.drawdownReachesLimit, separators);
+}
+
+std::string LossLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                          const Separators& separators) {
+  return "The balance at or below " + GivenPercentText(100 - inputs.limitPercent(), separators) +
+         " of the start: " + ChanceText(report.lossReachesLimit, separators);
+}
+
+std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separators& separators) {
+  std::string sizing = DrawdownSizingLine(inputs, separators);
+  sizing[0] = 'p';  // "Payoff" continues the line
+  return DrawdownHeading(inputs, separators) + "; " + sizing + ", loss limit " +
+         GivenPercentText(inputs.limitPercent(), separators);
+}
+
+std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
+                                         const DrawdownReport& report, const Separators& separators) {
   std::vector<std::string> lines = {
-      DrawdownHeading(inputs, separators),
-      DrawdownSizingLine(inputs, separators),
-      edge,
-      "A drawdown of " + limit +
-          " or more from a peak: " + ChanceText(report.drawdownReachesLimit, separators),
-      "The balance at or below " + floor +
-          " of the start: " + ChanceText(report.lossReachesLimit, separators),
-      "The deepest drawdown from a peak, " + LevelText(0, separators) +
-          " of the time: " + DrawdownBoundText(inputs, report, 0, separators) + " or less"};
+      DrawdownHeading(inputs, separators), DrawdownSizingLine(inputs, separators),
+      DrawdownEdgeText(inputs, report, separators), DrawdownLimitText(inputs, report, separators),
+      LossLimitText(inputs, report, separators),
+      "The deepest drawdown from a peak, " + LevelText(0, separators) + " of the time: " +
+          DrawdownBoundText(inputs, report, 0, separators) + " or less"};
   std::string others;
   for (std::size_t i = 1; i < DrawdownReport::kLevels.size(); ++i) {
     if (i > 1) others += "   ";

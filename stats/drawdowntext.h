@@ -19,7 +19,7 @@ constexpr int kDrawdownProbabilityDecimals = 10;
 // The summary as people read it, in the given separators:
 //   Drawdown over 1,000 trials at a 45.0% win probability
 //   Payoff 1.5 : 1, risking 1.0% of the balance on each trial
-//   Expectancy 0.125 R per trial; Kelly fraction 8.33%; growth 0.117% per trial
+//   Expectancy 0.125 R (0.13% of the balance) per trial; Kelly fraction 8.33%; growth 0.117% per trial
 //   A drawdown of 20.0% or more from a peak: 41.26%
 //   The balance at or below 80.0% of the start: 2.91%
 //   The deepest drawdown from a peak, 50% of the time: 18.85% or less
@@ -31,6 +31,20 @@ std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
 // Pieces of it, for a window that lays them out itself.
 std::string DrawdownHeading(const CheckedDrawdownInputs& inputs, const Separators& separators);
 std::string DrawdownSizingLine(const CheckedDrawdownInputs& inputs, const Separators& separators);
+// "Expectancy 0.125 R (0.13% of the balance) per trial; Kelly fraction 8.33%;
+// growth 0.117% per trial" (growth for a share of the balance only).
+std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                             const Separators& separators);
+// "A drawdown of 20.0% or more from a peak: 41.26%" and "The balance at or
+// below 80.0% of the start: 2.91%".
+std::string DrawdownLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                              const Separators& separators);
+std::string LossLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                          const Separators& separators);
+// Everything the inputs are, on one line, for a chart's title or a copy:
+// the heading, then "payoff 1.5 : 1, risking 1.0% of the balance on each
+// trial, loss limit 20.0%".
+std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separators& separators);
 // "18.85%", or for fixed stakes "18.85% (18.85 R)", and ", more than the
 // starting balance" past 100 %.
 std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,

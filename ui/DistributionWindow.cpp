@@ -23,6 +23,7 @@
 #include "platform/localeseparators.h"
 #include "stats/longesttext.h"
 #include "stats/tables.h"
+#include "ui/ChartTheme.h"
 #include "ui/DistributionChart.h"
 #include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
@@ -49,6 +50,7 @@ DistributionWindow::DistributionWindow(QWidget* parent)
   ui->setupUi(this);
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   ui->chartView->setRenderHint(QPainter::Antialiasing);
+  tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette());
   connect(ui->chartView->chart(), &QChart::plotAreaChanged, this, [this] {
     if (run_) tumblestat::FitDistributionChart(*ui->chartView->chart(), *run_, locale());
   });
@@ -142,6 +144,15 @@ void DistributionWindow::eRiskChange() {
     ui->tBounds->setItem(level, 2,
                          new QTableWidgetItem(Text(tumblestat::PercentText(
                              tumblestat::FixedStakeLoss(L, risk), 2, separators))));
+  }
+}
+
+void DistributionWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange) return;
+  // A new theme resets the series' colours: the chart is filled again.
+  if (tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette()) && run_) {
+    tumblestat::FillDistributionChart(*ui->chartView->chart(), *run_, locale());
   }
 }
 

@@ -53,6 +53,9 @@ class DistributionWindow : public QDialog {
   // The summary, then one tab-separated line per length.
   QString ClipboardText() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void Display(tumblestat::LongestRun run);
   void ShowComputing(const tumblestat::TrialSeries& series);

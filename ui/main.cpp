@@ -14,11 +14,13 @@
 
 #include "platform/errorbox.h"
 #include "platform/localeseparators.h"
+#include "platform/numericedit.h"
 #include "platform/printing.h"
 #include "platform/rtfwriter.h"
 #include "stats/report.h"
 #include "stats/tables.h"
 #include "ui/DistributionWindow.h"
+#include "ui/DrawdownWindow.h"
 #include "ui/Intro.h"
 #include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
@@ -36,6 +38,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) 
   connect(ui->Exit1, &QAction::triggered, this, &TfrmMain::bbCloseClick);
   connect(ui->About2, &QAction::triggered, this, &TfrmMain::About2Click);
   connect(ui->LongestLosingRun1, &QAction::triggered, this, &TfrmMain::LongestLosingRun1Click);
+  connect(ui->DrawdownandRuin1, &QAction::triggered, this, &TfrmMain::DrawdownandRuin1Click);
   connect(ui->ExportCSV1, &QAction::triggered, this, &TfrmMain::ExportCSV1Click);
   ui->eWinProb->setFocus();
 }
@@ -78,6 +81,7 @@ void TfrmMain::Calculate() {
   series_ = inputs.series();
   ui->ExportCSV1->setEnabled(true);
   if (distribution_) distribution_->ShowSeries(*series_);
+  if (drawdown_) drawdown_->ShowSeries(*series_);
 }
 
 void TfrmMain::bbOKClick() {
@@ -135,21 +139,65 @@ void TfrmMain::About2Click() {
   });
 }
 
+template <typename Window>
+void TfrmMain::ShowCurrentSeries(Window& window) const {
+  // Until a Calculate, the fields say what to show, or why nothing can be.
+  try {
+    window.ShowSeries(series_ ? *series_ : ReadInputs().series());
+  } catch (const std::exception& problem) {
+    window.ShowProblem(QString::fromUtf8(problem.what()));
+  }
+}
+
+void TfrmMain::ShareRisk() {
+  if (!distribution_ || !drawdown_) return;
+  auto* longest = distribution_->findChild<tumblestat::NumericEdit*>("eRisk");
+  tumblestat::NumericEdit* money = drawdown_->RiskField();
+  const auto follow = [](tumblestat::NumericEdit* from, tumblestat::NumericEdit* to) {
+    connect(from, &QLineEdit::textChanged, to, [to](const QString& text) {
+      if (to->text() != text) to->setText(text);
+    });
+  };
+  follow(longest, money);
+  follow(money, longest);
+}
+
 void TfrmMain::LongestLosingRun1Click() {
   RunGuarded([this] {
     if (!distribution_) {
       distribution_ = new DistributionWindow(this);
-      // Until a Calculate, the fields say what to show, or why nothing can be.
-      try {
-        distribution_->ShowSeries(series_ ? *series_ : ReadInputs().series());
-      } catch (const std::exception& problem) {
-        distribution_->ShowProblem(QString::fromUtf8(problem.what()));
+      if (drawdown_) {
+        distribution_->findChild<tumblestat::NumericEdit*>("eRisk")->setText(
+            drawdown_->RiskField()->text());
       }
+      ShowCurrentSeries(*distribution_);
+      ShareRisk();
     }
     distribution_->show();
     distribution_->raise();
     distribution_->activateWindow();
   });
+}
+
+void TfrmMain::DrawdownandRuin1Click() {
+  RunGuarded([this] {
+    if (!drawdown_) {
+      drawdown_ = new DrawdownWindow(this);
+      if (distribution_) {
+        drawdown_->RiskField()->setText(
+            distribution_->findChild<tumblestat::NumericEdit*>("eRisk")->text());
+      }
+      ShowCurrentSeries(*drawdown_);
+      ShareRisk();
+    }
+    drawdown_->show();
+    drawdown_->raise();
+    drawdown_->activateWindow();
+  });
+}
+
+DrawdownWindow* TfrmMain::Drawdown() const {
+  return drawdown_;
 }
 
 DistributionWindow* TfrmMain::Distribution() const {

@@ -14,6 +14,7 @@
 #include "stats/streak.h"
 
 class DistributionWindow;
+class DrawdownWindow;
 class QPrinter;
 
 namespace Ui {
@@ -38,6 +39,8 @@ class TfrmMain : public QMainWindow {
   void About2Click();
   // Opens the longest-run window, or raises it.
   void LongestLosingRun1Click();
+  // Opens the drawdown window, or raises it.
+  void DrawdownandRuin1Click();
   // Asks for a file name and writes the report's rows as CSV.
   void ExportCSV1Click();
 
@@ -49,6 +52,7 @@ class TfrmMain : public QMainWindow {
   // Writes the last report's rows to `fileName` as CSV, the same way.
   void ExportCsv(const QString& fileName);
   DistributionWindow* Distribution() const;
+  DrawdownWindow* Drawdown() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -57,6 +61,12 @@ class TfrmMain : public QMainWindow {
  private:
   void Calculate();
   tumblestat::CheckedStreakInputs ReadInputs() const;
+  // A new analysis window starts from the main window's series, or says why
+  // there is none.
+  template <typename Window>
+  void ShowCurrentSeries(Window& window) const;
+  // The risk per trial is one setting, shown in both analysis windows.
+  void ShareRisk();
 
   std::unique_ptr<Ui::TfrmMain> ui;
   bool centred_ = false;
@@ -64,4 +74,5 @@ class TfrmMain : public QMainWindow {
   std::optional<tumblestat::TrialSeries> series_;
   std::vector<tumblestat::StreakRow> rows_;
   QPointer<DistributionWindow> distribution_;
+  QPointer<DrawdownWindow> drawdown_;
 };

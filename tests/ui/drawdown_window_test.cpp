@@ -1,0 +1,421 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The drawdown window on the offscreen platform, driven with real key and
+// mouse events: opening, following Calculate, refusals, the worker thread
+// (cancel, stale results, a main window that keeps working) and exports.
+#include "ui/DrawdownWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPalette>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/numericedit.h"
+#include "stats/drawdowntext.h"
+#include "tests/support/modal.h"
+#include "tests/support/spreadsheet.h"
+#include "tests/support/tools.h"
+#include "ui/DistributionWindow.h"
+#include "ui/main.h"
+
+namespace {
+
+using tumblestat::NumericEdit;
+using tumblestat::TrialSeries;
+
+// Generous: sanitizer builds on a loaded machine are many times slower.
+constexpr int kLongWaitMs = 600000;
+
+// Inputs that take seconds: a game with no edge over many trials at a
+// small risk, where each threshold's band is wide and excursions long.
+TrialSeries SlowSeries() {
+  return TrialSeries::Checked(50, 100000);
+}
+
+QString Heading(DrawdownWindow& window) {
+  return window.findChild<QLabel*>("lHeading")->text();
+}
+QString ProblemText(DrawdownWindow& window) {
+  return window.findChild<QLabel*>("lProblem")->text();
+}
+QWidget* Page(DrawdownWindow& window) {
+  return window.findChild<QStackedWidget*>("stFigures")->currentWidget();
+}
+NumericEdit* Field(DrawdownWindow& window, const char* name) {
+  return window.findChild<NumericEdit*>(name);
+}
+
+void Settle(DrawdownWindow& window) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
+}
+
+// Replaces a field's text by typing, as a user would.
+void Type(NumericEdit* field, const QString& text) {
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  QTest::keyClicks(field, text);
+}
+
+// A window with no delays, so that every step is decided by events alone.
+struct Window {
+  Window() {
+    window.SetInputDelay(std::chrono::milliseconds(0));
+    window.SetQuickResultWait(std::chrono::milliseconds(0));
+  }
+  DrawdownWindow window;
+};
+
+TEST(DrawdownWindowFigures, AreTheEnginesForTheInputsTyped) {
+  Window w;
+  w.window.ShowSeries(TrialSeries::Checked(45, 1000));
+  Settle(w.window);
+  Type(Field(w.window, "ePayoff"), "2");
+  Type(Field(w.window, "eLimit"), "15");
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
+  Settle(w.window);
+  const DrawdownFigures* shown = w.window.Figures();
+  ASSERT_TRUE(shown);
+  const auto inputs =
+      tumblestat::CheckedDrawdownInputs::From({45, 1000, 2, 1, tumblestat::Sizing::Fixed, 15});
+  const tumblestat::DrawdownReport report = tumblestat::ComputeDrawdown(inputs);
+  EXPECT_EQ(shown->report.drawdownReachesLimit, report.drawdownReachesLimit);
+  EXPECT_EQ(shown->report.boundPercent, report.boundPercent);
+  EXPECT_EQ(Heading(w.window),
+            QString::fromStdString(DrawdownInputsLine(inputs, tumblestat::Separators{})));
+  auto* table = w.window.findChild<QTableWidget*>("tBounds");
+  EXPECT_FALSE(table->isColumnHidden(1));  // fixed stakes: also in stakes
+  EXPECT_EQ(table->item(0, 1)->text(), QString::fromStdString(FormatReal(
+                                           report.boundStakes[0], tumblestat::RealNotation::Number,
+                                           2, 18, tumblestat::Separators{})) +
+                                           " R");
+  // The distribution chart holds the engine's points, in percent.
+  QChart* chart = w.window.findChild<QChartView*>("cvDrawdown")->chart();
+  const auto* curve = qobject_cast<QLineSeries*>(chart->series().front());
+  ASSERT_TRUE(curve);
+  ASSERT_EQ(curve->count(), static_cast<int>(report.distribution.size()));
+  EXPECT_DOUBLE_EQ(curve->at(5).y(), static_cast<double>(report.distribution[5].atLeast * 100));
+}
+
+struct Refusal {
+  const char* field;
+  const char* text;
+  const char* message;
+};
+
+class DrawdownWindowRefuses : public testing::TestWithParam<Refusal> {};
+
+// Out of range is refused where it shows, never clamped: the text stays as
+// typed, also after the focus moves on.
+TEST_P(DrawdownWindowRefuses, InputOutsideItsRange) {
+  Window w;
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.ShowSeries(TrialSeries::Checked(45, 500));
+  Settle(w.window);
+  NumericEdit* field = Field(w.window, GetParam().field);
+  Type(field, GetParam().text);
+  QTest::keyClick(field, Qt::Key_Tab);
+  Settle(w.window);
+  EXPECT_EQ(field->text(), GetParam().text);
+  EXPECT_EQ(Page(w.window), w.window.findChild<QLabel*>("lProblem"));
+  EXPECT_EQ(ProblemText(w.window), GetParam().message);
+  EXPECT_FALSE(field->styleSheet().isEmpty());  // marked
+  EXPECT_EQ(w.window.Figures(), nullptr);
+  EXPECT_FALSE(w.window.findChild<QPushButton*>("bbCopy")->isEnabled());
+  // Mended, it computes again and the mark goes.
+  Type(field, "2");
+  Settle(w.window);
+  EXPECT_TRUE(w.window.Figures());
+  EXPECT_TRUE(field->styleSheet().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DrawdownWindowRefuses,
+    testing::Values(
+        Refusal{"ePayoff", "200", "Payoff ratio 200 is outside the allowed range 0.01 to 100."},
+        Refusal{"ePayoff", "0", "Payoff ratio 0 is outside the allowed range 0.01 to 100."},
+        Refusal{"eRisk", "60", "Risk per trial 60 is outside the allowed range 0.1 to 50."},
+        Refusal{"eLimit", "99.5", "Loss limit 99.5 is outside the allowed range 1 to 99."},
+        Refusal{"eLimit", "", "Loss limit: '' is not a number."},
+        Refusal{"ePayoff", "1.1234567", "Payoff ratio 1.1234567 has more than 6 decimals."}));
+
+TEST(DrawdownWindowWork, CancelStopsTheComputationAndSaysSo) {
+  DrawdownWindow window;
+  window.SetInputDelay(std::chrono::milliseconds(0));
+  window.SetQuickResultWait(std::chrono::milliseconds(0));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Type(Field(window, "eRisk"), "0.1");
+  window.ShowSeries(SlowSeries());
+  EXPECT_EQ(Page(window), window.findChild<QWidget*>("pgBusy"));
+  auto* cancel = window.findChild<QPushButton*>("bbCancel");
+  // The Cancel button comes after a moment, not at once.
+  EXPECT_FALSE(cancel->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 5000));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  Settle(window);
+  EXPECT_EQ(window.Figures(), nullptr);
+  EXPECT_TRUE(ProblemText(window).startsWith("Stopped."));
+}
+
+// A slow input followed by a fast one: only the fast one's figures show.
+TEST(DrawdownWindowWork, NoResultOfAnOlderInputIsShown) {
+  Window w;
+  Type(Field(w.window, "eRisk"), "0.1");
+  w.window.ShowSeries(SlowSeries());
+  EXPECT_EQ(w.window.Figures(), nullptr);
+  w.window.ShowSeries(TrialSeries::Checked(45, 300));
+  Settle(w.window);
+  QTest::qWait(50);  // any timer that might still deliver has had its turn
+  ASSERT_TRUE(w.window.Figures());
+  EXPECT_EQ(w.window.Figures()->inputs.series().trials(), 300);
+  EXPECT_TRUE(Heading(w.window).startsWith("Drawdown over 300 trials"));
+}
+
+TEST(DrawdownWindowWork, AnInputChangeStopsTheWorkAtOnce) {
+  Window w;
+  w.window.SetInputDelay(std::chrono::milliseconds(60000));  // typing "never" pauses
+  Type(Field(w.window, "eRisk"), "0.1");
+  w.window.ShowSeries(SlowSeries());
+  QTest::keyClicks(Field(w.window, "ePayoff"), "5");
+  // The old work is stopped, not left to run until the new inputs are read.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.window.Figures() == nullptr; }, 1000));
+  EXPECT_FALSE(w.window.findChild<QWidget*>("pgFigures")->isEnabled());
+}
+
+class WithTheMainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+  }
+  NumericEdit* MainField(const char* name) { return main.findChild<NumericEdit*>(name); }
+  DrawdownWindow* Open() {
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    DrawdownWindow* window = main.Drawdown();
+    if (window) {
+      window->SetInputDelay(std::chrono::milliseconds(0));
+      Settle(*window);
+    }
+    return window;
+  }
+  TfrmMain main;
+};
+
+TEST_F(WithTheMainWindow, CtrlShiftDOpensOneWindowAndEscapeClosesOnlyIt) {
+  auto* action = main.findChild<QAction*>("DrawdownandRuin1");
+  EXPECT_EQ(action->text(), "&Drawdown and Ruin...");
+  EXPECT_EQ(action->shortcut(), QKeySequence("Ctrl+Shift+D"));
+  DrawdownWindow* window = Open();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->windowTitle(), "Drawdown and Ruin");
+  EXPECT_FALSE(window->isModal());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(Heading(*window).startsWith("Drawdown over 10,000 trials at a 50.0% win"));
+  const QRect place = window->geometry();
+  QTest::keyClick(Field(*window, "ePayoff"), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(Open(), window);  // the same window, where it was
+  EXPECT_EQ(window->geometry(), place);
+}
+
+TEST_F(WithTheMainWindow, FollowsCalculateAndSaysWhyWhenItCannot) {
+  DrawdownWindow* window = Open();
+  ASSERT_TRUE(window);
+  Type(MainField("eWinProb"), "45");
+  Type(MainField("eTrials"), "2000");
+  QTest::keyClick(MainField("eTrials"), Qt::Key_Return);
+  Settle(*window);
+  ASSERT_TRUE(window->Figures());
+  EXPECT_EQ(window->Figures()->inputs.series().trials(), 2000);
+  EXPECT_TRUE(Heading(*window).startsWith("Drawdown over 2,000 trials at a 45.0% win"));
+
+  // A refused Calculate leaves it as it was; the main window's box says why.
+  Type(MainField("eWinProb"), "150");
+  const auto box =
+      AnswerMessageBox([&] { QTest::keyClick(MainField("eWinProb"), Qt::Key_Return); });
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(window->Figures());
+  EXPECT_EQ(window->Figures()->inputs.series().trials(), 2000);
+}
+
+// Opened before any Calculate, it takes the main window's fields, and says
+// why when they cannot be calculated.
+TEST_F(WithTheMainWindow, FieldsThatCannotBeCalculatedShowWhy) {
+  Type(MainField("eWinProb"), "150");
+  DrawdownWindow* window = Open();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->Figures(), nullptr);
+  EXPECT_EQ(ProblemText(*window), "Win probability must be between 0 and 100.");
+  EXPECT_FALSE(window->findChild<QPushButton*>("bbSaveChart")->isEnabled());
+}
+
+TEST_F(WithTheMainWindow, RiskIsOneSettingForBothWindows) {
+  DrawdownWindow* drawdown = Open();
+  ASSERT_TRUE(drawdown);
+  main.LongestLosingRun1Click();
+  auto* longest = main.Distribution()->findChild<NumericEdit*>("eRisk");
+  Type(drawdown->RiskField(), "2.5");
+  EXPECT_EQ(longest->text(), "2.5");
+  Type(longest, "0.5");
+  EXPECT_EQ(drawdown->RiskField()->text(), "0.5");
+  Settle(*drawdown);
+  ASSERT_TRUE(drawdown->Figures());
+  EXPECT_EQ(drawdown->Figures()->inputs.riskPercent(), 0.5L);
+}
+
+// While a long computation runs, the main window takes keys as they come:
+// a key typed there is handled while the work is still going on.
+TEST_F(WithTheMainWindow, TheMainWindowKeepsWorkingMeanwhile) {
+  DrawdownWindow* window = Open();
+  ASSERT_TRUE(window);
+  Type(window->RiskField(), "0.1");
+  Settle(*window);
+  window->SetQuickResultWait(std::chrono::milliseconds(0));
+  Type(MainField("eTrials"), "100000");
+  QTest::keyClick(MainField("eTrials"), Qt::Key_Return);  // W 50, 100000 trials: seconds
+  ASSERT_FALSE(window->Idle());
+  bool typed = false, stillWorking = false;
+  QTimer::singleShot(0, &main, [&] {
+    Type(MainField("eMin"), "7");
+    typed = true;
+    stillWorking = !window->Idle();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, 5000));
+  EXPECT_TRUE(stillWorking);
+  EXPECT_EQ(MainField("eMin")->text(), "7");
+  window->bbCancelClick();
+  Settle(*window);
+}
+
+TEST(DrawdownWindowExport, ChartsCopyAndCsvCarryTheInputs) {
+  QTemporaryDir dir;
+  Window w;
+  w.window.resize(1000, 760);
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.ShowSeries(TrialSeries::Checked(45, 500));
+  Settle(w.window);
+  ASSERT_TRUE(w.window.Figures());
+  const QString inputs = QString::fromStdString(
+      DrawdownInputsLine(w.window.Figures()->inputs, tumblestat::Separators{}));
+
+  w.window.SaveChart(dir.filePath("charts.png"), DrawdownWindow::ChartFormat::Png);
+  const QImage png(dir.filePath("charts.png"));
+  ASSERT_FALSE(png.isNull());
+  const QSize equity = w.window.findChild<QChartView*>("cvEquity")->size();
+  const QSize drawdown = w.window.findChild<QChartView*>("cvDrawdown")->size();
+  EXPECT_EQ(png.width(), (equity.width() + drawdown.width()) * w.window.devicePixelRatio());
+  EXPECT_GT(png.height(), std::max(equity.height(), drawdown.height()));
+  std::set<QRgb> colours;
+  for (int y = 0; y < png.height(); y += 7) {
+    for (int x = 0; x < png.width(); x += 7) colours.insert(png.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 20u);  // bands, lines and text, not a blank page
+
+  w.window.SaveChart(dir.filePath("charts.svg"), DrawdownWindow::ChartFormat::Svg);
+  QSvgRenderer svg(dir.filePath("charts.svg"));
+  EXPECT_TRUE(svg.isValid());
+  QFile svgFile(dir.filePath("charts.svg"));
+  ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+  const QString svgText = QString::fromUtf8(svgFile.readAll());
+  EXPECT_TRUE(svgText.contains("Drawdown over 500 trials")) << "the title line is in the file";
+
+  w.window.bbCopyClick();
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  EXPECT_EQ(lines[0], inputs);
+  EXPECT_TRUE(lines.contains("Confidence\tMaximum drawdown (%)"));
+
+  w.window.ExportCsv(dir.filePath("drawdown.csv"));
+  QFile csv(dir.filePath("drawdown.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readAll().toStdString(),
+            DrawdownCsv(w.window.Figures()->inputs, w.window.Figures()->report));
+}
+
+TEST(DrawdownWindowExport, CsvReadsBackInLibreOffice) {
+  SKIP_WITHOUT_PROGRAM("soffice");
+  QTemporaryDir dir;
+  Window w;
+  w.window.ShowSeries(TrialSeries::Checked(45, 400));
+  Settle(w.window);
+  ASSERT_TRUE(w.window.Figures());
+  const QString path = dir.filePath("Drawdown.csv");
+  w.window.ExportCsv(path);
+  const auto read = ReadCsvWithLibreOffice(path);
+  const auto& points = w.window.Figures()->report.distribution;
+  ASSERT_EQ(read.size(), points.size() + 1);
+  EXPECT_EQ(read[0], (QStringList{"win", "trials", "payoff", "risk", "sizing", "limit",
+                                  "drawdown_percent", "p_at_least"}));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(read[i + 1][4], "fraction");
+    EXPECT_NEAR(read[i + 1][6].toDouble(), static_cast<double>(points[i].percent),
+                1e-12 * static_cast<double>(points[i].percent));
+    EXPECT_NEAR(read[i + 1][7].toDouble(), static_cast<double>(points[i].atLeast), 6e-11);
+  }
+}
+
+// A dark palette gives both windows' charts the dark theme.
+TEST(DrawdownWindowLooks, ChartsFollowADarkPalette) {
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  QApplication::setPalette(dark);
+  Window w;
+  DistributionWindow longest;
+  w.window.ShowSeries(TrialSeries::Checked(45, 300));
+  Settle(w.window);
+  EXPECT_EQ(w.window.findChild<QChartView*>("cvEquity")->chart()->theme(), QChart::ChartThemeDark);
+  EXPECT_EQ(longest.findChild<QChartView*>("chartView")->chart()->theme(), QChart::ChartThemeDark);
+  QApplication::setPalette(before);
+  QApplication::processEvents();
+  EXPECT_EQ(w.window.findChild<QChartView*>("cvDrawdown")->chart()->theme(),
+            QChart::ChartThemeLight);
+}
+
+TEST(DrawdownWindowLooks, LogScaleOnlyWhereTheBalanceStaysPositive) {
+  Window w;
+  w.window.ShowSeries(TrialSeries::Checked(45, 500));
+  Settle(w.window);
+  auto* log = w.window.findChild<QCheckBox*>("cbLogScale");
+  EXPECT_TRUE(log->isEnabled());
+  QChart* equity = w.window.findChild<QChartView*>("cvEquity")->chart();
+  EXPECT_TRUE(qobject_cast<QLogValueAxis*>(equity->axes(Qt::Vertical).front()));
+  QTest::mouseClick(log, Qt::LeftButton);
+  EXPECT_FALSE(qobject_cast<QLogValueAxis*>(equity->axes(Qt::Vertical).front()));
+  // Fixed stakes of 30 %: the balance goes below zero, so no log scale.
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
+  Type(Field(w.window, "eRisk"), "30");
+  Settle(w.window);
+  ASSERT_TRUE(w.window.Figures());
+  EXPECT_FALSE(log->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/DrawdownCharts.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/localeseparators.h"
+#include "stats/drawdowntext.h"
+#include "stats/longesttext.h"
+
+namespace tumblestat {
+namespace {
+
+constexpr int kMostPathPoints = 600;
+
+bool Dark(const QChart& chart) {
+  return chart.theme() == QChart::ChartThemeDark;
+}
+
+QString Percent(long double percent, int decimals, const QLocale& locale) {
+  return QString::fromStdString(PercentText(percent, decimals, SeparatorsOf(locale)));
+}
+
+void ClearChart(QChart& chart) {
+  chart.removeAllSeries();
+  for (QAbstractAxis* axis : chart.axes()) {
+    chart.removeAxis(axis);
+    delete axis;
+  }
+}
+
+QLineSeries* Line(const QList<QPointF>& points, const QPen& pen, const QString& name = {}) {
+  auto* line = new QLineSeries;
+  line->replace(points);
+  line->setPen(pen);
+  line->setName(name);
+  return line;
+}
+
+QAreaSeries* Band(const DrawdownReport& report, std::size_t lower, std::size_t upper,
+                  const QColor& colour, const QString& name) {
+  auto *low = new QLineSeries, *high = new QLineSeries;
+  for (const EquityPoint& point : report.equity) {
+    low->append(point.trial, static_cast<double>(point.balance[lower] * 100));
+    high->append(point.trial, static_cast<double>(point.balance[upper] * 100));
+  }
+  auto* band = new QAreaSeries(high, low);
+  band->setName(name);
+  band->setColor(colour);
+  band->setBorderColor(Qt::transparent);
+  band->setPen(Qt::NoPen);
+  return band;
+}
+
+void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+  chart.addSeries(series);
+  series->attachAxis(x);
+  series->attachAxis(y);
+}
+
+void HideFromLegend(QChart& chart, QAbstractSeries* series) {
+  for (QLegendMarker* marker : chart.legend()->markers(series)) marker->setVisible(false);
+}
+
+}  // namespace
+
+QList<QPointF> ChartPath(const std::vector<long double>& balances) {
+  QList<QPointF> points;
+  const std::size_t count = balances.size();
+  const std::size_t step =
+      std::max<std::size_t>(1, (count + kMostPathPoints - 1) / kMostPathPoints);
+  for (std::size_t k = 0; k < count; k += step) {
+    points.append({static_cast<double>(k), static_cast<double>(balances[k] * 100)});
+  }
+  if (count > 0 && (count - 1) % step != 0) {
+    points.append({static_cast<double>(count - 1), static_cast<double>(balances.back() * 100)});
+  }
+  return points;
+}
+
+bool FanIsPositive(const DrawdownReport& report, const std::vector<QList<QPointF>>& paths) {
+  for (const EquityPoint& point : report.equity) {
+    if (point.balance.front() <= 0) return false;
+  }
+  for (const QList<QPointF>& path : paths) {
+    for (const QPointF& p : path) {
+      if (p.y() <= 0) return false;
+    }
+  }
+  return true;
+}
+
+void FillEquityChart(QChart& chart, const DrawdownReport& report,
+                     const std::vector<QList<QPointF>>& paths, bool logScale,
+                     const QLocale& locale) {
+  ClearChart(chart);
+  chart.setTitle(QStringLiteral("Balance after each trial"));
+  const bool dark = Dark(chart);
+  const QColor accent = dark ? QColor(0x6f, 0xb7, 0xff) : QColor(0x1f, 0x6f, 0xc0);
+  const QColor text = dark ? QColor(0xdd, 0xdd, 0xdd) : QColor(0x30, 0x30, 0x30);
+  const int trials = report.equity.empty() ? 0 : report.equity.back().trial;
+
+  auto* x = new QValueAxis;
+  x->setRange(0, std::max(trials, 1));
+  x->setLabelFormat(QStringLiteral("%.0f"));
+  x->setTitleText(QStringLiteral("Trials"));
+  chart.addAxis(x, Qt::AlignBottom);
+
+  // The axis spans the 5-95 % band and the start; sample paths that wander
+  // further are cut at its edges rather than squeeze the band flat.
+  double low = 100, high = 100;
+  for (const EquityPoint& point : report.equity) {
+    low = std::min(low, static_cast<double>(point.balance.front() * 100));
+    high = std::max(high, static_cast<double>(point.balance.back() * 100));
+  }
+  QAbstractAxis* y = nullptr;
+  if (logScale && FanIsPositive(report, paths)) {
+    auto* log = new QLogValueAxis;
+    log->setBase(10);
+    log->setMinorTickCount(0);
+    log->setLabelFormat(QStringLiteral("%g"));
+    log->setRange(low / 1.2, high * 1.2);
+    y = log;
+  } else {
+    auto* linear = new QValueAxis;
+    const double pad = std::max(1.0, (high - low) * 0.05);
+    linear->setRange(low - pad, high + pad);
+    linear->setLabelFormat(QStringLiteral("%.0f"));
+    linear->applyNiceNumbers();
+    y = linear;
+  }
+  y->setTitleText(QStringLiteral("Balance (% of the start)"));
+  chart.addAxis(y, Qt::AlignLeft);
+
+  QColor outer = accent, inner = accent;
+  outer.setAlphaF(0.18);
+  inner.setAlphaF(0.35);
+  Attach(chart, Band(report, 0, 4, outer, QStringLiteral("5-95%")), x, y);
+  Attach(chart, Band(report, 1, 3, inner, QStringLiteral("25-75%")), x, y);
+  QColor pathColour = text;
+  pathColour.setAlphaF(0.22);
+  for (const QList<QPointF>& path : paths) {
+    QLineSeries* line = Line(path, QPen(pathColour, 1));
+    Attach(chart, line, x, y);
+    HideFromLegend(chart, line);
+  }
+  QList<QPointF> median;
+  for (const EquityPoint& point : report.equity) {
+    median.append({static_cast<double>(point.trial), static_cast<double>(point.balance[2] * 100)});
+  }
+  Attach(chart, Line(median, QPen(accent, 2), QStringLiteral("median")), x, y);
+  QPen startPen(text, 1, Qt::DashLine);
+  Attach(chart,
+         Line({{0, 100}, {static_cast<double>(std::max(trials, 1)), 100}}, startPen,
+              QStringLiteral("start")),
+         x, y);
+  chart.legend()->setAlignment(Qt::AlignBottom);
+  (void)locale;
+}
+
+void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
+                       const DrawdownReport& report, const QLocale& locale) {
+  ClearChart(chart);
+  chart.setTitle(QStringLiteral("P(maximum drawdown ≥ x)"));
+  const bool dark = Dark(chart);
+  const QColor accent = dark ? QColor(0xff, 0xa0, 0x5a) : QColor(0xc0, 0x50, 0x10);
+  const QColor limitColour = dark ? QColor(0xff, 0x60, 0x60) : QColor(0xc0, 0x00, 0x00);
+  const QColor text = dark ? QColor(0xdd, 0xdd, 0xdd) : QColor(0x30, 0x30, 0x30);
+
+  double right = 1;
+  QList<QPointF> curve;
+  for (const DrawdownPoint& point : report.distribution) {
+    curve.append({static_cast<double>(point.percent), static_cast<double>(point.atLeast * 100)});
+    right = std::max(right, static_cast<double>(point.percent));
+  }
+  right = std::max({right, static_cast<double>(inputs.limitPercent()),
+                    static_cast<double>(report.boundPercent[3])});
+  auto* x = new QValueAxis;
+  x->setRange(0, right * 1.02);
+  x->setLabelFormat(QStringLiteral("%.0f"));
+  x->setTitleText(QStringLiteral("Drawdown from a peak (%)"));
+  chart.addAxis(x, Qt::AlignBottom);
+  auto* y = new QValueAxis;
+  y->setRange(0, 100);
+  y->setLabelFormat(QStringLiteral("%.0f"));
+  y->setTitleText(QStringLiteral("Chance (%)"));
+  chart.addAxis(y, Qt::AlignLeft);
+
+  Attach(chart, Line(curve, QPen(accent, 2), QStringLiteral("P(MDD ≥ x)")), x, y);
+  const auto mark = [&](long double at, const QPen& pen, const QString& name) {
+    const double where = static_cast<double>(at);
+    Attach(chart, Line({{where, 0}, {where, 100}}, pen, name), x, y);
+  };
+  mark(inputs.limitPercent(), QPen(limitColour, 1.5, Qt::DashLine),
+       QStringLiteral("limit %1").arg(Percent(inputs.limitPercent(), 1, locale)));
+  mark(report.boundPercent[2], QPen(text, 1, Qt::DotLine),
+       QStringLiteral("95%: %1").arg(Percent(report.boundPercent[2], 2, locale)));
+  mark(report.boundPercent[3], QPen(text, 1, Qt::DashDotLine),
+       QStringLiteral("99%: %1").arg(Percent(report.boundPercent[3], 2, locale)));
+  chart.legend()->setAlignment(Qt::AlignBottom);
+}
+
+QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale) {
+  if (report.equity.empty()) return {};
+  const auto nearest = std::min_element(
+      report.equity.begin(), report.equity.end(), [&](const EquityPoint& a, const EquityPoint& b) {
+        return std::abs(a.trial - trial) < std::abs(b.trial - trial);
+      });
+  QStringList lines{QStringLiteral("After %1 trials").arg(locale.toString(nearest->trial))};
+  for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
+    lines << QStringLiteral("%1%: %2 of the start")
+                 .arg(kEquityPercentiles[i])
+                 .arg(Percent(nearest->balance[i] * 100, 2, locale));
+  }
+  return lines.join(u'\n');
+}
+
+QString DrawdownToolTip(const DrawdownReport& report, double percent, const QLocale& locale) {
+  if (report.distribution.empty()) return {};
+  const auto nearest =
+      std::min_element(report.distribution.begin(), report.distribution.end(),
+                       [&](const DrawdownPoint& a, const DrawdownPoint& b) {
+                         return std::abs(static_cast<double>(a.percent) - percent) <
+                                std::abs(static_cast<double>(b.percent) - percent);
+                       });
+  return QStringLiteral("A drawdown of %1 or more: %2")
+      .arg(Percent(nearest->percent, 2, locale),
+           QString::fromStdString(ChanceText(nearest->atLeast, SeparatorsOf(locale))));
+}
+
+}  // namespace tumblestat
