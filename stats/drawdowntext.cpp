@@ -83,8 +83,8 @@ std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const Drawdown
                      PercentText(report.kellyPercent, 2, separators);
   if (report.kellyPercent <= 0) edge += " (no edge)";
   if (report.growth) {
-    edge += "; growth " + PercentText(std::expm1(*report.growth) * 100, 3, separators) +
-            " per trial";
+    edge +=
+        "; growth " + PercentText(std::expm1(*report.growth) * 100, 3, separators) + " per trial";
   }
   return edge;
 }
@@ -109,13 +109,16 @@ std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separa
 }
 
 std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
-                                         const DrawdownReport& report, const Separators& separators) {
+                                         const DrawdownReport& report,
+                                         const Separators& separators) {
   std::vector<std::string> lines = {
-      DrawdownHeading(inputs, separators), DrawdownSizingLine(inputs, separators),
-      DrawdownEdgeText(inputs, report, separators), DrawdownLimitText(inputs, report, separators),
+      DrawdownHeading(inputs, separators),
+      DrawdownSizingLine(inputs, separators),
+      DrawdownEdgeText(inputs, report, separators),
+      DrawdownLimitText(inputs, report, separators),
       LossLimitText(inputs, report, separators),
-      "The deepest drawdown from a peak, " + LevelText(0, separators) + " of the time: " +
-          DrawdownBoundText(inputs, report, 0, separators) + " or less"};
+      "The deepest drawdown from a peak, " + LevelText(0, separators) +
+          " of the time: " + DrawdownBoundText(inputs, report, 0, separators) + " or less"};
   std::string others;
   for (std::size_t i = 1; i < DrawdownReport::kLevels.size(); ++i) {
     if (i > 1) others += "   ";

@@ -19,7 +19,7 @@ constexpr int kDrawdownProbabilityDecimals = 10;
 // The summary as people read it, in the given separators:
 //   Drawdown over 1,000 trials at a 45.0% win probability
 //   Payoff 1.5 : 1, risking 1.0% of the balance on each trial
-//   Expectancy 0.125 R (0.13% of the balance) per trial; Kelly fraction 8.33%; growth 0.117% per trial
+//   Expectancy 0.125 R (0.13% of the balance) per trial; Kelly fraction ...
 //   A drawdown of 20.0% or more from a peak: 41.26%
 //   The balance at or below 80.0% of the start: 2.91%
 //   The deepest drawdown from a peak, 50% of the time: 18.85% or less
