@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The main window and the longest-run window, end to end, against the
+// The main window and the analysis windows, end to end, against the
 // engine alone. Calculate uses the heaviest input the fields allow (100000
 // trials, run lengths 3 to 300); the longest-run window a fair game over
 // 100000 trials.
@@ -12,9 +12,11 @@
 #include "platform/fonts.h"
 #include "platform/localeseparators.h"
 #include "platform/numericedit.h"
+#include "stats/drawdown.h"
 #include "stats/longestrun.h"
 #include "stats/report.h"
 #include "ui/DistributionWindow.h"
+#include "ui/DrawdownWindow.h"
 #include "ui/main.h"
 
 namespace {
@@ -66,6 +68,34 @@ void BM_DistributionWindowUpdate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DistributionWindowUpdate)->Unit(benchmark::kMillisecond);
+
+// The drawdown window for the default inputs (W 50, 10000 trials, payoff
+// 1.5, 1 % of the balance, limit 20 %): what the worker computes, and what
+// the window then does with it.
+
+void BM_DrawdownAlone(benchmark::State& state) {
+  const auto inputs = tumblestat::CheckedDrawdownInputs::From(
+      {50, 10000, 1.5L, 1, tumblestat::Sizing::Fraction, 20});
+  for (auto _ : state) benchmark::DoNotOptimize(DrawdownWindow::Compute(inputs, {}));
+}
+BENCHMARK(BM_DrawdownAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the window adds: the figures handed over, the summary and the table
+// filled, both charts built, laid out and painted.
+void BM_DrawdownWindowShow(benchmark::State& state) {
+  const auto inputs = tumblestat::CheckedDrawdownInputs::From(
+      {50, 10000, 1.5L, 1, tumblestat::Sizing::Fraction, 20});
+  const DrawdownFigures figures = *DrawdownWindow::Compute(inputs, {});
+  DrawdownWindow window;
+  window.resize(980, 760);
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    window.Display(figures);
+    window.grab();  // lays both charts out and paints them, as showing them would
+  }
+}
+BENCHMARK(BM_DrawdownWindowShow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -62,10 +62,17 @@ std::string ChanceText(long double probability, const Separators& separators) {
   return PercentText(probability * 100, 2, separators);
 }
 
+std::string DrawdownPercentText(long double percent, const Separators& separators) {
+  // A share of the balance never loses all of it: a fall that would read
+  // 100.00% says it is short of that.
+  if (percent >= 99.995L && percent < 100) return "over " + PercentText(99.99L, 2, separators);
+  return PercentText(percent, 2, separators);
+}
+
 std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                               std::size_t level, const Separators& separators) {
   const long double percent = report.boundPercent[level];
-  std::string text = PercentText(percent, 2, separators);
+  std::string text = DrawdownPercentText(percent, separators);
   if (inputs.sizing() == Sizing::Fixed) {
     text += " (" + Number(report.boundStakes[level], 2, separators) + " R)";
     if (percent > 100) text += ", more than the starting balance";

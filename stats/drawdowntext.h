@@ -45,6 +45,9 @@ std::string LossLimitText(const CheckedDrawdownInputs& inputs, const DrawdownRep
 // the heading, then "payoff 1.5 : 1, risking 1.0% of the balance on each
 // trial, loss limit 20.0%".
 std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separators& separators);
+// A drawdown with two decimals: "18.85%", or "over 99.99%" for one that
+// would round to 100.00% without being all of it.
+std::string DrawdownPercentText(long double percent, const Separators& separators);
 // "18.85%", or for fixed stakes "18.85% (18.85 R)", and ", more than the
 // starting balance" past 100 %.
 std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,

@@ -21,7 +21,7 @@
 namespace tumblestat {
 namespace {
 
-constexpr int kMostPathPoints = 600;
+constexpr int kMostPathPoints = 250;
 
 bool Dark(const QChart& chart) {
   return chart.theme() == QChart::ChartThemeDark;
@@ -187,6 +187,7 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
                     static_cast<double>(report.boundPercent[3])});
   auto* x = new QValueAxis;
   x->setRange(0, right * 1.02);
+  x->applyNiceNumbers();
   x->setLabelFormat(QStringLiteral("%.0f"));
   x->setTitleText(QStringLiteral("Drawdown from a peak (%)"));
   chart.addAxis(x, Qt::AlignBottom);
@@ -203,10 +204,8 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   };
   mark(inputs.limitPercent(), QPen(limitColour, 1.5, Qt::DashLine),
        QStringLiteral("limit %1").arg(Percent(inputs.limitPercent(), 1, locale)));
-  mark(report.boundPercent[2], QPen(text, 1, Qt::DotLine),
-       QStringLiteral("95%: %1").arg(Percent(report.boundPercent[2], 2, locale)));
-  mark(report.boundPercent[3], QPen(text, 1, Qt::DashDotLine),
-       QStringLiteral("99%: %1").arg(Percent(report.boundPercent[3], 2, locale)));
+  mark(report.boundPercent[2], QPen(text, 1, Qt::DotLine), QStringLiteral("95% bound"));
+  mark(report.boundPercent[3], QPen(text, 1, Qt::DashDotLine), QStringLiteral("99% bound"));
   chart.legend()->setAlignment(Qt::AlignBottom);
 }
 
@@ -234,7 +233,7 @@ QString DrawdownToolTip(const DrawdownReport& report, double percent, const QLoc
                                 std::abs(static_cast<double>(b.percent) - percent);
                        });
   return QStringLiteral("A drawdown of %1 or more: %2")
-      .arg(Percent(nearest->percent, 2, locale),
+      .arg(QString::fromStdString(DrawdownPercentText(nearest->percent, SeparatorsOf(locale))),
            QString::fromStdString(ChanceText(nearest->atLeast, SeparatorsOf(locale))));
 }
 

@@ -23,7 +23,7 @@ class QChart;
 namespace tumblestat {
 
 // A sample path as the chart draws it: trial, balance in percent of the
-// start, at most about 600 points.
+// start, at most about 250 points (the chart is a few hundred pixels wide).
 QList<QPointF> ChartPath(const std::vector<long double>& balances);
 
 // Whether every balance the fan would show is positive, as a log scale needs.

@@ -53,7 +53,10 @@ constexpr std::chrono::milliseconds kInputDelay{150};
 constexpr int kSamplePaths = 20;
 constexpr std::uint64_t kSampleSeed = 20261216;
 
-std::optional<DrawdownFigures> Compute(const CheckedDrawdownInputs& inputs, std::stop_token stop) {
+}  // namespace
+
+std::optional<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownInputs& inputs,
+                                                       std::stop_token stop) {
   try {
     DrawdownFigures figures{inputs, tumblestat::ComputeDrawdown(inputs, stop), {}};
     const tumblestat::DrawdownScale scale = inputs.Scale();
@@ -66,8 +69,6 @@ std::optional<DrawdownFigures> Compute(const CheckedDrawdownInputs& inputs, std:
     return std::nullopt;
   }
 }
-
-}  // namespace
 
 DrawdownWindow::DrawdownWindow(QWidget* parent)
     : QDialog(parent),
@@ -266,7 +267,7 @@ void DrawdownWindow::Display(DrawdownFigures figures) {
     const auto i = static_cast<std::size_t>(level);
     ui->tBounds->setVerticalHeaderItem(
         level, new QTableWidgetItem(Text(tumblestat::LevelText(i, separators))));
-    QString depth = Text(tumblestat::PercentText(report.boundPercent[i], 2, separators));
+    QString depth = Text(tumblestat::DrawdownPercentText(report.boundPercent[i], separators));
     if (fixed && report.boundPercent[i] > 100) depth += QStringLiteral(" (past the start)");
     ui->tBounds->setItem(level, 0, new QTableWidgetItem(depth));
     ui->tBounds->setItem(

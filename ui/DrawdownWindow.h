@@ -49,6 +49,13 @@ class DrawdownWindow : public QDialog {
   void ShowProblem(const QString& message);
 
   const DrawdownFigures* Figures() const { return figures_ ? &*figures_ : nullptr; }
+  // Shows figures as the worker hands them over: the summary, the table and
+  // both charts. Public for the benchmark, which times it on its own.
+  void Display(DrawdownFigures figures);
+  // The figures the window computes for `inputs`, or nothing when `stop`
+  // was requested first.
+  static std::optional<DrawdownFigures> Compute(const tumblestat::CheckedDrawdownInputs& inputs,
+                                                std::stop_token stop);
   bool Idle() const { return job_.Idle() && !inputDelay_.isActive(); }
   tumblestat::NumericEdit* RiskField() const;
   // How long a result is waited for before the busy state shows, and how
@@ -79,7 +86,6 @@ class DrawdownWindow : public QDialog {
  private:
   void Recompute();
   std::optional<tumblestat::CheckedDrawdownInputs> ReadInputs();
-  void Display(DrawdownFigures figures);
   void ShowComputing(const tumblestat::CheckedDrawdownInputs& inputs);
   void ShowNothing(const QString& heading, const QString& why);
   void FillCharts();
