@@ -62,6 +62,14 @@ QAreaSeries* Band(const DrawdownReport& report, std::size_t lower, std::size_t u
   return band;
 }
 
+// A legend in a smaller type, so that it fits beside a narrow chart.
+void CompactLegend(QChart& chart) {
+  QFont font = chart.legend()->font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  chart.legend()->setFont(font);
+  chart.legend()->setAlignment(Qt::AlignBottom);
+}
+
 void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
   chart.addSeries(series);
   series->attachAxis(x);
@@ -101,8 +109,7 @@ bool FanIsPositive(const DrawdownReport& report, const std::vector<QList<QPointF
 }
 
 void FillEquityChart(QChart& chart, const DrawdownReport& report,
-                     const std::vector<QList<QPointF>>& paths, bool logScale,
-                     const QLocale& locale) {
+                     const std::vector<QList<QPointF>>& paths, bool logScale) {
   ClearChart(chart);
   chart.setTitle(QStringLiteral("Balance after each trial"));
   const bool dark = Dark(chart);
@@ -126,7 +133,10 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
   QAbstractAxis* y = nullptr;
   if (logScale && FanIsPositive(report, paths)) {
     auto* log = new QLogValueAxis;
-    log->setBase(10);
+    // One label a power of ten, or of a bigger step where there are many,
+    // so that the labels never crowd each other out.
+    const double decades = std::log10(high * 1.2) - std::log10(low / 1.2);
+    log->setBase(std::pow(10.0, std::max(1.0, std::ceil(decades / 6))));
     log->setMinorTickCount(0);
     log->setLabelFormat(QStringLiteral("%g"));
     log->setRange(low / 1.2, high * 1.2);
@@ -164,12 +174,11 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
          Line({{0, 100}, {static_cast<double>(std::max(trials, 1)), 100}}, startPen,
               QStringLiteral("start")),
          x, y);
-  chart.legend()->setAlignment(Qt::AlignBottom);
-  (void)locale;
+  CompactLegend(chart);
 }
 
 void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
-                       const DrawdownReport& report, const QLocale& locale) {
+                       const DrawdownReport& report) {
   ClearChart(chart);
   chart.setTitle(QStringLiteral("P(maximum drawdown ≥ x)"));
   const bool dark = Dark(chart);
@@ -197,16 +206,15 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   y->setTitleText(QStringLiteral("Chance (%)"));
   chart.addAxis(y, Qt::AlignLeft);
 
-  Attach(chart, Line(curve, QPen(accent, 2), QStringLiteral("P(MDD ≥ x)")), x, y);
+  Attach(chart, Line(curve, QPen(accent, 2), QStringLiteral("P(≥ x)")), x, y);
   const auto mark = [&](long double at, const QPen& pen, const QString& name) {
     const double where = static_cast<double>(at);
     Attach(chart, Line({{where, 0}, {where, 100}}, pen, name), x, y);
   };
-  mark(inputs.limitPercent(), QPen(limitColour, 1.5, Qt::DashLine),
-       QStringLiteral("limit %1").arg(Percent(inputs.limitPercent(), 1, locale)));
-  mark(report.boundPercent[2], QPen(text, 1, Qt::DotLine), QStringLiteral("95% bound"));
-  mark(report.boundPercent[3], QPen(text, 1, Qt::DashDotLine), QStringLiteral("99% bound"));
-  chart.legend()->setAlignment(Qt::AlignBottom);
+  mark(inputs.limitPercent(), QPen(limitColour, 1.5, Qt::DashLine), QStringLiteral("limit"));
+  mark(report.boundPercent[2], QPen(text, 1, Qt::DotLine), QStringLiteral("95%"));
+  mark(report.boundPercent[3], QPen(text, 1, Qt::DashDotLine), QStringLiteral("99%"));
+  CompactLegend(chart);
 }
 
 QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale) {

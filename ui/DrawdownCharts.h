@@ -30,10 +30,9 @@ QList<QPointF> ChartPath(const std::vector<long double>& balances);
 bool FanIsPositive(const DrawdownReport& report, const std::vector<QList<QPointF>>& paths);
 
 void FillEquityChart(QChart& chart, const DrawdownReport& report,
-                     const std::vector<QList<QPointF>>& paths, bool logScale,
-                     const QLocale& locale);
+                     const std::vector<QList<QPointF>>& paths, bool logScale);
 void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
-                       const DrawdownReport& report, const QLocale& locale);
+                       const DrawdownReport& report);
 
 // What the tooltips say at a trial count, and at a drawdown.
 QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale);

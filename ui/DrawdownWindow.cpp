@@ -290,10 +290,8 @@ void DrawdownWindow::Display(DrawdownFigures figures) {
 void DrawdownWindow::FillCharts() {
   if (!figures_) return;
   const bool logScale = ui->cbLogScale->isChecked() && ui->cbLogScale->isEnabled();
-  tumblestat::FillEquityChart(*ui->cvEquity->chart(), figures_->report, figures_->paths, logScale,
-                              locale());
-  tumblestat::FillDrawdownChart(*ui->cvDrawdown->chart(), figures_->inputs, figures_->report,
-                                locale());
+  tumblestat::FillEquityChart(*ui->cvEquity->chart(), figures_->report, figures_->paths, logScale);
+  tumblestat::FillDrawdownChart(*ui->cvDrawdown->chart(), figures_->inputs, figures_->report);
   // Tooltips give the exact figures under the cursor.
   for (QAbstractSeries* series : ui->cvEquity->chart()->series()) {
     const auto show = [this](const QPointF& point, bool hovering) {
