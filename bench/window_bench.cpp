@@ -6,6 +6,8 @@
 // trials, run lengths 3 to 300); the longest-run window a fair game over
 // 100000 trials.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +98,37 @@ void BM_DrawdownWindowShow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawdownWindowShow)->Unit(benchmark::kMillisecond);
+
+// How long the event loop goes without turning while the drawdown window
+// computes a slow input (W 50, 100000 trials, risk 0.1 %): the longest gap
+// between the ticks of a 1 ms timer over two seconds, as "max_gap_ms". A
+// key typed into the main window waits no longer than that.
+void BM_EventLoopGapWhileComputing(benchmark::State& state) {
+  DrawdownWindow window;
+  window.SetInputDelay(std::chrono::milliseconds(0));
+  window.RiskField()->setText("0.1");
+  window.show();
+  double worst = 0;
+  for (auto _ : state) {
+    window.ShowSeries(tumblestat::TrialSeries::Checked(50, 100000));
+    QElapsedTimer clock, total;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+      clock.restart();
+    });
+    clock.start();
+    total.start();
+    tick.start();
+    while (total.elapsed() < 2000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    tick.stop();
+    window.bbCancelClick();
+    while (!window.Idle()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  state.counters["max_gap_ms"] = worst;
+}
+BENCHMARK(BM_EventLoopGapWhileComputing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -33,10 +33,12 @@
 
 #include "platform/numericedit.h"
 #include "stats/drawdowntext.h"
+#include "stats/longesttext.h"
 #include "tests/support/modal.h"
 #include "tests/support/spreadsheet.h"
 #include "tests/support/tools.h"
 #include "ui/DistributionWindow.h"
+#include "ui/DrawdownCharts.h"
 #include "ui/main.h"
 
 namespace {
@@ -116,6 +118,25 @@ TEST(DrawdownWindowFigures, AreTheEnginesForTheInputsTyped) {
   ASSERT_TRUE(curve);
   ASSERT_EQ(curve->count(), static_cast<int>(report.distribution.size()));
   EXPECT_DOUBLE_EQ(curve->at(5).y(), static_cast<double>(report.distribution[5].atLeast * 100));
+}
+
+TEST(DrawdownWindowFigures, TooltipsGiveTheExactFiguresUnderTheCursor) {
+  const auto inputs =
+      tumblestat::CheckedDrawdownInputs::From({45, 1000, 1.5, 1, tumblestat::Sizing::Fraction, 20});
+  const tumblestat::DrawdownReport report = tumblestat::ComputeDrawdown(inputs);
+  const QLocale c(QLocale::C);
+  const tumblestat::DrawdownPoint& point = report.distribution[40];
+  EXPECT_EQ(
+      tumblestat::DrawdownToolTip(report, static_cast<double>(point.percent) + 1e-6, c),
+      QString::fromStdString("A drawdown of " + tumblestat::PercentText(point.percent, 2, {}) +
+                             " or more: " + tumblestat::ChanceText(point.atLeast, {})));
+  const tumblestat::EquityPoint& at = report.equity[100];
+  const QStringList lines = tumblestat::EquityToolTip(report, at.trial + 0.3, c).split('\n');
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_EQ(lines[0], QStringLiteral("After %1 trials").arg(at.trial));
+  EXPECT_EQ(lines[3],
+            QString::fromStdString("50%: " + tumblestat::PercentText(at.balance[2] * 100, 2, {}) +
+                                   " of the start"));
 }
 
 struct Refusal {
