@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,17 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void NumericEdit::wheelEvent(QWheelEvent* event) {
+  // As over any spin box: each notch of the wheel one step.
+  const int notches = event->angleDelta().y() / 120;
+  if (notches == 0 || isReadOnly()) {
+    QLineEdit::wheelEvent(event);
+    return;
+  }
+  for (int i = 0; i < std::abs(notches); ++i) step(notches > 0 ? +1 : -1);
+  event->accept();
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {

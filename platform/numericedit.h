@@ -20,7 +20,8 @@ class SpinButton;
 //  - With a range (minimum != maximum) the text is clamped, and rewritten only
 //    if that changes the value, when focus moves to another control of the
 //    same window (unless clampOnLeave is off).
-//  - Up/Down keys and the spin button step by the increment and rewrite the text.
+//  - Up/Down keys, the mouse wheel and the spin button step by the increment
+//    and rewrite the text.
 //  - Only digits, signs and control characters may be typed; a real field
 //    also takes one decimal separator and one exponent mark. Anything else beeps.
 //  - Enter and Escape are left to the window (default and cancel buttons).
@@ -79,6 +80,7 @@ class NumericEdit : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -21,6 +21,7 @@
 #include "platform/atomicsave.h"
 #include "platform/errorbox.h"
 #include "platform/localeseparators.h"
+#include "platform/numericedit.h"
 #include "stats/longesttext.h"
 #include "stats/tables.h"
 #include "ui/ChartTheme.h"
@@ -67,8 +68,9 @@ DistributionWindow::DistributionWindow(QWidget* parent)
 
 DistributionWindow::~DistributionWindow() = default;
 
-long double DistributionWindow::RiskPercent() const {
-  return ui->eRisk->clampedValue();
+std::optional<long double> DistributionWindow::RiskPercent() const {
+  if (!ui->eRisk->inRange()) return std::nullopt;
+  return ui->eRisk->parsedValue();
 }
 
 void DistributionWindow::ShowSeries(const tumblestat::TrialSeries& series) {
@@ -131,20 +133,39 @@ void DistributionWindow::FitTableHeight() {
 }
 
 void DistributionWindow::eRiskChange() {
+  // A risk outside its range is refused where it shows, never replaced by
+  // the nearest one: the drawdown columns stay empty until it is mended.
+  tumblestat::NumericEdit* field = ui->eRisk;
+  const std::optional<long double> risk = RiskPercent();
+  const auto parsed = field->parsedValue();
+  const QString refusal =
+      risk     ? QString()
+      : parsed ? Text(tumblestat::OutsideRangeMessage("Risk per trial", *parsed,
+                                                      {field->minValue(), field->maxValue()}))
+               : QStringLiteral("Risk per trial: '%1' is not a number").arg(field->text());
+  field->setStyleSheet(risk ? QString() : QStringLiteral("border: 2px solid #d02020;"));
+  field->setToolTip(refusal);
   if (!run_) return;
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
-  const long double risk = RiskPercent();
+  // Two lines, so that the column is wide enough at the window's smallest.
   ui->tBounds->horizontalHeaderItem(1)->setText(
-      QStringLiteral("Drawdown at %1").arg(Text(tumblestat::GivenPercentText(risk, separators))));
+      risk ? QStringLiteral("Drawdown\nat %1")
+                 .arg(Text(tumblestat::GivenPercentText(*risk, separators)))
+           : QStringLiteral("Drawdown\n(risk refused)"));
   for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
     const std::int32_t L = run_->bound(level);
-    ui->tBounds->setItem(level, 1,
-                         new QTableWidgetItem(Text(tumblestat::PercentText(
-                             tumblestat::DrawdownPercent(L, risk), 2, separators))));
-    ui->tBounds->setItem(level, 2,
-                         new QTableWidgetItem(Text(tumblestat::PercentText(
-                             tumblestat::FixedStakeLoss(L, risk), 2, separators))));
+    QString drawdown, fixed;
+    if (risk) {
+      drawdown =
+          Text(tumblestat::PercentText(tumblestat::DrawdownPercent(L, *risk), 2, separators));
+      const long double loss = tumblestat::FixedStakeLoss(L, *risk);
+      fixed = Text(tumblestat::PercentText(loss, 2, separators));
+      if (loss >= 100) fixed += QStringLiteral(": all of it");
+    }
+    ui->tBounds->setItem(level, 1, new QTableWidgetItem(drawdown));
+    ui->tBounds->setItem(level, 2, new QTableWidgetItem(fixed));
   }
+  FitTableHeight();
 }
 
 void DistributionWindow::changeEvent(QEvent* event) {

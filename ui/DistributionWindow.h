@@ -61,7 +61,8 @@ class DistributionWindow : public QDialog {
   void ShowComputing(const tumblestat::TrialSeries& series);
   void ShowNothing(const QString& heading, const QString& why);
   QByteArray ChartImage(ChartFormat format);
-  long double RiskPercent() const;
+  // The risk typed, or nothing when it is outside the field's range.
+  std::optional<long double> RiskPercent() const;
   void FitTableHeight();
   void ShowBarToolTip(const QPointF& point, bool hovering);
 

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -189,8 +190,43 @@ TEST(DistributionWindowTable, RiskMovesOnlyTheDrawdownColumns) {
   EXPECT_EQ(Cell(window, 2, 2), "32.50%");
   EXPECT_EQ((QStringList{Cell(window, 0, 0), Cell(window, 4, 0)}), atMost);
   EXPECT_EQ(BarOutline(window), bars);
-  risk->setText("80");  // beyond the field's range: as the field will hold it
-  EXPECT_EQ(Cell(window, 2, 2), "650.00%");
+  risk->setText("50");  // a fixed stake that loses more than the whole balance says so
+  EXPECT_EQ(Cell(window, 2, 2), "650.00%: all of it");
+  auto* table = window.findChild<QTableWidget*>("tBounds");
+  EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Drawdown\nat 50.0%");
+  // Out of range is refused where it shows, not clamped: the field keeps
+  // what was typed, is marked, and the columns wait for a risk in range.
+  for (const char* typed : {"80", "0", "0.001", "x"}) {
+    risk->setText(typed);
+    EXPECT_EQ(Cell(window, 2, 1), "") << typed;
+    EXPECT_EQ(Cell(window, 2, 2), "") << typed;
+    EXPECT_EQ(risk->text(), typed);
+    EXPECT_FALSE(risk->styleSheet().isEmpty()) << typed;
+  }
+  EXPECT_EQ(risk->toolTip(), "Risk per trial: 'x' is not a number");
+  risk->setText("80");
+  EXPECT_EQ(risk->toolTip(), "Risk per trial 80 is outside the allowed range 0.1 to 50");
+  EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Drawdown\n(risk refused)");
+  risk->setText("0.1");  // the range's own end is inside it
+  EXPECT_EQ(Cell(window, 2, 2), "1.30%");
+  EXPECT_TRUE(risk->styleSheet().isEmpty());
+}
+
+// The mouse wheel over a numeric field steps it, as over any spin box.
+TEST(DistributionWindowTable, TheWheelStepsTheRisk) {
+  DistributionWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* risk = window.findChild<tumblestat::NumericEdit*>("eRisk");
+  const QPoint middle = risk->rect().center();
+  QWheelEvent up(middle, risk->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(risk, &up);
+  EXPECT_EQ(risk->text(), "1.5");
+  QWheelEvent down(middle, risk->mapToGlobal(middle), QPoint(), QPoint(0, -240), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(risk, &down);
+  EXPECT_EQ(risk->text(), "0.5");
 }
 
 class FollowingTheMainWindow : public testing::Test {

@@ -58,6 +58,20 @@ TEST_F(MainWindow, StartsWithTheInitialValuesAndAnEmptyReport) {
   EXPECT_EQ(QApplication::focusWidget(), field("eWinProb"));
 }
 
+// Made as small as it goes, every control is still there, whole.
+TEST_F(MainWindow, AtItsSmallestNoControlIsHidden) {
+  window.resize(100, 100);
+  QApplication::processEvents();
+  EXPECT_GE(window.width(), window.minimumWidth());
+  const QRect inside = window.rect();
+  for (const char* name : {"eWinProb", "eTrials", "eMin", "eMax", "bbOK", "bbPrint", "bbClose"}) {
+    auto* control = window.findChild<QWidget*>(name);
+    ASSERT_TRUE(control) << name;
+    const QRect place(control->mapTo(&window, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(inside.contains(place)) << name;
+  }
+}
+
 TEST_F(MainWindow, EnterInAnyFieldCalculatesAndKeepsTheFocus) {
   for (const char* name : {"eWinProb", "eTrials", "eMin", "eMax"}) {
     results()->clear();
