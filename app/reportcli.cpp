@@ -180,7 +180,8 @@ std::string ReportOutput(const QCommandLineParser& parser, Format format,
   }
   std::vector<StreakRow> rows;
   ComputeStreakRows(inputs, [&](const StreakRow& row) { rows.push_back(row); });
-  return format == Format::Csv ? StreakRowsCsv(rows) : StreakRowsJson(inputs, rows);
+  return format == Format::Csv ? StreakRowsCsv(inputs.series(), rows)
+                               : StreakRowsJson(inputs, rows);
 }
 
 void AddOptions(QCommandLineParser& parser) {

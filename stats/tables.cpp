@@ -20,6 +20,12 @@ std::string LevelKey(std::size_t level) {
   return ShortestText(static_cast<double>(LongestRun::kLevels[level]));
 }
 
+// "45,500,": the win percentage and the trial count, leading every row.
+std::string SeriesColumns(const TrialSeries& series) {
+  return ShortestText(static_cast<double>(series.winPercent())) + "," +
+         std::to_string(series.trials()) + ",";
+}
+
 }  // namespace
 
 std::string ShortestText(double value) {
@@ -28,10 +34,11 @@ std::string ShortestText(double value) {
   return error == std::errc{} ? std::string(text, end) : std::string("nan");
 }
 
-std::string StreakRowsCsv(const std::vector<StreakRow>& rows) {
-  std::string out = "run_length,expected_runs,expected_runs_rounded,p_at_least_one\n";
+std::string StreakRowsCsv(const TrialSeries& series, const std::vector<StreakRow>& rows) {
+  const std::string inputs = SeriesColumns(series);
+  std::string out = "win,trials,run_length,expected_runs,expected_runs_rounded,p_at_least_one\n";
   for (const StreakRow& row : rows) {
-    out += std::to_string(row.runLength) + "," + ShortestText(row.expected) + "," +
+    out += inputs + std::to_string(row.runLength) + "," + ShortestText(row.expected) + "," +
            std::to_string(row.expectedRounded) + "," + ShortestText(Fraction(row.probability)) +
            "\n";
   }
@@ -55,12 +62,13 @@ std::string StreakRowsJson(const CheckedStreakInputs& inputs, const std::vector<
 }
 
 std::string LongestRunCsv(const LongestRun& run, std::optional<long double> riskPercent) {
-  std::string out = "length,p_at_least,p_exactly";
+  const std::string inputs = SeriesColumns(run.series());
+  std::string out = "win,trials,length,p_at_least,p_exactly";
   if (riskPercent) out += ",drawdown_percent,fixed_stake_loss_percent";
   out += "\n";
   for (std::int64_t L = 1, end = run.ListedEnd(); L < end; ++L) {
-    out += std::to_string(L) + "," + ShortestText(static_cast<double>(run.AtLeast(L))) + "," +
-           ShortestText(static_cast<double>(run.Exactly(L)));
+    out += inputs + std::to_string(L) + "," + ShortestText(static_cast<double>(run.AtLeast(L))) +
+           "," + ShortestText(static_cast<double>(run.Exactly(L)));
     if (riskPercent) {
       out += "," + ShortestText(static_cast<double>(DrawdownPercent(L, *riskPercent))) + "," +
              ShortestText(static_cast<double>(FixedStakeLoss(L, *riskPercent)));

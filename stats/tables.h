@@ -16,11 +16,13 @@
 // the shortest digits that read back as the same double.
 namespace tumblestat {
 
-// run_length,expected_runs,expected_runs_rounded,p_at_least_one (a fraction).
-std::string StreakRowsCsv(const std::vector<StreakRow>& rows);
+// win,trials,run_length,expected_runs,expected_runs_rounded,p_at_least_one
+// (a fraction): every row carries the series' inputs, so that files of
+// several series can be put together and told apart.
+std::string StreakRowsCsv(const TrialSeries& series, const std::vector<StreakRow>& rows);
 std::string StreakRowsJson(const CheckedStreakInputs& inputs, const std::vector<StreakRow>& rows);
 
-// length,p_at_least,p_exactly, from L = 1 while p_at_least >= 1e-15.
+// win,trials,length,p_at_least,p_exactly, from L = 1 while p_at_least >= 1e-15.
 // With a risk per trial, what a run of each length costs too.
 std::string LongestRunCsv(const LongestRun& run, std::optional<long double> riskPercent = {});
 // The summary and the distribution; with a risk per trial, the drawdown at

@@ -205,7 +205,8 @@ DistributionWindow* TfrmMain::Distribution() const {
 }
 
 void TfrmMain::ExportCsv(const QString& fileName) {
-  SaveShowingFailure(fileName, QByteArray::fromStdString(StreakRowsCsv(rows_)));
+  if (!series_) return;
+  SaveShowingFailure(fileName, QByteArray::fromStdString(StreakRowsCsv(*series_, rows_)));
 }
 
 void TfrmMain::ExportCSV1Click() {

@@ -119,14 +119,14 @@ TEST(ReportCli, CsvWithRiskHasTheDrawdownColumns) {
       Report({"--longest", "--win", "45", "--trials", "500", "--risk", "1", "--format", "csv"});
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-            "length,p_at_least,p_exactly,drawdown_percent,fixed_stake_loss_percent");
-  const std::size_t row13 = csv.out.find("\n13,");
+            "win,trials,length,p_at_least,p_exactly,drawdown_percent,fixed_stake_loss_percent");
+  const std::size_t row13 = csv.out.find("\n45,500,13,");
   ASSERT_NE(row13, std::string::npos);
   const std::string line = csv.out.substr(row13 + 1, csv.out.find('\n', row13 + 1) - row13 - 1);
   const QStringList fields = QString::fromStdString(line).split(',');
-  ASSERT_EQ(fields.size(), 5);
-  EXPECT_NEAR(fields[3].toDouble(), 100 * (1 - std::pow(0.99, 13)), 1e-12);
-  EXPECT_EQ(fields[4], "13");
+  ASSERT_EQ(fields.size(), 7);
+  EXPECT_NEAR(fields[5].toDouble(), 100 * (1 - std::pow(0.99, 13)), 1e-12);
+  EXPECT_EQ(fields[6], "13");
 }
 
 TEST(ReportCli, LongestRunSummaryInTheLocalesNumbers) {
@@ -162,15 +162,15 @@ TEST(ReportCli, CsvAndJsonIgnoreTheLocale) {
   for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
     const CliResult csv = Report({"--format", "csv", "--min", "5", "--max", "6"}, locale);
     EXPECT_EQ(csv.out,
-              "run_length,expected_runs,expected_runs_rounded,p_at_least_one\n"
-              "5,156.203125,156,1\n6,78.09375,78,1\n");
+              "win,trials,run_length,expected_runs,expected_runs_rounded,p_at_least_one\n"
+              "50,10000,5,156.203125,156,1\n50,10000,6,78.09375,78,1\n");
     const CliResult json =
         Report({"--longest", "--win", "45", "--trials", "500", "--format", "json"}, locale);
     EXPECT_EQ(json.exitCode, 0) << json.err;
     EXPECT_NE(json.out.find("\"mean\": 9.528507035"), std::string::npos) << json.out;
     const CliResult longestCsv =
         Report({"--longest", "--win", "45", "--trials", "500", "--format", "csv"}, locale);
-    EXPECT_EQ(longestCsv.out.substr(0, 29), "length,p_at_least,p_exactly\n1");
+    EXPECT_EQ(longestCsv.out.substr(0, 48), "win,trials,length,p_at_least,p_exactly\n45,500,1,");
   }
 }
 

@@ -144,7 +144,7 @@ TEST_P(RareRuns, ReportAndLongestRunAgreeWithTheTruth) {
   const LongestRun run = LongestRun::Compute(TrialSeries::Checked(c.win, c.trials));
   EXPECT_TRUE(Close(c.truth, run.AtLeast(c.length), 1e-12L));
   // And so does the CSV, as printed.
-  const std::string csv = StreakRowsCsv(rows);
+  const std::string csv = StreakRowsCsv(TrialSeries::Checked(c.win, c.trials), rows);
   const std::string last = csv.substr(csv.rfind(',') + 1);
   EXPECT_TRUE(Close(c.truth, std::strtold(last.c_str(), nullptr), 1e-12L)) << csv;
 }

@@ -42,19 +42,21 @@ TEST(Tables, ShortestTextReadsBackAsTheSameDouble) {
 TEST(Tables, ReportRowsAsCsvAndJson) {
   const auto inputs = CheckedStreakInputs::From({50, 10000, 5, 20});
   const auto rows = Rows(inputs);
-  const auto cells = Cells(StreakRowsCsv(rows));
+  const auto cells = Cells(StreakRowsCsv(inputs.series(), rows));
   ASSERT_EQ(cells.size(), rows.size() + 1);
-  EXPECT_EQ(cells[0], (std::vector<std::string>{"run_length", "expected_runs",
+  EXPECT_EQ(cells[0], (std::vector<std::string>{"win", "trials", "run_length", "expected_runs",
                                                 "expected_runs_rounded", "p_at_least_one"}));
-  EXPECT_EQ(cells[1], (std::vector<std::string>{"5", "156.203125", "156", "1"}));
+  EXPECT_EQ(cells[1], (std::vector<std::string>{"50", "10000", "5", "156.203125", "156", "1"}));
   const auto json = nlohmann::json::parse(StreakRowsJson(inputs, rows));
   EXPECT_EQ(json["trials"], 10000);
   ASSERT_EQ(json["rows"].size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(std::stoi(cells[i + 1][0]), rows[i].runLength);
-    EXPECT_EQ(std::stod(cells[i + 1][1]), rows[i].expected);
-    EXPECT_EQ(std::stoll(cells[i + 1][2]), rows[i].expectedRounded);
-    EXPECT_EQ(std::stod(cells[i + 1][3]), static_cast<double>(rows[i].probability / 100));
+    EXPECT_EQ(cells[i + 1][0], "50");
+    EXPECT_EQ(cells[i + 1][1], "10000");
+    EXPECT_EQ(std::stoi(cells[i + 1][2]), rows[i].runLength);
+    EXPECT_EQ(std::stod(cells[i + 1][3]), rows[i].expected);
+    EXPECT_EQ(std::stoll(cells[i + 1][4]), rows[i].expectedRounded);
+    EXPECT_EQ(std::stod(cells[i + 1][5]), static_cast<double>(rows[i].probability / 100));
     EXPECT_EQ(json["rows"][i]["run_length"], rows[i].runLength);
     EXPECT_EQ(json["rows"][i]["expected_runs"].get<double>(), rows[i].expected);
     EXPECT_EQ(json["rows"][i]["p_at_least_one"].get<double>(),
@@ -65,7 +67,10 @@ TEST(Tables, ReportRowsAsCsvAndJson) {
 TEST(Tables, LongestRunAsCsvAndJson) {
   const LongestRun run = LongestRun::Compute(TrialSeries::Checked(45, 500));
   const auto cells = Cells(LongestRunCsv(run));
-  EXPECT_EQ(cells[0], (std::vector<std::string>{"length", "p_at_least", "p_exactly"}));
+  EXPECT_EQ(cells[0],
+            (std::vector<std::string>{"win", "trials", "length", "p_at_least", "p_exactly"}));
+  EXPECT_EQ(cells[1][0], "45");
+  EXPECT_EQ(cells[1][1], "500");
   const auto json = nlohmann::json::parse(LongestRunJson(run, 1.0L));
   EXPECT_EQ(json["win"].get<double>(), 45.0);
   EXPECT_EQ(json["trials"], 500);
@@ -88,7 +93,8 @@ TEST(Tables, LongestRunAsCsvAndJson) {
     EXPECT_EQ(distribution[i]["length"], L);
     EXPECT_EQ(distribution[i]["p_at_least"].get<double>(), static_cast<double>(run.AtLeast(L)));
     EXPECT_EQ(distribution[i]["p_exactly"].get<double>(), static_cast<double>(run.Exactly(L)));
-    EXPECT_EQ(std::stod(cells[i + 1][1]), static_cast<double>(run.AtLeast(L)));
+    EXPECT_EQ(std::stoll(cells[i + 1][2]), L);
+    EXPECT_EQ(std::stod(cells[i + 1][3]), static_cast<double>(run.AtLeast(L)));
     EXPECT_GE(run.AtLeast(L), 1e-15L);
   }
   EXPECT_LT(run.AtLeast(static_cast<std::int64_t>(distribution.size()) + 1), 1e-15L);

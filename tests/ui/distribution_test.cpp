@@ -495,17 +495,20 @@ TEST_F(FollowingTheMainWindow, ExportCsvWaitsForAReportAndReadsBackInLibreOffice
                                 [&](const tumblestat::StreakRow& row) { rows.push_back(row); });
   QFile written(path);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(written.readAll().toStdString(), tumblestat::StreakRowsCsv(rows));  // the CLI's routine
+  EXPECT_EQ(written.readAll().toStdString(),
+            tumblestat::StreakRowsCsv(TrialSeries::Checked(50, 10000), rows));  // the CLI's routine
 
   const auto read = ReadCsvWithLibreOffice(path);
   ASSERT_EQ(read.size(), rows.size() + 1);
-  EXPECT_EQ(read[0], (QStringList{"run_length", "expected_runs", "expected_runs_rounded",
-                                  "p_at_least_one"}));
+  EXPECT_EQ(read[0], (QStringList{"win", "trials", "run_length", "expected_runs",
+                                  "expected_runs_rounded", "p_at_least_one"}));
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(read[i + 1][0].toInt(), rows[i].runLength);
-    EXPECT_NEAR(read[i + 1][1].toDouble(), rows[i].expected, 1e-14 * rows[i].expected);
-    EXPECT_EQ(read[i + 1][2].toLongLong(), rows[i].expectedRounded);
-    EXPECT_NEAR(read[i + 1][3].toDouble(), double(rows[i].probability / 100), 1e-14);
+    EXPECT_EQ(read[i + 1][0].toDouble(), 50);
+    EXPECT_EQ(read[i + 1][1].toInt(), 10000);
+    EXPECT_EQ(read[i + 1][2].toInt(), rows[i].runLength);
+    EXPECT_NEAR(read[i + 1][3].toDouble(), rows[i].expected, 1e-14 * rows[i].expected);
+    EXPECT_EQ(read[i + 1][4].toLongLong(), rows[i].expectedRounded);
+    EXPECT_NEAR(read[i + 1][5].toDouble(), double(rows[i].probability / 100), 1e-14);
   }
 }
 
