@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QSvgGenerator>
 #include <QToolTip>
 
@@ -187,25 +187,52 @@ void DistributionWindow::ShowBarToolTip(const QPointF& point, bool hovering) {
                      ui->chartView);
 }
 
+// The heading and the moments as a title over the chart, drawn into the
+// picture itself, so that a saved chart says what it shows.
+int DistributionWindow::TitleHeight() const {
+  return QFontMetrics(font()).lineSpacing() * 2 + 8;
+}
+
+void DistributionWindow::PaintChart(QPainter& painter, const QSize& size) {
+  const int title = TitleHeight();
+  painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Window));
+  painter.setPen(palette().color(QPalette::WindowText));
+  QFont bold = font();
+  bold.setBold(true);
+  const int line = QFontMetrics(font()).lineSpacing();
+  painter.setFont(bold);
+  painter.drawText(QRect(8, 4, size.width() - 16, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   ui->lHeading->text());
+  painter.setFont(font());
+  painter.drawText(QRect(8, 4 + line, size.width() - 16, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   ui->lMoments->text());
+  ui->chartView->render(&painter, QRectF(0, title, size.width(), size.height() - title));
+}
+
 QByteArray DistributionWindow::ChartImage(ChartFormat format) {
-  QChart* chart = ui->chartView->chart();
-  const QString title = ui->lHeading->text() + QStringLiteral("<br>") + ui->lMoments->text();
-  chart->setTitle(title);
-  const auto untitle = qScopeGuard([chart] { chart->setTitle(QString()); });
+  const QSize size = ui->chartView->size() + QSize(0, TitleHeight());
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   if (format == ChartFormat::Svg) {
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
-    svg.setSize(ui->chartView->size());
+    svg.setSize(size);
     svg.setResolution(96);  // shown at its own size on a screen of 96 dots to the inch
-    svg.setViewBox(QRect(QPoint(0, 0), ui->chartView->size()));
+    svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(ui->lHeading->text());
     svg.setDescription(ui->lMoments->text());
     QPainter painter(&svg);
-    ui->chartView->render(&painter);
+    PaintChart(painter, size);
   } else {
-    ui->chartView->grab().save(&buffer, "PNG");
+    // At the screen's pixel density, as crisp as on screen.
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintChart(painter, size);
+    painter.end();
+    image.save(&buffer, "PNG");
   }
   return buffer.data();
 }

@@ -48,7 +48,8 @@ class DistributionWindow : public QDialog {
   // Puts the summary and the distribution on the clipboard.
   void bbCopyClick();
 
-  // The chart as an image, the summary as its title; throws SaveError.
+  // The chart as an image under a title with the heading and the moments;
+  // throws SaveError.
   void SaveChart(const QString& fileName, ChartFormat format);
   // The summary, then one tab-separated line per length.
   QString ClipboardText() const;
@@ -61,6 +62,8 @@ class DistributionWindow : public QDialog {
   void ShowComputing(const tumblestat::TrialSeries& series);
   void ShowNothing(const QString& heading, const QString& why);
   QByteArray ChartImage(ChartFormat format);
+  int TitleHeight() const;
+  void PaintChart(QPainter& painter, const QSize& size);
   // The risk typed, or nothing when it is outside the field's range.
   std::optional<long double> RiskPercent() const;
   void FitTableHeight();

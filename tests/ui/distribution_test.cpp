@@ -387,14 +387,18 @@ TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {
 
   window.SaveChart(dir.filePath("chart.png"), DistributionWindow::ChartFormat::Png);
   const QImage png(dir.filePath("chart.png"));
-  EXPECT_EQ(png.size(), chart * window.devicePixelRatio())
-      << png.width() << "x" << png.height() << " for " << chart.width() << "x" << chart.height()
-      << " at " << window.devicePixelRatio();
+  EXPECT_EQ(png.width(), chart.width() * window.devicePixelRatio());
+  EXPECT_GT(png.height(), chart.height() * window.devicePixelRatio());  // and its title line
   window.SaveChart(dir.filePath("chart.svg"), DistributionWindow::ChartFormat::Svg);
   QSvgRenderer svg(dir.filePath("chart.svg"));
   EXPECT_TRUE(svg.isValid());
-  EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), chart));
-  EXPECT_TRUE(ChartOf(window)->title().isEmpty());  // the title was for the file only
+  EXPECT_EQ(svg.viewBox().width(), chart.width());
+  QFile svgFile(dir.filePath("chart.svg"));
+  ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+  const QString svgText = QString::fromUtf8(svgFile.readAll());
+  // The heading is drawn in the picture, not only named in its metadata.
+  EXPECT_GE(svgText.count("Longest losing run in 500 trials"), 2);
+  EXPECT_TRUE(svgText.contains("Mean 9.53"));
 
   window.bbCopyClick();
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
