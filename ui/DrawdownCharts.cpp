@@ -55,6 +55,9 @@ QAreaSeries* Band(const DrawdownReport& report, std::size_t lower, std::size_t u
     high->append(point.trial, static_cast<double>(point.balance[upper] * 100));
   }
   auto* band = new QAreaSeries(high, low);
+  // The area draws its edges but does not own them.
+  high->setParent(band);
+  low->setParent(band);
   band->setName(name);
   band->setColor(colour);
   band->setBorderColor(Qt::transparent);
