@@ -4,16 +4,11 @@
 #include "ui/DistributionWindow.h"
 
 #include <QAreaSeries>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <QToolTip>
 
 #include <cmath>
@@ -24,10 +19,9 @@
 #include "platform/numericedit.h"
 #include "stats/longesttext.h"
 #include "stats/tables.h"
+#include "ui/ChartExport.h"
 #include "ui/ChartTheme.h"
 #include "ui/DistributionChart.h"
-#include "ui/SaveDialog.h"
-#include "ui/SaveToFile.h"
 #include "ui_DistributionWindow.h"
 
 using tumblestat::LongestRun;
@@ -211,30 +205,9 @@ void DistributionWindow::PaintChart(QPainter& painter, const QSize& size) {
 
 QByteArray DistributionWindow::ChartImage(ChartFormat format) {
   const QSize size = ui->chartView->size() + QSize(0, TitleHeight());
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  if (format == ChartFormat::Svg) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setResolution(96);  // shown at its own size on a screen of 96 dots to the inch
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(ui->lHeading->text());
-    svg.setDescription(ui->lMoments->text());
-    QPainter painter(&svg);
-    PaintChart(painter, size);
-  } else {
-    // At the screen's pixel density, as crisp as on screen.
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    PaintChart(painter, size);
-    painter.end();
-    image.save(&buffer, "PNG");
-  }
-  return buffer.data();
+  return tumblestat::ChartPicture(format, size, devicePixelRatioF(), ui->lHeading->text(),
+                                  ui->lMoments->text(),
+                                  [&](QPainter& painter) { PaintChart(painter, size); });
 }
 
 void DistributionWindow::SaveChart(const QString& fileName, ChartFormat format) {
@@ -242,18 +215,8 @@ void DistributionWindow::SaveChart(const QString& fileName, ChartFormat format) 
 }
 
 void DistributionWindow::bbSaveChartClick() {
-  const QString png = QStringLiteral("png"), svg = QStringLiteral("svg");
-  const QList<SaveFileType> types = {{QStringLiteral("PNG image"), png},
-                                     {QStringLiteral("SVG image"), svg}};
-  const SaveChoice choice = AskSaveFileName(
-      this, QStringLiteral("Save Chart"),
-      QDir(DefaultSaveFolder()).filePath(QStringLiteral("Longest losing run.png")), types);
-  if (choice.fileName.isEmpty()) return;
-  // The format follows the name's suffix where it names one, else the filter.
-  QString suffix = QFileInfo(choice.fileName).suffix().toLower();
-  if (suffix != png && suffix != svg) suffix = types[choice.type].suffix;
-  SaveShowingFailure(choice.fileName,
-                     ChartImage(suffix == svg ? ChartFormat::Svg : ChartFormat::Png));
+  tumblestat::SaveChartAs(this, QStringLiteral("Longest losing run.png"),
+                          [this](ChartFormat format) { return ChartImage(format); });
 }
 
 QString DistributionWindow::ClipboardText() const {

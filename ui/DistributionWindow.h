@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "stats/longestrun.h"
+#include "ui/ChartExport.h"
 #include "ui/LatestJob.h"
 
 namespace Ui {
@@ -23,7 +24,7 @@ class DistributionWindow : public QDialog {
   Q_OBJECT
 
  public:
-  enum class ChartFormat { Png, Svg };
+  using ChartFormat = tumblestat::ChartFormat;
 
   explicit DistributionWindow(QWidget* parent = nullptr);
   ~DistributionWindow() override;

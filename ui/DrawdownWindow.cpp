@@ -4,18 +4,14 @@
 #include "ui/DrawdownWindow.h"
 
 #include <QAreaSeries>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QImage>
 #include <QLineSeries>
 #include <QPainter>
 #include <QStyle>
-#include <QSvgGenerator>
 #include <QToolTip>
 
 #include <cmath>
@@ -28,6 +24,7 @@
 #include "stats/longesttext.h"
 #include "stats/maxdrawdown.h"
 #include "stats/tables.h"
+#include "ui/ChartExport.h"
 #include "ui/ChartTheme.h"
 #include "ui/DrawdownCharts.h"
 #include "ui/SaveDialog.h"
@@ -348,33 +345,13 @@ void DrawdownWindow::PaintCharts(QPainter& painter, const QSize& size) {
 }
 
 QByteArray DrawdownWindow::ChartImage(ChartFormat format) {
-  const QFontMetrics metrics(font());
-  const QSize size(
-      ui->cvEquity->width() + ui->cvDrawdown->width(),
-      metrics.height() * 2 + std::max(ui->cvEquity->height(), ui->cvDrawdown->height()));
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  if (format == ChartFormat::Svg) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setResolution(96);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(Text(DrawdownInputsLine(figures_->inputs, tumblestat::SeparatorsOf(locale()))));
-    QPainter painter(&svg);
-    PaintCharts(painter, size);
-  } else {
-    // At the screen's pixel density, so that it is as crisp as on screen.
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    PaintCharts(painter, size);
-    painter.end();
-    image.save(&buffer, "PNG");
-  }
-  return buffer.data();
+  const QSize size(ui->cvEquity->width() + ui->cvDrawdown->width(),
+                   QFontMetrics(font()).height() * 2 +
+                       std::max(ui->cvEquity->height(), ui->cvDrawdown->height()));
+  const QString inputs =
+      Text(DrawdownInputsLine(figures_->inputs, tumblestat::SeparatorsOf(locale())));
+  return tumblestat::ChartPicture(format, size, devicePixelRatioF(), inputs, QString(),
+                                  [&](QPainter& painter) { PaintCharts(painter, size); });
 }
 
 void DrawdownWindow::SaveChart(const QString& fileName, ChartFormat format) {
@@ -383,18 +360,8 @@ void DrawdownWindow::SaveChart(const QString& fileName, ChartFormat format) {
 
 void DrawdownWindow::bbSaveChartClick() {
   if (!figures_) return;
-  const QString png = QStringLiteral("png"), svg = QStringLiteral("svg");
-  const QList<SaveFileType> types = {{QStringLiteral("PNG image"), png},
-                                     {QStringLiteral("SVG image"), svg}};
-  const SaveChoice choice =
-      AskSaveFileName(this, QStringLiteral("Save Chart"),
-                      QDir(DefaultSaveFolder()).filePath(QStringLiteral("Drawdown.png")), types);
-  if (choice.fileName.isEmpty()) return;
-  // The format follows the name's suffix where it names one, else the filter.
-  QString suffix = QFileInfo(choice.fileName).suffix().toLower();
-  if (suffix != png && suffix != svg) suffix = types[choice.type].suffix;
-  SaveShowingFailure(choice.fileName,
-                     ChartImage(suffix == svg ? ChartFormat::Svg : ChartFormat::Png));
+  tumblestat::SaveChartAs(this, QStringLiteral("Drawdown.png"),
+                          [this](ChartFormat format) { return ChartImage(format); });
 }
 
 QString DrawdownWindow::ClipboardText() const {

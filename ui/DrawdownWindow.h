@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stats/drawdown.h"
+#include "ui/ChartExport.h"
 #include "ui/LatestJob.h"
 
 namespace Ui {
@@ -39,7 +40,7 @@ class DrawdownWindow : public QDialog {
   Q_OBJECT
 
  public:
-  enum class ChartFormat { Png, Svg };
+  using ChartFormat = tumblestat::ChartFormat;
 
   explicit DrawdownWindow(QWidget* parent = nullptr);
   ~DrawdownWindow() override;
