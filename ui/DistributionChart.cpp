@@ -190,13 +190,19 @@ void FitDistributionChart(QChart& chart, const LongestRun& run, const QLocale& l
   qreal widest = 0;
   for (const Mark& mark : all) widest = std::max(widest, metrics.horizontalAdvance(full(mark)));
   const bool spacious = room >= widest + kLabelGap;
+  // Every mark keeps its own line at its own length; one without room for
+  // its text lends it to the label before it and takes a blank one (blanks
+  // of different lengths, as a category axis needs its labels to differ).
   std::vector<std::pair<const Mark*, QString>> labels;  // where, and what it says
+  std::size_t named = 0;                                // the label that last took text
   for (const Mark& mark : all) {
     const QString text = spacious ? full(mark) : mark.names;
-    if (!labels.empty() && x(mark) - x(*labels.back().first) <
-                               metrics.horizontalAdvance(labels.back().second) + kLabelGap) {
-      labels.back().second += QStringLiteral(", ") + text;
+    if (!labels.empty() && x(mark) - x(*labels[named].first) <
+                               metrics.horizontalAdvance(labels[named].second) + kLabelGap) {
+      labels[named].second += QStringLiteral(", ") + text;
+      labels.emplace_back(&mark, QString(static_cast<qsizetype>(labels.size()), QChar(0x200B)));
     } else {
+      named = labels.size();
       labels.emplace_back(&mark, text);
     }
   }

@@ -169,6 +169,32 @@ TEST(DistributionChart, BoundMarkersStandAtTheirLengths) {
       << marks->categoriesLabels().join(", ").toStdString();
 }
 
+// At the smallest width, W 50 over 10000 trials puts the 95 % and 99 %
+// bounds two lengths apart: they share a label, but each keeps its line at
+// its own length.
+TEST(DistributionChart, MarksThatShareALabelStayAtTheirLengths) {
+  DistributionWindow window;
+  window.show();
+  ShowAndSettle(window, TrialSeries::Checked(50, 10000));
+  window.resize(window.minimumSize());
+  QCategoryAxis* marks = nullptr;
+  for (QAbstractAxis* axis : ChartOf(window)->axes(Qt::Horizontal)) {
+    if (auto* category = qobject_cast<QCategoryAxis*>(axis)) marks = category;
+  }
+  ASSERT_TRUE(marks);
+  const LongestRun& run = *window.Run();
+  const auto shared = [&] {
+    const QStringList now = marks->categoriesLabels();
+    return std::any_of(now.begin(), now.end(), [](const QString& l) { return l.contains(", "); });
+  };
+  ASSERT_TRUE(QTest::qWaitFor(shared, 5000)) << marks->categoriesLabels().join(" | ").toStdString();
+  std::vector<qreal> where;
+  for (const QString& label : marks->categoriesLabels()) where.push_back(marks->endValue(label));
+  EXPECT_EQ(where,
+            (std::vector<qreal>{static_cast<qreal>(run.bound(0)), static_cast<qreal>(run.bound(2)),
+                                static_cast<qreal>(run.bound(3))}));
+}
+
 TEST(DistributionChart, TooltipGivesLengthAndBothChances) {
   const LongestRun run = LongestRun::Compute(TrialSeries::Checked(45, 500));
   const QString tip = tumblestat::BarToolTip(run, 9, QLocale::c());
