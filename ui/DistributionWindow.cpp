@@ -22,6 +22,7 @@
 #include "ui/ChartExport.h"
 #include "ui/ChartTheme.h"
 #include "ui/DistributionChart.h"
+#include "ui/FieldRefusal.h"
 #include "ui_DistributionWindow.h"
 
 using tumblestat::LongestRun;
@@ -129,16 +130,9 @@ void DistributionWindow::FitTableHeight() {
 void DistributionWindow::eRiskChange() {
   // A risk outside its range is refused where it shows, never replaced by
   // the nearest one: the drawdown columns stay empty until it is mended.
-  tumblestat::NumericEdit* field = ui->eRisk;
   const std::optional<long double> risk = RiskPercent();
-  const auto parsed = field->parsedValue();
-  const QString refusal =
-      risk     ? QString()
-      : parsed ? Text(tumblestat::OutsideRangeMessage("Risk per trial", *parsed,
-                                                      {field->minValue(), field->maxValue()}))
-               : QStringLiteral("Risk per trial: '%1' is not a number").arg(field->text());
-  field->setStyleSheet(risk ? QString() : QStringLiteral("border: 2px solid #d02020;"));
-  field->setToolTip(refusal);
+  tumblestat::MarkRefused(*ui->eRisk, !risk);
+  ui->eRisk->setToolTip(tumblestat::RefusalOf(*ui->eRisk, "Risk per trial"));
   if (!run_) return;
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
   // Two lines, so that the column is wide enough at the window's smallest.

@@ -27,6 +27,7 @@
 #include "ui/ChartExport.h"
 #include "ui/ChartTheme.h"
 #include "ui/DrawdownCharts.h"
+#include "ui/FieldRefusal.h"
 #include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
 #include "ui_DrawdownWindow.h"
@@ -154,7 +155,7 @@ void DrawdownWindow::eInputChange() {
 }
 
 void DrawdownWindow::MarkField(NumericEdit* field, bool refused) {
-  field->setStyleSheet(refused ? QStringLiteral("border: 2px solid #d02020;") : QString());
+  tumblestat::MarkRefused(*field, refused);
   field->setToolTip(refused ? QStringLiteral("Refused: see the message below") : QString());
 }
 
@@ -170,14 +171,9 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
       {ui->ePayoff, "Payoff ratio"}, {ui->eRisk, "Risk per trial"}, {ui->eLimit, "Loss limit"}};
   QString refusal;
   for (const Field& field : fields) {
-    const bool refused = !field.edit->inRange();
-    MarkField(field.edit, refused);
-    if (!refused || !refusal.isEmpty()) continue;
-    const auto value = field.edit->parsedValue();
-    refusal = value ? Text(tumblestat::OutsideRangeMessage(
-                          field.name, *value, {field.edit->minValue(), field.edit->maxValue()}))
-                    : QStringLiteral("%1: '%2' is not a number")
-                          .arg(QLatin1String(field.name), field.edit->text());
+    const QString why = tumblestat::RefusalOf(*field.edit, field.name);
+    MarkField(field.edit, !why.isEmpty());
+    if (refusal.isEmpty()) refusal = why;
   }
   if (!refusal.isEmpty()) {
     ShowNothing(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(refusal));
