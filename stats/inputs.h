@@ -64,6 +64,8 @@ class TrialSeries {
   long double p() const { return p_; }
   long double q() const { return q_; }
 
+  friend bool operator==(const TrialSeries&, const TrialSeries&) = default;
+
  private:
   TrialSeries() = default;
   long double winPercent_ = 0;

@@ -22,13 +22,17 @@ std::string StreakRowLine(const StreakRow& row, const Separators& separators) {
          FormatText(kProbabilityFormat, {row.probability}, separators) + "%";
 }
 
+std::string StreakReportHeading(const TrialSeries& series, const Separators& separators) {
+  return FormatText(kHeading, {series.winPercent(), static_cast<long double>(series.trials())},
+                    separators);
+}
+
 void BuildStreakReport(const CheckedStreakInputs& inputs, const Separators& separators,
                        const LineSink& onLine, const std::function<void(const StreakRow&)>& onRow) {
   const TrialSeries& series = inputs.series();
   onLine(std::string(ProductName));
   onLine("");
-  onLine(FormatText(kHeading, {series.winPercent(), static_cast<long double>(series.trials())},
-                    separators));
+  onLine(StreakReportHeading(series, separators));
   onLine("");
   ComputeStreakRows(inputs, [&](const StreakRow& row) {
     if (onRow) onRow(row);

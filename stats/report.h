@@ -21,6 +21,9 @@ void BuildStreakReport(const CheckedStreakInputs& inputs, const Separators& sepa
                        const LineSink& onLine,
                        const std::function<void(const StreakRow&)>& onRow = {});
 
+// "For a Win % of 50.0% over 10,000 trials, the expected LLS are ..."
+std::string StreakReportHeading(const TrialSeries& series, const Separators& separators);
+
 // The line for one row, e.g. "Exp # of LS of length   5 is 156  Prob of one or more LS is 100.00%".
 std::string StreakRowLine(const StreakRow& row, const Separators& separators);
 

@@ -23,6 +23,7 @@
 #include "ui/ChartTheme.h"
 #include "ui/DistributionChart.h"
 #include "ui/FieldRefusal.h"
+#include "ui/ReportSections.h"
 #include "ui_DistributionWindow.h"
 
 using tumblestat::LongestRun;
@@ -57,6 +58,8 @@ DistributionWindow::DistributionWindow(QWidget* parent)
           [this] { tumblestat::RunGuarded([this] { eRiskChange(); }); });
   connect(ui->bbSaveChart, &QPushButton::clicked, this,
           [this] { tumblestat::RunGuarded([this] { bbSaveChartClick(); }); });
+  connect(ui->bbPrint, &QPushButton::clicked, this,
+          [this] { tumblestat::RunGuarded([this] { bbPrintClick(); }); });
   connect(ui->bbCopy, &QPushButton::clicked, this,
           [this] { tumblestat::RunGuarded([this] { bbCopyClick(); }); });
 }
@@ -94,8 +97,7 @@ void DistributionWindow::Display(LongestRun run) {
     }
   }
   ui->stChart->setCurrentWidget(ui->chartView);
-  ui->bbSaveChart->setEnabled(true);
-  ui->bbCopy->setEnabled(true);
+  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy}) button->setEnabled(true);
 }
 
 // The new series' heading over an empty summary, so nothing of the old
@@ -117,8 +119,7 @@ void DistributionWindow::ShowNothing(const QString& heading, const QString& why)
   ui->tBounds->clearContents();
   ui->lProblem->setText(why);
   ui->stChart->setCurrentWidget(ui->lProblem);
-  ui->bbSaveChart->setEnabled(false);
-  ui->bbCopy->setEnabled(false);
+  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy}) button->setEnabled(false);
 }
 
 void DistributionWindow::FitTableHeight() {
@@ -211,6 +212,16 @@ void DistributionWindow::SaveChart(const QString& fileName, ChartFormat format) 
 void DistributionWindow::bbSaveChartClick() {
   tumblestat::SaveChartAs(this, QStringLiteral("Longest losing run.png"),
                           [this](ChartFormat format) { return ChartImage(format); });
+}
+
+tumblestat::PrintedReport DistributionWindow::ChartToPrint() const {
+  tumblestat::PrintedReport report = tumblestat::TitledReport(QStringLiteral("longest losing run"));
+  if (run_) report.sections << tumblestat::LongestRunSection(*run_, RiskPercent(), locale());
+  return report;
+}
+
+void DistributionWindow::bbPrintClick() {
+  if (run_) tumblestat::PrintWithDialog(this, ChartToPrint());
 }
 
 QString DistributionWindow::ClipboardText() const {

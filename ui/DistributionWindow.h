@@ -12,6 +12,7 @@
 #include "stats/longestrun.h"
 #include "ui/ChartExport.h"
 #include "ui/LatestJob.h"
+#include "ui/PrintedReport.h"
 
 namespace Ui {
 class DistributionWindow;
@@ -36,6 +37,8 @@ class DistributionWindow : public QDialog {
   // Shows why there is nothing to show, in place of the chart.
   void ShowProblem(const QString& message);
   const tumblestat::LongestRun* Run() const { return run_ ? &*run_ : nullptr; }
+  // The risk typed, or nothing when it is outside the field's range.
+  std::optional<long double> RiskPercent() const;
   // No computation is running, not even one that was asked to stop.
   bool Idle() const { return job_.Idle(); }
   // How long ShowSeries waits for a result before it shows the busy state.
@@ -46,12 +49,16 @@ class DistributionWindow : public QDialog {
   void eRiskChange();
   // Asks for a file name and a format, then saves the chart.
   void bbSaveChartClick();
+  // Prints the summary and the chart through a print dialog.
+  void bbPrintClick();
   // Puts the summary and the distribution on the clipboard.
   void bbCopyClick();
 
   // The chart as an image under a title with the heading and the moments;
   // throws SaveError.
   void SaveChart(const QString& fileName, ChartFormat format);
+  // What Print... prints: the summary and the chart, or nothing to show.
+  tumblestat::PrintedReport ChartToPrint() const;
   // The summary, then one tab-separated line per length.
   QString ClipboardText() const;
 
@@ -65,8 +72,6 @@ class DistributionWindow : public QDialog {
   QByteArray ChartImage(ChartFormat format);
   int TitleHeight() const;
   void PaintChart(QPainter& painter, const QSize& size);
-  // The risk typed, or nothing when it is outside the field's range.
-  std::optional<long double> RiskPercent() const;
   void FitTableHeight();
   void ShowBarToolTip(const QPointF& point, bool hovering);
 

@@ -28,6 +28,7 @@
 #include "ui/ChartTheme.h"
 #include "ui/DrawdownCharts.h"
 #include "ui/FieldRefusal.h"
+#include "ui/ReportSections.h"
 #include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
 #include "ui_DrawdownWindow.h"
@@ -106,6 +107,8 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
           [this] { tumblestat::RunGuarded([this] { cbLogScaleClick(); }); });
   connect(ui->bbSaveChart, &QPushButton::clicked, this,
           [this] { tumblestat::RunGuarded([this] { bbSaveChartClick(); }); });
+  connect(ui->bbPrint, &QPushButton::clicked, this,
+          [this] { tumblestat::RunGuarded([this] { bbPrintClick(); }); });
   connect(ui->bbCopy, &QPushButton::clicked, this,
           [this] { tumblestat::RunGuarded([this] { bbCopyClick(); }); });
   connect(ui->bbExportCsv, &QPushButton::clicked, this,
@@ -144,7 +147,7 @@ void DrawdownWindow::eInputChange() {
   job_.Cancel();
   figures_.reset();
   ui->pgFigures->setEnabled(false);
-  for (QPushButton* button : {ui->bbSaveChart, ui->bbCopy, ui->bbExportCsv}) {
+  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy, ui->bbExportCsv}) {
     button->setEnabled(false);
   }
   if (inputDelay_.interval() == 0) {
@@ -220,7 +223,7 @@ void DrawdownWindow::ShowComputing(const CheckedDrawdownInputs& inputs) {
   ui->bbCancel->hide();
   busyDelay_.start();
   ui->stFigures->setCurrentWidget(ui->pgBusy);
-  for (QPushButton* button : {ui->bbSaveChart, ui->bbCopy, ui->bbExportCsv}) {
+  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy, ui->bbExportCsv}) {
     button->setEnabled(false);
   }
 }
@@ -239,7 +242,7 @@ void DrawdownWindow::ShowNothing(const QString& heading, const QString& why) {
   ui->lHeading->setText(heading);
   ui->lProblem->setText(why);
   ui->stFigures->setCurrentWidget(ui->lProblem);
-  for (QPushButton* button : {ui->bbSaveChart, ui->bbCopy, ui->bbExportCsv}) {
+  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy, ui->bbExportCsv}) {
     button->setEnabled(false);
   }
 }
@@ -275,14 +278,18 @@ void DrawdownWindow::Display(DrawdownFigures figures) {
   FillCharts();
   ui->pgFigures->setEnabled(true);
   ui->stFigures->setCurrentWidget(ui->pgFigures);
-  for (QPushButton* button : {ui->bbSaveChart, ui->bbCopy, ui->bbExportCsv}) {
+  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy, ui->bbExportCsv}) {
     button->setEnabled(true);
   }
 }
 
+bool DrawdownWindow::LogScale() const {
+  return ui->cbLogScale->isChecked() && ui->cbLogScale->isEnabled();
+}
+
 void DrawdownWindow::FillCharts() {
   if (!figures_) return;
-  const bool logScale = ui->cbLogScale->isChecked() && ui->cbLogScale->isEnabled();
+  const bool logScale = LogScale();
   tumblestat::FillEquityChart(*ui->cvEquity->chart(), figures_->report, figures_->paths, logScale);
   tumblestat::FillDrawdownChart(*ui->cvDrawdown->chart(), figures_->inputs, figures_->report);
   // Tooltips give the exact figures under the cursor.
@@ -358,6 +365,16 @@ void DrawdownWindow::bbSaveChartClick() {
   if (!figures_) return;
   tumblestat::SaveChartAs(this, QStringLiteral("Drawdown.png"),
                           [this](ChartFormat format) { return ChartImage(format); });
+}
+
+tumblestat::PrintedReport DrawdownWindow::ChartToPrint() const {
+  tumblestat::PrintedReport report = tumblestat::TitledReport(QStringLiteral("drawdown and ruin"));
+  if (figures_) report.sections << tumblestat::DrawdownSection(*figures_, LogScale(), locale());
+  return report;
+}
+
+void DrawdownWindow::bbPrintClick() {
+  if (figures_) tumblestat::PrintWithDialog(this, ChartToPrint());
 }
 
 QString DrawdownWindow::ClipboardText() const {

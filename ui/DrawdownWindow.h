@@ -16,6 +16,7 @@
 #include "stats/drawdown.h"
 #include "ui/ChartExport.h"
 #include "ui/LatestJob.h"
+#include "ui/PrintedReport.h"
 
 namespace Ui {
 class DrawdownWindow;
@@ -59,6 +60,8 @@ class DrawdownWindow : public QDialog {
                                                 std::stop_token stop);
   bool Idle() const { return job_.Idle() && !inputDelay_.isActive(); }
   tumblestat::NumericEdit* RiskField() const;
+  // Whether the equity fan is drawn on a log scale.
+  bool LogScale() const;
   // How long a result is waited for before the busy state shows, and how
   // long after a keystroke the inputs are read. Tests set both to 0.
   void SetQuickResultWait(std::chrono::milliseconds wait) { quickResultWait_ = wait; }
@@ -70,12 +73,16 @@ class DrawdownWindow : public QDialog {
   void bbCancelClick();
   void cbLogScaleClick();
   void bbSaveChartClick();
+  // Prints the summary and both charts through a print dialog.
+  void bbPrintClick();
   void bbCopyClick();
   void bbExportCsvClick();
 
   // Both charts under a line naming every input; throws SaveError.
   void SaveChart(const QString& fileName, ChartFormat format);
   QByteArray ChartImage(ChartFormat format);
+  // What Print... prints: the summary and both charts, or nothing to show.
+  tumblestat::PrintedReport ChartToPrint() const;
   // The summary, the bounds, the distribution and the percentiles,
   // tab-separated.
   QString ClipboardText() const;

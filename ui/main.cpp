@@ -3,9 +3,11 @@
 
 #include "ui/main.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QScreen>
@@ -17,11 +19,14 @@
 #include "platform/numericedit.h"
 #include "platform/printing.h"
 #include "platform/rtfwriter.h"
+#include "stats/drawdowntext.h"
+#include "stats/longesttext.h"
 #include "stats/report.h"
 #include "stats/tables.h"
 #include "ui/DistributionWindow.h"
 #include "ui/DrawdownWindow.h"
 #include "ui/Intro.h"
+#include "ui/ReportSections.h"
 #include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
 #include "ui_main.h"
@@ -40,6 +45,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) 
   connect(ui->LongestLosingRun1, &QAction::triggered, this, &TfrmMain::LongestLosingRun1Click);
   connect(ui->DrawdownandRuin1, &QAction::triggered, this, &TfrmMain::DrawdownandRuin1Click);
   connect(ui->ExportCSV1, &QAction::triggered, this, &TfrmMain::ExportCSV1Click);
+  connect(ui->ExportPDF1, &QAction::triggered, this, &TfrmMain::ExportPDF1Click);
+  connect(ui->PrintPreview1, &QAction::triggered, this, &TfrmMain::PrintPreview1Click);
   ui->eWinProb->setFocus();
 }
 
@@ -78,10 +85,12 @@ void TfrmMain::Calculate() {
       },
       [&](const tumblestat::StreakRow& row) { rows.push_back(row); });
   rows_ = std::move(rows);
-  series_ = inputs.series();
-  ui->ExportCSV1->setEnabled(true);
-  if (distribution_) distribution_->ShowSeries(*series_);
-  if (drawdown_) drawdown_->ShowSeries(*series_);
+  inputs_ = inputs;
+  for (QAction* action : {ui->ExportCSV1, ui->ExportPDF1, ui->PrintPreview1}) {
+    action->setEnabled(true);
+  }
+  if (distribution_) distribution_->ShowSeries(inputs.series());
+  if (drawdown_) drawdown_->ShowSeries(inputs.series());
 }
 
 void TfrmMain::bbOKClick() {
@@ -143,7 +152,7 @@ template <typename Window>
 void TfrmMain::ShowCurrentSeries(Window& window) const {
   // Until a Calculate, the fields say what to show, or why nothing can be.
   try {
-    window.ShowSeries(series_ ? *series_ : ReadInputs().series());
+    window.ShowSeries(inputs_ ? inputs_->series() : ReadInputs().series());
   } catch (const std::exception& problem) {
     window.ShowProblem(QString::fromUtf8(problem.what()));
   }
@@ -205,8 +214,8 @@ DistributionWindow* TfrmMain::Distribution() const {
 }
 
 void TfrmMain::ExportCsv(const QString& fileName) {
-  if (!series_) return;
-  SaveShowingFailure(fileName, QByteArray::fromStdString(StreakRowsCsv(*series_, rows_)));
+  if (!inputs_) return;
+  SaveShowingFailure(fileName, QByteArray::fromStdString(StreakRowsCsv(inputs_->series(), rows_)));
 }
 
 void TfrmMain::ExportCSV1Click() {
@@ -216,6 +225,97 @@ void TfrmMain::ExportCSV1Click() {
                         QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.csv")),
                         {{QStringLiteral("CSV files"), QStringLiteral("csv")}});
     if (!choice.fileName.isEmpty()) ExportCsv(choice.fileName);
+  });
+}
+
+tumblestat::PrintedReport TfrmMain::ReportToPrint() const {
+  using namespace tumblestat;
+  PrintedReport report = TitledReport(QStringLiteral("losing streaks"));
+  if (!inputs_) return report;
+  const QLocale numbers = locale();
+  const TrialSeries& series = inputs_->series();
+  const Separators separators = SeparatorsOf(numbers);
+  const auto text = [](const std::string& line) { return QString::fromStdString(line); };
+  report.inputs.rows << QStringList{QStringLiteral("Win probability"),
+                                    text(GivenPercentText(series.winPercent(), separators))}
+                     << QStringList{QStringLiteral("Number of trials"),
+                                    numbers.toString(series.trials())}
+                     << QStringList{QStringLiteral("Run lengths"),
+                                    QStringLiteral("%1 to %2")
+                                        .arg(numbers.toString(inputs_->minRunLength()),
+                                             numbers.toString(inputs_->maxRunLength()))};
+  std::optional<long double> risk;
+  if (distribution_) risk = distribution_->RiskPercent();
+  const DrawdownFigures* money = drawdown_ ? drawdown_->Figures() : nullptr;
+  if (money && !(money->inputs.series() == series)) money = nullptr;
+  if (money) risk = money->inputs.riskPercent();
+  if (risk) {
+    report.inputs.rows << QStringList{QStringLiteral("Risk per trial"),
+                                      text(GivenPercentText(*risk, separators))};
+  }
+  if (money) {
+    report.inputs.rows << QStringList{QStringLiteral("Payoff and sizing"),
+                                      text(DrawdownSizingLine(money->inputs, separators))}
+                       << QStringList{
+                              QStringLiteral("Loss limit"),
+                              text(GivenPercentText(money->inputs.limitPercent(), separators))};
+  }
+
+  report.sections << StreakSection(*inputs_, rows_, numbers);
+  // The longest run comes from the window where it is already computed for
+  // this series; else it is computed here, in a fraction of a second.
+  const LongestRun* shown = distribution_ ? distribution_->Run() : nullptr;
+  const LongestRun run = shown && shown->series() == series ? *shown : LongestRun::Compute(series);
+  report.sections << LongestRunSection(run, risk, numbers);
+  if (money) {
+    report.sections << DrawdownSection(*money, drawdown_->LogScale(), numbers);
+  } else if (drawdown_) {
+    PrintedSection pending{QStringLiteral("Drawdown and ruin"),
+                           {QStringLiteral("No figures: the drawdown window has none for this "
+                                           "series yet.")},
+                           {},
+                           {}};
+    report.sections << pending;
+  }
+  return report;
+}
+
+void TfrmMain::ExportPdf(const QString& fileName) {
+  if (!inputs_) return;
+  QByteArray pdf;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    pdf = tumblestat::ReportPdf(ReportToPrint(), tumblestat::ReportPageLayout(locale()));
+  }
+  SaveShowingFailure(fileName, pdf);
+}
+
+void TfrmMain::ExportPDF1Click() {
+  RunGuarded([this] {
+    if (!inputs_) return;
+    const SaveChoice choice =
+        AskSaveFileName(this, QStringLiteral("Export PDF"),
+                        QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.pdf")),
+                        {{QStringLiteral("PDF files"), QStringLiteral("pdf")}});
+    if (!choice.fileName.isEmpty()) ExportPdf(choice.fileName);
+  });
+}
+
+void TfrmMain::PrintPreview1Click() {
+  RunGuarded([this] {
+    if (!inputs_) return;
+    const tumblestat::PrintedReport report = ReportToPrint();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageLayout(tumblestat::ReportPageLayout(locale()));
+    printer.setDocName(report.title);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("Print Preview"));
+    // A failure while painting the pages shows once, in the error box, and
+    // leaves the preview empty rather than leaving the event loop.
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&report](QPrinter* target) { RunGuarded([&] { PaintReport(report, *target); }); });
+    preview.exec();
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "stats/inputs.h"
 #include "stats/streak.h"
+#include "ui/PrintedReport.h"
 
 class DistributionWindow;
 class DrawdownWindow;
@@ -43,6 +44,10 @@ class TfrmMain : public QMainWindow {
   void DrawdownandRuin1Click();
   // Asks for a file name and writes the report's rows as CSV.
   void ExportCSV1Click();
+  // Asks for a file name and writes the whole report, charts included, as PDF.
+  void ExportPDF1Click();
+  // Shows that document as it will print, with a way to print it.
+  void PrintPreview1Click();
 
   // The printing path behind Print, for any printer.
   void PrintResults(QPrinter& printer);
@@ -51,6 +56,11 @@ class TfrmMain : public QMainWindow {
   void SaveResults(const QString& fileName);
   // Writes the last report's rows to `fileName` as CSV, the same way.
   void ExportCsv(const QString& fileName);
+  // Writes the document Export PDF makes to `fileName`, the same way.
+  void ExportPdf(const QString& fileName);
+  // The document: inputs, report, the longest run and, once the drawdown
+  // window is open, its figures; all of the last calculated series.
+  tumblestat::PrintedReport ReportToPrint() const;
   DistributionWindow* Distribution() const;
   DrawdownWindow* Drawdown() const;
 
@@ -71,7 +81,7 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<Ui::TfrmMain> ui;
   bool centred_ = false;
   // What the last successful Calculate computed.
-  std::optional<tumblestat::TrialSeries> series_;
+  std::optional<tumblestat::CheckedStreakInputs> inputs_;
   std::vector<tumblestat::StreakRow> rows_;
   QPointer<DistributionWindow> distribution_;
   QPointer<DrawdownWindow> drawdown_;

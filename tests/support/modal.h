@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,4 +68,20 @@ inline void WithModalSteps(const std::function<void()>& action,
 // Clicks a button once the current step has returned.
 inline void Later(QAbstractButton* button) {
   QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+// Types `name` into the save dialog's name field and presses Enter, as a
+// user would; queued, so that a box the dialog opens does not block the step.
+inline void TypeIntoSaveDialog(QWidget* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(edit);
+  QMetaObject::invokeMethod(
+      edit,
+      [edit, name] {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+      },
+      Qt::QueuedConnection);
 }

@@ -294,11 +294,12 @@ TEST(DistributionWindowKeys, EveryControlIsReachedByTab) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   window.findChild<tumblestat::NumericEdit*>("eRisk")->setFocus();
   QStringList visited;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     visited << QApplication::focusWidget()->objectName();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  EXPECT_EQ(visited, (QStringList{"eRisk", "tBounds", "bbSaveChart", "bbCopy", "bbClose"}));
+  EXPECT_EQ(visited,
+            (QStringList{"eRisk", "tBounds", "bbSaveChart", "bbPrint", "bbCopy", "bbClose"}));
 }
 
 TEST_F(FollowingTheMainWindow, CalculateUpdatesItAndARefusedOneDoesNot) {
@@ -437,22 +438,6 @@ TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {
   EXPECT_EQ(lines[header + 9],
             "9\t" + QString::fromStdString(tumblestat::ShortestText(double(run.Exactly(9)))) +
                 "\t" + QString::fromStdString(tumblestat::ShortestText(double(run.AtLeast(9)))));
-}
-
-// Types `name` into the save dialog's name field and presses Enter, as a
-// user would; queued, so that a box the dialog opens does not block the step.
-void TypeIntoSaveDialog(QWidget* dialog, const QString& name) {
-  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_TRUE(edit);
-  QMetaObject::invokeMethod(
-      edit,
-      [edit, name] {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, name);
-        QTest::keyClick(edit, Qt::Key_Return);
-      },
-      Qt::QueuedConnection);
 }
 
 QByteArray FileBytes(const QString& path) {

@@ -18,16 +18,10 @@
 
 #include "platform/numericedit.h"
 #include "tests/support/modal.h"
+#include "tests/support/tools.h"
 #include "ui/main.h"
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 int PageCount(const QString& pdf) {
   const auto match = QRegularExpression(R"(Pages:\s+(\d+))").match(RunTool("pdfinfo", {pdf}));
