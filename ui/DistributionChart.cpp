@@ -88,7 +88,10 @@ QValueAxis* LengthAxis(QChart& chart) {
 ChartRange ChartRangeOf(const LongestRun& run) {
   ChartRange range;
   for (std::int64_t L = 0; L < run.End() && run.AtLeast(L) >= 0.9999L; ++L) range.from = L;
-  range.to = run.bound(LongestRun::kLevels.size() - 1) + 2;
+  // Two lengths past the 99.9 % bound show the tail thin out, but never
+  // past the longest run there can be: n trials, or none when nothing loses.
+  const std::int64_t longest = run.series().q() > 0 ? run.series().trials() : 0;
+  range.to = std::min<std::int64_t>(run.bound(LongestRun::kLevels.size() - 1) + 2, longest);
   return range;
 }
 
@@ -143,7 +146,11 @@ void FillDistributionChart(QChart& chart, const LongestRun& run, const QLocale& 
   exactly->setLabelFormat(QStringLiteral("%.0f"));
   exactly->setRange(0, std::max<qreal>(tallest * 1.1, 1));
   exactly->applyNiceNumbers();
-  if (exactly->max() > 100) exactly->setMax(100);  // a certain length fills the height
+  if (exactly->max() > 100) {
+    // A certain length fills the height, in quarters like the right axis.
+    exactly->setRange(0, 100);
+    exactly->setTickCount(5);
+  }
   if (exactly->max() < 5) exactly->setLabelFormat(QStringLiteral("%.1f"));
   auto* orLonger = new QValueAxis;
   orLonger->setTitleText(QStringLiteral("L or longer (%)"));

@@ -59,8 +59,14 @@ class ChartObjects : public QObject, public QTextObjectInterface {
   QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
     return Scene(format).sceneRect().size();
   }
+  // The page being drawn, in document coordinates. Charts set clips of
+  // their own in place of the painter's, so one that belongs to the next
+  // page is left out here rather than clipped.
+  void SetPage(const QRectF& page) { page_ = page; }
+
   void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
                   const QTextFormat& format) override {
+    if (!page_.contains(rect)) return;
     QGraphicsScene& scene = Scene(format);
     scene.render(painter, rect, scene.sceneRect());
   }
@@ -70,6 +76,7 @@ class ChartObjects : public QObject, public QTextObjectInterface {
     return *scenes_.at(static_cast<std::size_t>(format.intProperty(kChartIndex)));
   }
   std::vector<std::unique_ptr<QGraphicsScene>> scenes_;
+  QRectF page_;
 };
 
 // Builds the document with a cursor, measuring text on the device it is
@@ -230,6 +237,8 @@ void PaintReport(const PrintedReport& report, QPagedPaintDevice& device) {
     painter.translate(0, -i * body.height());
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(QPointF(0, i * body.height()), body);
+    painter.setClipRect(context.clip);
+    charts.SetPage(context.clip);
     document.documentLayout()->draw(&painter, context);
     painter.restore();
     painter.setFont(footerFont);

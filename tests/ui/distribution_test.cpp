@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -140,6 +141,18 @@ TEST(DistributionChart, CertainOutcomesShowOneBar) {
       }
     }
     EXPECT_EQ(shown, 1);
+    // The axes end at the data and read in quarters, not 0/33/67/100.
+    for (QAbstractAxis* axis : ChartOf(window)->axes()) {
+      auto* values = qobject_cast<QValueAxis*>(axis);
+      if (!values) continue;
+      if (axis->orientation() == Qt::Horizontal) {
+        EXPECT_EQ(values->min(), longest - 0.5) << w;
+        EXPECT_EQ(values->max(), longest + 0.5) << w;
+      } else {
+        EXPECT_EQ(values->max(), 100) << w;
+        EXPECT_EQ(values->tickCount(), 5) << w;
+      }
+    }
   }
 }
 

@@ -54,15 +54,9 @@ QString AllWords(const QString& pdf) {
   return Words(RunTool("pdftotext", {"-layout", pdf, "-"}));
 }
 
-// Pixels of a colour no text or axis has: the chart's series.
-int ColouredPixels(const QString& pdf, int page, const QString& dir) {
-  const QString number = QString::number(page);
-  const QString prefix = QDir(dir).filePath("page");
-  RunTool("pdftoppm", {"-r", "40", "-f", number, "-l", number, "-singlefile", "-png", pdf, prefix});
-  const QImage image(prefix + ".png");
-  EXPECT_FALSE(image.isNull());
+int ColouredPixels(const QImage& image, int fromY = 0) {
   int coloured = 0;
-  for (int y = 0; y < image.height(); ++y) {
+  for (int y = fromY; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const QColor pixel = image.pixelColor(x, y);
       const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
@@ -71,6 +65,17 @@ int ColouredPixels(const QString& pdf, int page, const QString& dir) {
     }
   }
   return coloured;
+}
+
+// Pixels of a colour no text or axis has: the chart's series; from the
+// top of the page, or from `fromHeight` (a share of the height) down.
+int ColouredPixels(const QString& pdf, int page, const QString& dir, double fromHeight = 0) {
+  const QString number = QString::number(page);
+  const QString prefix = QDir(dir).filePath("page");
+  RunTool("pdftoppm", {"-r", "40", "-f", number, "-l", number, "-singlefile", "-png", pdf, prefix});
+  const QImage image(prefix + ".png");
+  EXPECT_FALSE(image.isNull());
+  return ColouredPixels(image, static_cast<int>(fromHeight * image.height()));
 }
 
 // The first page whose text holds `words`, or 0.
@@ -190,9 +195,22 @@ TEST_F(Document, ThePdfHoldsTheInputsEveryRowAndTheLongestRunChart) {
     EXPECT_TRUE(text.contains(QString::fromStdString(line).simplified())) << line;
   }
   const int chartPage = PageWith(pdf, QString::fromStdString(LongestRunMoments(run, {})));
-  ASSERT_GT(chartPage, 0);
+  ASSERT_EQ(chartPage, 2);
   EXPECT_GT(ColouredPixels(pdf, chartPage, dir.path()), 500);
   EXPECT_TRUE(PageWords(pdf, 1).contains(QStringLiteral("Page 1 of %1").arg(PageCount(pdf))));
+}
+
+TEST_F(Document, AChartThatMovesToTheNextPageLeavesNothingBehind) {
+  SKIP_WITHOUT_PROGRAM("pdftotext");
+  // Page 1 ends with the longest run's summary, with too little room left
+  // for its chart, which the layout moves on to page 2 whole.
+  Calculate("45", "10000", "3", "40");
+  const QString pdf = ExportAs("moved.pdf");
+  ASSERT_GT(PageWith(pdf, "Longest losing run in 10,000 trials"), 0);
+  EXPECT_EQ(PageWith(pdf, "Longest losing run in 10,000 trials"), 1);
+  EXPECT_EQ(PageCount(pdf), 2);
+  EXPECT_EQ(ColouredPixels(pdf, 1, dir.path(), 0.75), 0);
+  EXPECT_GT(ColouredPixels(pdf, 2, dir.path()), 500);
 }
 
 TEST_F(Document, OnceTheDrawdownWindowIsOpenItsInputsAndChartsAreIn) {
@@ -234,15 +252,23 @@ TEST_F(Document, AnExportThatCannotBeWrittenGivesTheSaveError) {
 }
 
 TEST_F(Document, PrintPreviewShowsThePagesAndPrintsThroughADialog) {
-  Calculate("45", "10000", "1", "60");
-  int pages = 0;
+  // Page 1 ends with the longest run's summary, with too little room left
+  // for its chart, which moves on to page 2 whole.
+  Calculate("45", "10000", "3", "40");
+  int pages = 0, colouredOnPageOne = -1;
   bool printDialog = false;
   WithModalSteps(
       [&] { Action("PrintPreview1")->trigger(); },
       {[&](QWidget* modal) {
          auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
          ASSERT_TRUE(preview);
-         pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+         auto* shown = preview->findChild<QPrintPreviewWidget*>();
+         pages = shown->pageCount();
+         shown->setViewMode(QPrintPreviewWidget::SinglePageView);
+         shown->setCurrentPage(1);
+         shown->fitInView();
+         // Nothing of the chart on page 1 or under it.
+         colouredOnPageOne = ColouredPixels(shown->grab().toImage());
          // The dialog's own Print asks where to print before it prints.
          QAction* print = nullptr;
          for (QAction* action : preview->findChildren<QAction*>()) {
@@ -262,7 +288,8 @@ TEST_F(Document, PrintPreviewShowsThePagesAndPrintsThroughADialog) {
          QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
        },
        [&](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection); }});
-  EXPECT_GE(pages, 2);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(colouredOnPageOne, 0);
   EXPECT_TRUE(printDialog);
 }
 
