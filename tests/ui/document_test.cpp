@@ -336,4 +336,47 @@ TEST(ChartPrint, TheLongestRunWindowPrintsItsSummaryAndChart) {
   EXPECT_GT(ColouredPixels(pdf, 1, dir.path()), 500);
 }
 
+// At each window's smallest, its buttons are all there, whole.
+TEST(ChartPrint, ThePrintButtonFitsAtTheSmallestSize) {
+  DistributionWindow longest;
+  DrawdownWindow money;
+  for (QWidget* window : {static_cast<QWidget*>(&longest), static_cast<QWidget*>(&money)}) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(100, 100);
+    QApplication::processEvents();
+    const QRect inside = window->rect();
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    ASSERT_TRUE(window->findChild<QPushButton*>("bbPrint"));
+    for (const QPushButton* button : buttons) {
+      if (!button->isVisibleTo(window)) continue;
+      const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(inside.contains(place)) << button->objectName().toStdString();
+      EXPECT_GE(button->width(), button->minimumSizeHint().width())
+          << button->objectName().toStdString();
+    }
+  }
+}
+
+TEST(ChartPrint, TheDrawdownWindowsPrintAsksForAPrinter) {
+  DrawdownWindow window;
+  window.SetInputDelay(std::chrono::milliseconds(0));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* print = window.findChild<QPushButton*>("bbPrint");
+  EXPECT_FALSE(print->isEnabled());  // nothing to print yet
+  window.ShowSeries(tumblestat::TrialSeries::Checked(45, 500));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Figures() != nullptr; }, kLongWaitMs));
+  ASSERT_TRUE(print->isEnabled());
+  bool asked = false;
+  WithModalSteps([&] { QTest::mouseClick(print, Qt::LeftButton); }, {[&](QWidget* modal) {
+                   asked = qobject_cast<QPrintDialog*>(modal) != nullptr;
+                   QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+                 }});
+  EXPECT_TRUE(asked);
+  const tumblestat::PrintedReport report = window.ChartToPrint();
+  ASSERT_EQ(report.sections.size(), 1);
+  EXPECT_EQ(report.sections[0].charts.size(), 2);
+}
+
 }  // namespace
