@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/fonts.h"
+#include "platform/widgets/fonts.h"
 #include "ui/Intro.h"
 #include "ui/main.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/reportcli.h"
-#include "platform/localeseparators.h"
+#include "platform/core/localeseparators.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/fonts.h"
-#include "platform/localeseparators.h"
-#include "platform/numericedit.h"
+#include "platform/core/localeseparators.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/numericedit.h"
 #include "stats/drawdown.h"
 #include "stats/longestrun.h"
 #include "stats/report.h"

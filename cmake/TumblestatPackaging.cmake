@@ -16,7 +16,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tumblestat.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts the windows' layouts are drawn for (platform/fonts.cpp).
+# The fonts the windows' layouts are drawn for (platform/widgets/fonts.cpp).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # The synopsis is the summary above; CPack indents these lines and turns the
 # empty one into the paragraph mark.

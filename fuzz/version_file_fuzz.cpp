@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/versionapi.h"
+#include "platform/core/versionapi.h"
 
 namespace api = tumblestat::versionapi;
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/versionapi.h"
+#include "platform/core/versionapi.h"
 
 namespace api = tumblestat::versionapi;
 

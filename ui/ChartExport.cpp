@@ -11,7 +11,6 @@
 #include <QSvgGenerator>
 
 #include "ui/SaveDialog.h"
-#include "ui/SaveToFile.h"
 
 namespace tumblestat {
 

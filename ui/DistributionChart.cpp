@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/localeseparators.h"
+#include "platform/core/localeseparators.h"
 #include "stats/longesttext.h"
 
 namespace tumblestat {

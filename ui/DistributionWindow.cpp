@@ -13,10 +13,10 @@
 
 #include <cmath>
 
-#include "platform/atomicsave.h"
-#include "platform/errorbox.h"
-#include "platform/localeseparators.h"
-#include "platform/numericedit.h"
+#include "platform/core/atomicsave.h"
+#include "platform/core/localeseparators.h"
+#include "platform/widgets/errorbox.h"
+#include "platform/widgets/numericedit.h"
 #include "stats/longesttext.h"
 #include "stats/tables.h"
 #include "ui/ChartExport.h"

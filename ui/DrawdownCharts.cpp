@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/localeseparators.h"
+#include "platform/core/localeseparators.h"
 #include "stats/drawdowntext.h"
 #include "stats/longesttext.h"
 

@@ -16,10 +16,10 @@
 
 #include <cmath>
 
-#include "platform/atomicsave.h"
-#include "platform/errorbox.h"
-#include "platform/localeseparators.h"
-#include "platform/numericedit.h"
+#include "platform/core/atomicsave.h"
+#include "platform/core/localeseparators.h"
+#include "platform/widgets/errorbox.h"
+#include "platform/widgets/numericedit.h"
 #include "stats/drawdowntext.h"
 #include "stats/longesttext.h"
 #include "stats/maxdrawdown.h"
@@ -30,7 +30,6 @@
 #include "ui/FieldRefusal.h"
 #include "ui/ReportSections.h"
 #include "ui/SaveDialog.h"
-#include "ui/SaveToFile.h"
 #include "ui_DrawdownWindow.h"
 
 using tumblestat::CheckedDrawdownInputs;

@@ -3,7 +3,7 @@
 
 #include "ui/FieldRefusal.h"
 
-#include "platform/numericedit.h"
+#include "platform/widgets/numericedit.h"
 #include "stats/inputs.h"
 
 namespace tumblestat {

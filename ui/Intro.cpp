@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "platform/errorbox.h"
+#include "platform/widgets/errorbox.h"
 #include "stats/product.h"
 #include "ui_Intro.h"
 #include "version/VersionInfo.h"

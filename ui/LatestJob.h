@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errorbox.h"
+#include "platform/widgets/errorbox.h"
 
 namespace tumblestat {
 

@@ -9,7 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "platform/localeseparators.h"
+#include "platform/core/localeseparators.h"
 #include "stats/drawdowntext.h"
 #include "stats/longesttext.h"
 #include "stats/product.h"

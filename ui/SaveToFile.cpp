@@ -3,14 +3,11 @@
 
 #include "ui/SaveToFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QStandardPaths>
 
-#include "platform/atomicsave.h"
-#include "platform/errorbox.h"
+#include "platform/widgets/errorbox.h"
+#include "ui/SaveDialog.h"
 #include "ui_SaveToFile.h"
 
 TfrmSaveToFile::TfrmSaveToFile(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSaveToFile) {
@@ -25,17 +22,6 @@ TfrmSaveToFile::~TfrmSaveToFile() = default;
 
 QString TfrmSaveToFile::FileName() const {
   return ui->eFileName->text();
-}
-
-QString DefaultSaveFolderFor(const QString& programFolder) {
-  if (tumblestat::MayCreateFilesIn(programFolder)) return programFolder;
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QDir().mkpath(documents);
-  return documents;
-}
-
-QString DefaultSaveFolder() {
-  return DefaultSaveFolderFor(QCoreApplication::applicationDirPath());
 }
 
 void TfrmSaveToFile::FormCreate() {
@@ -59,48 +45,4 @@ void TfrmSaveToFile::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   ui->eFileName->setFocus();
   ui->eFileName->selectAll();
-}
-
-QString SaveErrorText(const QString& fileName, const QString& problem) {
-  return QStringLiteral("Unable to save to file\r\r\t") + fileName +
-         QStringLiteral("\r\rBecause of the following problem:\r\r") + problem;
-}
-
-QString SaveErrorDisplayText(const QString& text) {
-  // Each CR is a line break on screen. A message box breaks lines only
-  // between words, and cuts a longer word off at its edge, so a long file
-  // name gets a zero-width break opportunity every so often.
-  constexpr int kLongestUnbroken = 40;
-  QString shown;
-  int run = 0;
-  for (const QChar c : text) {
-    if (c == u'\r') {
-      shown += u'\n';
-      run = 0;
-      continue;
-    }
-    run = c.isSpace() ? 0 : run + 1;
-    if (run > kLongestUnbroken) {
-      shown += QChar(0x200B);
-      run = 1;
-    }
-    shown += c;
-  }
-  return shown;
-}
-
-void SaveShowingFailure(const QString& fileName, const QByteArray& data) {
-  try {
-    tumblestat::SaveFileAtomically(fileName, data);
-  } catch (const std::exception& failure) {
-    ShowSaveErrorBox(fileName, QString::fromUtf8(failure.what()));
-  }
-}
-
-void ShowSaveErrorBox(const QString& fileName, const QString& problem) {
-  QMessageBox box(QMessageBox::NoIcon, tumblestat::ApplicationTitle(), QString(), QMessageBox::Ok);
-  box.setObjectName(QStringLiteral("SaveErrorBox"));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(SaveErrorDisplayText(SaveErrorText(fileName, problem)));
-  box.exec();
 }

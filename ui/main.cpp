@@ -14,11 +14,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "platform/errorbox.h"
-#include "platform/localeseparators.h"
-#include "platform/numericedit.h"
-#include "platform/printing.h"
-#include "platform/rtfwriter.h"
+#include "platform/core/localeseparators.h"
+#include "platform/core/rtfwriter.h"
+#include "platform/widgets/errorbox.h"
+#include "platform/widgets/numericedit.h"
+#include "platform/widgets/printing.h"
 #include "stats/drawdowntext.h"
 #include "stats/longesttext.h"
 #include "stats/report.h"

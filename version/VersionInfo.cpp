@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/versionapi.h"
+#include "platform/core/versionapi.h"
 
 namespace {
 

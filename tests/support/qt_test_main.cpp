@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fonts.h"
+#include "platform/widgets/fonts.h"
 
 namespace {
 

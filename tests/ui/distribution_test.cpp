@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/numericedit.h"
+#include "platform/widgets/numericedit.h"
 #include "stats/longesttext.h"
 #include "stats/streak.h"
 #include "stats/tables.h"

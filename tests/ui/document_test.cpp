@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/localeseparators.h"
-#include "platform/numericedit.h"
+#include "platform/core/localeseparators.h"
+#include "platform/widgets/numericedit.h"
 #include "stats/drawdowntext.h"
 #include "stats/longesttext.h"
 #include "tests/support/modal.h"

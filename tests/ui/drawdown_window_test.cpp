@@ -31,7 +31,7 @@
 
 #include <set>
 
-#include "platform/numericedit.h"
+#include "platform/widgets/numericedit.h"
 #include "stats/drawdowntext.h"
 #include "stats/longesttext.h"
 #include "tests/support/modal.h"

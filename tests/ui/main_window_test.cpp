@@ -14,9 +14,9 @@
 
 #include <functional>
 
-#include "platform/errorbox.h"
-#include "platform/numericedit.h"
-#include "platform/spinbutton.h"
+#include "platform/widgets/errorbox.h"
+#include "platform/widgets/numericedit.h"
+#include "platform/widgets/spinbutton.h"
 #include "stats/inputs.h"
 #include "tests/support/modal.h"
 

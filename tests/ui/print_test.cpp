@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/numericedit.h"
+#include "platform/widgets/numericedit.h"
 #include "tests/support/modal.h"
 #include "tests/support/tools.h"
 #include "ui/main.h"

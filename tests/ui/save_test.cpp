@@ -21,13 +21,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errorbox.h"
-#include "platform/numericedit.h"
+#include "platform/widgets/errorbox.h"
+#include "platform/widgets/numericedit.h"
 #include "tests/support/filelimit.h"
 #include "tests/support/modal.h"
 #include "tests/support/nodacoverride.h"
 #include "tests/support/rtfreader.h"
 #include "tests/support/tools.h"
+#include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
 #include "ui/main.h"
 

@@ -10,7 +10,7 @@
 
 #include <map>
 
-#include "platform/versionapi.h"
+#include "platform/core/versionapi.h"
 #include "stats/product.h"
 #include "tests/support/exefixtures.h"
 #include "tests/support/qtprint.h"

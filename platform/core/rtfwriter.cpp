@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/rtfwriter.h"
+#include "platform/core/rtfwriter.h"
 
 namespace tumblestat {
 namespace {

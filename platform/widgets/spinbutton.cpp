@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/spinbutton.h"
+#include "platform/widgets/spinbutton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/fonts.h"
+#include "platform/widgets/fonts.h"
 
 #include <QFont>
 #include <QStringList>

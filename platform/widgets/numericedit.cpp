@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/numericedit.h"
+#include "platform/widgets/numericedit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/localeseparators.h"
-#include "platform/spinbutton.h"
+#include "platform/core/localeseparators.h"
+#include "platform/widgets/spinbutton.h"
 #include "stats/numparse.h"
 
 namespace tumblestat {

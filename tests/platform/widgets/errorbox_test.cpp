@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The default error box: its text rule, its title, and the handlers' edge.
-#include "platform/errorbox.h"
+#include "platform/widgets/errorbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/versionapi.h"
+#include "platform/core/versionapi.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <vector>
 
-#include "platform/versionsection.h"
+#include "platform/core/versionsection.h"
 
 namespace tumblestat::versionapi {
 namespace {

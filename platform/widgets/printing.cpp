@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/printing.h"
+#include "platform/widgets/printing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
