@@ -13,3 +13,8 @@ bash scripts/deps.sh test
 cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR="${TUMBLESTAT_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j2
+# The Debian package: a Release build of its own, made and checked once
+# (not again under the sanitizers).
+if [ "$preset" = default ]; then
+  bash tests/packaging/check_package.sh "$PWD"
+fi

@@ -4,16 +4,17 @@
 #
 # Builds the Debian package with the "package" preset, lints it, unpacks it
 # and checks the unpacked tree as check_install.sh does.
-#   check_package.sh SOURCE_DIR VERSION
+#   check_package.sh SOURCE_DIR [VERSION]   (the version defaults to the project's)
 set -euo pipefail
 # What these checks read the package and the tree with.
 bash "$(dirname "$0")/../../scripts/deps.sh" package
 source=$1
-version=$2
+version=${2:-}
 cd "$source"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --preset package >/dev/null
+[ -n "$version" ] || version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
 cmake --build --preset package >/dev/null
 (cd build/package && cpack -G DEB >cpack.log 2>&1) || fail "cpack: $(cat build/package/cpack.log)"
 deb=build/package/tumblestat_${version}_$(dpkg --print-architecture).deb
