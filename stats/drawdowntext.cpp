@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "stats/longesttext.h"
+#include "stats/streakmath.h"
 #include "stats/tables.h"
 
 namespace tumblestat {
@@ -21,7 +22,7 @@ std::string Number(long double value, int decimals, const Separators& separators
 
 // A probability rounded to the decimals that are right.
 double Probability(long double value) {
-  const long double scale = std::pow(10.0L, kDrawdownProbabilityDecimals);
+  const long double scale = streakmath::PowInt(10, kDrawdownProbabilityDecimals);  // exact
   return static_cast<double>(std::round(value * scale) / scale);
 }
 

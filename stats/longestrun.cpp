@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <future>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "stats/exactlevel.h"
 #include "stats/runtail.h"
+#include "stats/streakmath.h"
 
 namespace tumblestat {
 namespace {
@@ -146,7 +148,10 @@ void LongestRun::Summarise() {
 }
 
 long double DrawdownPercent(std::int64_t length, long double riskPercent) {
-  return (1 - std::pow(1 - riskPercent / 100, static_cast<long double>(length))) * 100;
+  // An integer power of our own, not the C runtime's powl, so that every
+  // platform gives the same bits: within `length` units of 80-bit roundoff.
+  const auto k = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
+  return (1 - streakmath::PowInt(1 - riskPercent / 100, k)) * 100;
 }
 
 long double FixedStakeLoss(std::int64_t length, long double riskPercent) {

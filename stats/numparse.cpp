@@ -4,9 +4,16 @@
 #include "stats/numparse.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <limits>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <locale.h>
+#endif
 
 namespace tumblestat {
 namespace {
@@ -60,6 +67,31 @@ long long DecimalExponent(const std::string& plain) {
   return position - 1 + exponent;
 }
 
+// The C form "123.45e-6" to the nearest 80-bit value. std::from_chars is
+// not used: some runtimes (MinGW's libstdc++ 12) read a double there and
+// widen it, so 0.1 would lose its last 11 bits. strtold rounds correctly on
+// glibc and MinGW alike; it reads the C locale's decimal point whatever
+// locale the program runs in. Sets `consumed` to the characters read and
+// `outOfRange` where the value overflows or falls below the normal range.
+long double ReadCForm(const std::string& plain, std::size_t& consumed, bool& outOfRange) {
+  char* end = nullptr;
+  errno = 0;
+#if defined(__GLIBC__)
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  const long double value = strtold_l(plain.c_str(), &end, c);
+#else
+  // Elsewhere strtold follows the current locale's decimal point.
+  std::string local = plain;
+  const char point = *std::localeconv()->decimal_point;
+  std::replace(local.begin(), local.end(), '.', point);
+  const long double value = std::strtold(local.c_str(), &end);
+  end = const_cast<char*>(plain.c_str()) + (end - local.c_str());
+#endif
+  outOfRange = errno == ERANGE;
+  consumed = static_cast<std::size_t>(end - plain.c_str());
+  return value;
+}
+
 }  // namespace
 
 std::optional<long double> ParseReal(std::string_view text, std::string_view decimalSeparator) {
@@ -82,15 +114,14 @@ std::optional<long double> ParseReal(std::string_view text, std::string_view dec
   }
   if (!TrimLeft(text).empty()) return std::nullopt;
 
-  long double value = 0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (end != plain.data() + plain.size()) return std::nullopt;
-  if (error == std::errc::result_out_of_range) {
+  std::size_t consumed = 0;
+  bool outOfRange = false;
+  long double value = ReadCForm(plain, consumed, outOfRange);
+  if (consumed != plain.size()) return std::nullopt;
+  if (outOfRange) {
     // Still a number, only beyond the extended range: too large is infinite
-    // (and so outside every allowed range), too small is zero.
+    // (and so outside every allowed range), too small (subnormal too) is zero.
     value = DecimalExponent(plain) > 0 ? std::numeric_limits<long double>::infinity() : 0;
-  } else if (error != std::errc{}) {
-    return std::nullopt;
   }
   return negative ? -value : value;
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace tumblestat {
 namespace {
@@ -29,18 +31,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RealCase{"50", ".", 50}, RealCase{"  -12.25  ", ".", -12.25L},
                     RealCase{"+1E20", ".", 1e20L}, RealCase{"2.5e-3", ".", 2.5e-3L},
                     RealCase{"50,0", ",", 50}, RealCase{".5", ".", 0.5L}, RealCase{"5.", ".", 5},
-                    RealCase{"0.1", ".", 0.1L},  // rounded to long double, not to double
-                    RealCase{"", ".", std::nullopt}, RealCase{"-", ".", std::nullopt},
-                    RealCase{"50,0", ".", std::nullopt}, RealCase{"1,000", ",", 1},
-                    RealCase{"1.000", ",", std::nullopt}, RealCase{"1.000.5", ".", std::nullopt},
-                    RealCase{"1e", ".", std::nullopt}, RealCase{"e5", ".", std::nullopt},
-                    RealCase{"12abc", ".", std::nullopt},
+                    // Rounded to the 80-bit format, not to double and widened,
+                    // on every runtime: the compiler's literals are the reference.
+                    RealCase{"0.1", ".", 0.1L}, RealCase{"9.95", ".", 9.95L},
+                    RealCase{"74.85", ".", 74.85L}, RealCase{"6.949", ".", 6.949L},
+                    RealCase{"1e4932", ".", 1e4932L}, RealCase{"9,95", ",", 9.95L},
+                    // Below the normal range: zero, as no input range reaches there.
+                    RealCase{"1e-4940", ".", 0}, RealCase{"", ".", std::nullopt},
+                    RealCase{"-", ".", std::nullopt}, RealCase{"50,0", ".", std::nullopt},
+                    RealCase{"1,000", ",", 1}, RealCase{"1.000", ",", std::nullopt},
+                    RealCase{"1.000.5", ".", std::nullopt}, RealCase{"1e", ".", std::nullopt},
+                    RealCase{"e5", ".", std::nullopt}, RealCase{"12abc", ".", std::nullopt},
                     // Beyond the extended range: still numbers, infinite or zero.
                     RealCase{"1e99999", ".", std::numeric_limits<long double>::infinity()},
                     RealCase{"-1e5000", ".", -std::numeric_limits<long double>::infinity()},
                     RealCase{"0.0001e4940", ".", std::numeric_limits<long double>::infinity()},
                     RealCase{"1e-99999", ".", 0}, RealCase{"12345e-5000", ".", 0},
                     RealCase{"inf", ".", std::nullopt}, RealCase{"nan", ".", std::nullopt}));
+
+// A program that takes the user's locale for the C library too (as Qt does)
+// still reads the C form it builds.
+TEST(ParseRealLocale, DoesNotDependOnTheCLibrarysLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  EXPECT_EQ(ParseReal("0.1", "."), 0.1L);
+  EXPECT_EQ(ParseReal("0,1", ","), 0.1L);
+  std::setlocale(LC_NUMERIC, before.c_str());
+}
 
 TEST(ParseInteger, AcceptsSignedWholeNumbersIn32Bits) {
   EXPECT_EQ(ParseInteger("10000"), 10000);
