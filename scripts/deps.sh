@@ -7,6 +7,8 @@
 #   test     the test suite and the benchmarks (the default)
 #   fuzz     the libFuzzer targets (clang)
 #   package  the Debian package and the installed tree's checks
+# and, apart from the chain, needing no Qt:
+#   mingw    the calculation built for Windows and run under wine
 #   scripts/deps.sh [TIER]          installs what is missing (root or sudo)
 #   scripts/deps.sh --list [TIER]   prints the tier's packages, one a line
 set -euo pipefail
@@ -32,14 +34,19 @@ test=(
 )
 fuzz=(clang libclang-rt-14-dev)
 package=(dpkg-dev lintian desktop-file-utils appstream man-db file)
+mingw=(
+  g++ cmake ninja-build nlohmann-json3-dev libgtest-dev
+  g++-mingw-w64-x86-64 wine64 googletest  # googletest: the source, built for Windows
+)
 
 case $tier in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   fuzz) packages=("${run[@]}" "${test[@]}" "${fuzz[@]}") ;;
   package) packages=("${run[@]}" "${test[@]}" "${fuzz[@]}" "${package[@]}") ;;
+  mingw) packages=("${mingw[@]}") ;;
   *)
-    echo "deps.sh: unknown tier '$tier' (run, test, fuzz, package)" >&2
+    echo "deps.sh: unknown tier '$tier' (run, test, fuzz, package, mingw)" >&2
     exit 2
     ;;
 esac

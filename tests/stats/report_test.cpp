@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "stats/longestrun.h"
+#include "stats/longesttext.h"
+#include "stats/numparse.h"
 #include "stats/product.h"
 
 namespace tumblestat {
@@ -104,6 +107,19 @@ TEST(StreakReport, HeadingRestatesTheInputs) {
   EXPECT_EQ(heading(5, 50), "For a Win % of 5.0% over 50 trials, the expected LLS are ...");
   EXPECT_EQ(heading(50, 10000, {",", "."}),
             "For a Win % of 50,0% over 10.000 trials, the expected LLS are ...");
+}
+
+// Inputs just above a decimal tie in the 80-bit format, read as typed: a
+// runtime that reads a double and widens it lands below the tie and rounds
+// the other way (9.9%, 74.8%, 104.23%). Run on every build, Windows too.
+TEST(StreakReport, TypedInputsOnADecimalTieRoundAsTyped) {
+  const auto typed = [](const char* text) { return *ParseReal(text, "."); };
+  const auto heading = [&](const char* w) {
+    return StreakReportHeading(TrialSeries::Checked(typed(w), 1000), kPlain);
+  };
+  EXPECT_EQ(heading("9.95"), "For a Win % of 10.0% over 1,000 trials, the expected LLS are ...");
+  EXPECT_EQ(heading("74.85"), "For a Win % of 74.9% over 1,000 trials, the expected LLS are ...");
+  EXPECT_EQ(PercentText(FixedStakeLoss(15, typed("6.949")), 2, kPlain), "104.24%");
 }
 
 TEST(StreakReport, MinimumAboveMaximumGivesTheSevenFixedLines) {
