@@ -104,6 +104,27 @@ class DocumentBuilder {
     font.setPointSizeF(13);
     font.setBold(true);
     Line(text, font, QFontMetricsF(font, &device_).height());
+    headings_.push_back(cursor_.block().blockNumber());
+  }
+
+  // Where a heading would end a page with its first lines on the next, the
+  // section starts on the next page instead.
+  void KeepHeadingsWithTheirText(qreal pageHeight) {
+    constexpr int kKeptLines = 2;
+    QAbstractTextDocumentLayout* layout = document_.documentLayout();
+    for (const int number : headings_) {
+      const QTextBlock heading = document_.findBlockByNumber(number);
+      const QTextBlock kept =
+          document_.findBlockByNumber(std::min(number + kKeptLines, document_.blockCount() - 1));
+      const QRectF top = layout->blockBoundingRect(heading);
+      const QRectF bottom = layout->blockBoundingRect(kept);
+      const auto pageOf = [&](qreal y) { return static_cast<int>(y / pageHeight); };
+      if (pageOf(top.top()) == pageOf(bottom.bottom() - 1)) continue;
+      QTextCursor at(heading);
+      QTextBlockFormat format = heading.blockFormat();
+      format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+      at.setBlockFormat(format);
+    }
   }
   void Text(const QString& text) { Line(text, base_, 0); }
 
@@ -181,6 +202,7 @@ class DocumentBuilder {
   QTextCursor cursor_;
   QFont base_;
   bool first_ = true;
+  std::vector<int> headings_;  // block numbers
 };
 
 }  // namespace
@@ -206,7 +228,8 @@ void PaintReport(const PrintedReport& report, QPagedPaintDevice& device) {
   footerFont.setPointSizeF(8);
   const QFontMetricsF footerMetrics(footerFont, &device);
   const QSizeF page(device.width(), device.height());
-  const qreal footer = footerMetrics.height() * 2;
+  // The page number's line and a line's space above it.
+  const qreal footer = footerMetrics.height() * 3;
   const QSizeF body(page.width(), page.height() - footer);
 
   QTextDocument document;
@@ -229,6 +252,7 @@ void PaintReport(const PrintedReport& report, QPagedPaintDevice& device) {
     for (const PrintedTable& table : section.tables) builder.Table(table);
     for (const PrintedChart& chart : section.charts) builder.Chart(chart, body.width());
   }
+  builder.KeepHeadingsWithTheirText(body.height());
 
   const int pages = document.pageCount();
   for (int i = 0; i < pages; ++i) {

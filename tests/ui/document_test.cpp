@@ -236,6 +236,10 @@ TEST_F(Document, OnceTheDrawdownWindowIsOpenItsInputsAndChartsAreIn) {
   }
   const int page = PageWith(pdf, "Drawdown and ruin");
   ASSERT_GT(page, 0);
+  // The heading keeps its first lines with it: here it would have ended
+  // page 1, so the section starts page 2.
+  EXPECT_EQ(page, 2);
+  EXPECT_EQ(PageWith(pdf, QString::fromStdString(DrawdownHeading(figures.inputs, c))), page);
   int coloured = 0;
   for (int p = page; p <= PageCount(pdf); ++p) coloured += ColouredPixels(pdf, p, dir.path());
   EXPECT_GT(coloured, 1000);
