@@ -7,9 +7,11 @@
 #include <QDate>
 #include <QGraphicsLayout>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "platform/core/localeseparators.h"
+#include "platform/widgets/errorbox.h"
 #include "stats/drawdowntext.h"
 #include "stats/longesttext.h"
 #include "stats/product.h"
@@ -89,13 +91,36 @@ PrintedReport TitledReport(const QString& subject) {
   return report;
 }
 
+namespace {
+
+// At the screen's resolution, at which the charts are laid out, on the
+// paper of the window's locale.
+void SetUpPrinter(QPrinter& printer, QWidget* parent, const PrintedReport& report) {
+  printer.setPageLayout(ReportPageLayout(parent ? parent->locale() : QLocale()));
+  printer.setDocName(report.title);
+}
+
+}  // namespace
+
 void PrintWithDialog(QWidget* parent, const PrintedReport& report) {
   QPrinter printer(QPrinter::ScreenResolution);
-  printer.setPageLayout(ReportPageLayout(QLocale()));
-  printer.setDocName(report.title);
+  SetUpPrinter(printer, parent, report);
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle(QStringLiteral("Print"));
   if (dialog.exec() == QDialog::Accepted) PaintReport(report, printer);
+}
+
+void PreviewWithDialog(QWidget* parent, const PrintedReport& report) {
+  QPrinter printer(QPrinter::ScreenResolution);
+  SetUpPrinter(printer, parent, report);
+  QPrintPreviewDialog preview(&printer, parent);
+  preview.setWindowTitle(QStringLiteral("Print Preview"));
+  // A failure while painting the pages shows once, in the error box, and
+  // leaves the preview empty rather than leaving the event loop.
+  QObject::connect(
+      &preview, &QPrintPreviewDialog::paintRequested, &preview,
+      [&report](QPrinter* target) { RunGuarded([&] { PaintReport(report, *target); }); });
+  preview.exec();
 }
 
 }  // namespace tumblestat

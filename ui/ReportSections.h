@@ -33,5 +33,7 @@ PrintedReport TitledReport(const QString& subject);
 
 // A print dialog for `report`, printing it when the user accepts.
 void PrintWithDialog(QWidget* parent, const PrintedReport& report);
+// `report` as it will print, with the preview's own way to print it.
+void PreviewWithDialog(QWidget* parent, const PrintedReport& report);
 
 }  // namespace tumblestat

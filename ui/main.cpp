@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QScreen>
@@ -304,18 +303,7 @@ void TfrmMain::ExportPDF1Click() {
 
 void TfrmMain::PrintPreview1Click() {
   RunGuarded([this] {
-    if (!inputs_) return;
-    const tumblestat::PrintedReport report = ReportToPrint();
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setPageLayout(tumblestat::ReportPageLayout(locale()));
-    printer.setDocName(report.title);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("Print Preview"));
-    // A failure while painting the pages shows once, in the error box, and
-    // leaves the preview empty rather than leaving the event loop.
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&report](QPrinter* target) { RunGuarded([&] { PaintReport(report, *target); }); });
-    preview.exec();
+    if (inputs_) tumblestat::PreviewWithDialog(this, ReportToPrint());
   });
 }
 
