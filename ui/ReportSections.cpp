@@ -10,6 +10,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <memory>
+
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/errorbox.h"
 #include "stats/drawdowntext.h"
@@ -52,27 +54,27 @@ PrintedSection StreakSection(const CheckedStreakInputs& inputs, const std::vecto
           {}};
 }
 
-PrintedSection LongestRunSection(const LongestRun& run, std::optional<long double> riskPercent,
+PrintedSection LongestRunSection(LongestRun run, std::optional<long double> riskPercent,
                                  const QLocale& locale) {
-  PrintedChart chart{[run, locale](QChart& into) {
+  QStringList summary = Lines(LongestRunSummary(run, SeparatorsOf(locale), riskPercent));
+  PrintedChart chart{[run = std::move(run), locale](QChart& into) {
     FillDistributionChart(into, run, locale);
     // The ticks and marks fit the plot, which is known once laid out.
     into.layout()->activate();
     FitDistributionChart(into, run, locale);
   }};
-  return {QStringLiteral("Longest losing run"),
-          Lines(LongestRunSummary(run, SeparatorsOf(locale), riskPercent)),
-          {},
-          {chart}};
+  return {QStringLiteral("Longest losing run"), std::move(summary), {}, {std::move(chart)}};
 }
 
 PrintedSection DrawdownSection(const DrawdownFigures& figures, bool logScale,
                                const QLocale& locale) {
-  PrintedChart fan{[figures, logScale](QChart& into) {
-    FillEquityChart(into, figures.report, figures.paths, logScale);
+  // One copy of the figures, kept by both charts.
+  const auto kept = std::make_shared<const DrawdownFigures>(figures);
+  PrintedChart fan{[kept, logScale](QChart& into) {
+    FillEquityChart(into, kept->report, kept->paths, logScale);
   }};
   PrintedChart drawdown{
-      [figures](QChart& into) { FillDrawdownChart(into, figures.inputs, figures.report); }};
+      [kept](QChart& into) { FillDrawdownChart(into, kept->inputs, kept->report); }};
   return {QStringLiteral("Drawdown and ruin"),
           Lines(DrawdownSummary(figures.inputs, figures.report, SeparatorsOf(locale))),
           {},

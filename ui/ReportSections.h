@@ -22,7 +22,9 @@ namespace tumblestat {
 PrintedSection StreakSection(const CheckedStreakInputs& inputs, const std::vector<StreakRow>& rows,
                              const QLocale& locale);
 // The summary, with what each bound costs at `riskPercent`, and the chart.
-PrintedSection LongestRunSection(const LongestRun& run, std::optional<long double> riskPercent,
+// The chart keeps `run`, which may be a copy of a window's (a worker may
+// replace the window's own while a preview still repaints).
+PrintedSection LongestRunSection(LongestRun run, std::optional<long double> riskPercent,
                                  const QLocale& locale);
 // The summary, the equity fan and the drawdown distribution.
 PrintedSection DrawdownSection(const DrawdownFigures& figures, bool logScale,

@@ -264,8 +264,8 @@ tumblestat::PrintedReport TfrmMain::ReportToPrint() const {
   // The longest run comes from the window where it is already computed for
   // this series; else it is computed here, in a fraction of a second.
   const LongestRun* shown = distribution_ ? distribution_->Run() : nullptr;
-  const LongestRun run = shown && shown->series() == series ? *shown : LongestRun::Compute(series);
-  report.sections << LongestRunSection(run, risk, numbers);
+  report.sections << LongestRunSection(
+      shown && shown->series() == series ? *shown : LongestRun::Compute(series), risk, numbers);
   if (money) {
     report.sections << DrawdownSection(*money, drawdown_->LogScale(), numbers);
   } else if (drawdown_) {
