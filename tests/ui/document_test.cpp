@@ -255,6 +255,22 @@ TEST_F(Document, AnExportThatCannotBeWrittenGivesTheSaveError) {
   EXPECT_TRUE(box->text.contains("Cannot create file /nonexistent-tumblestat-dir/r.pdf"));
 }
 
+// Run by with_full_disk.sh: a small PDF and a large one (300 rows and a
+// chart of many bars) each fail visibly and leave the folder as it was.
+TEST_F(Document, OnAFullDiskAnExportFailsVisiblyAndLeavesNothing) {
+  const QString full = qEnvironmentVariable("TUMBLESTAT_FULL_DIR");
+  if (full.isEmpty()) GTEST_SKIP() << "needs a full disk (tests/support/with_full_disk.sh)";
+  const QStringList before = QDir(full).entryList(QDir::Files);
+  for (const auto& [win, max] : {std::pair{"50", "5"}, std::pair{"0.08", "300"}}) {
+    Calculate(win, "100000", "3", max);
+    const QString path = full + "/report.pdf";
+    const std::optional<SeenBox> box = AnswerMessageBox([&] { main.ExportPdf(path); });
+    ASSERT_TRUE(box) << win;
+    EXPECT_TRUE(box->text.startsWith("Unable to save to file")) << box->text.toStdString();
+    EXPECT_EQ(QDir(full).entryList(QDir::Files), before) << win;
+  }
+}
+
 TEST_F(Document, PrintPreviewShowsThePagesAndPrintsThroughADialog) {
   // Page 1 ends with the longest run's summary, with too little room left
   // for its chart, which moves on to page 2 whole.
