@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "stats/drawdown.h"
-#include "stats/drawdowntext.h"
-#include "stats/longestrun.h"
-#include "stats/longesttext.h"
-#include "stats/numparse.h"
-#include "stats/report.h"
-#include "stats/tables.h"
+#include "stats/drawdown/drawdown.h"
+#include "stats/inputs/numparse.h"
+#include "stats/runs/longestrun.h"
+#include "stats/text/drawdowntext.h"
+#include "stats/text/longesttext.h"
+#include "stats/text/report.h"
+#include "stats/text/tables.h"
 #include "version/VersionInfo.h"
 
 namespace tumblestat::cli {

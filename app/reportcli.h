@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "stats/realtext.h"
+#include "stats/math/realtext.h"
 
 // What tumblestat-report does, short of writing to its streams: kept apart
 // from main() so that tests and the fuzzer run it in process.

@@ -12,7 +12,7 @@
 //    needed.
 #include <benchmark/benchmark.h>
 
-#include "stats/drawdown.h"
+#include "stats/drawdown/drawdown.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "stats/longestrun.h"
+#include "stats/runs/longestrun.h"
 #include "tests/support/norun_baseline.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "stats/streak.h"
-#include "stats/streakmath.h"
+#include "stats/runs/streak.h"
+#include "stats/runs/streakmath.h"
 #include "tests/support/norun_baseline.h"
 
 namespace {

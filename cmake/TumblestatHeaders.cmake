@@ -6,7 +6,7 @@
 # only through a library linked to. A library's folder is linked into a
 # directory of its own in the build tree, under the same relative path, and
 # that directory is its one public include path:
-#   tumblestat_public_headers(stats stats)  ->  #include "stats/inputs.h"
+#   tumblestat_public_headers(stats stats)  ->  #include "stats/inputs/inputs.h"
 # `path` may also name a single header.
 function(tumblestat_public_headers target path)
   set(root ${PROJECT_BINARY_DIR}/headers/${target})

@@ -13,7 +13,7 @@
 #include <regex>
 #include <string>
 
-#include "stats/numparse.h"
+#include "stats/inputs/numparse.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "stats/realtext.h"
+#include "stats/math/realtext.h"
 
 namespace {
 

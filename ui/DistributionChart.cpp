@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/core/localeseparators.h"
-#include "stats/longesttext.h"
+#include "stats/text/longesttext.h"
 
 namespace tumblestat {
 namespace {

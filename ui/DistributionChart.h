@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "stats/longestrun.h"
+#include "stats/runs/longestrun.h"
 
 class QChart;
 

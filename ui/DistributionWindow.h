@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "stats/longestrun.h"
+#include "stats/runs/longestrun.h"
 #include "ui/ChartExport.h"
 #include "ui/LatestJob.h"
 #include "ui/PrintedReport.h"

@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "platform/core/localeseparators.h"
-#include "stats/drawdowntext.h"
-#include "stats/longesttext.h"
+#include "stats/text/drawdowntext.h"
+#include "stats/text/longesttext.h"
 
 namespace tumblestat {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "stats/drawdown.h"
+#include "stats/drawdown/drawdown.h"
 
 class QChart;
 

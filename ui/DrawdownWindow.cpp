@@ -20,10 +20,10 @@
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/errorbox.h"
 #include "platform/widgets/numericedit.h"
-#include "stats/drawdowntext.h"
-#include "stats/longesttext.h"
-#include "stats/maxdrawdown.h"
-#include "stats/tables.h"
+#include "stats/drawdown/maxdrawdown.h"
+#include "stats/text/drawdowntext.h"
+#include "stats/text/longesttext.h"
+#include "stats/text/tables.h"
 #include "ui/ChartExport.h"
 #include "ui/ChartTheme.h"
 #include "ui/DrawdownCharts.h"
@@ -168,9 +168,11 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
   struct Field {
     NumericEdit* edit;
     const char* name;
+    tumblestat::InputField input;
   };
-  const Field fields[] = {
-      {ui->ePayoff, "Payoff ratio"}, {ui->eRisk, "Risk per trial"}, {ui->eLimit, "Loss limit"}};
+  const Field fields[] = {{ui->ePayoff, "Payoff ratio", tumblestat::InputField::Payoff},
+                          {ui->eRisk, "Risk per trial", tumblestat::InputField::Risk},
+                          {ui->eLimit, "Loss limit", tumblestat::InputField::Limit}};
   QString refusal;
   for (const Field& field : fields) {
     const QString why = tumblestat::RefusalOf(*field.edit, field.name);
@@ -183,16 +185,18 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
   }
   try {
     return CheckedDrawdownInputs::From(
-        {series_->winPercent(), static_cast<long double>(series_->trials()),
-         *ui->ePayoff->parsedValue(), *ui->eRisk->parsedValue(),
+        {series_->winPercent(),
+         static_cast<long double>(series_->trials()),
+         {*ui->ePayoff->parsedValue(), ui->ePayoff->text().trimmed().toStdString()},
+         {*ui->eRisk->parsedValue(), ui->eRisk->text().trimmed().toStdString()},
          ui->cbSizing->currentIndex() == 1 ? tumblestat::Sizing::Fixed
                                            : tumblestat::Sizing::Fraction,
-         *ui->eLimit->parsedValue()});
-  } catch (const tumblestat::StreakInputError& problem) {
-    // Too many decimals: the message names the field.
+         {*ui->eLimit->parsedValue(), ui->eLimit->text().trimmed().toStdString()}});
+  } catch (const tumblestat::InputError& problem) {
+    // Too many decimals: the refusal says which field.
     const QString message = QString::fromUtf8(problem.what());
     for (const Field& field : fields) {
-      if (message.startsWith(QLatin1String(field.name))) MarkField(field.edit, true);
+      if (field.input == problem.field()) MarkField(field.edit, true);
     }
     ShowNothing(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(message));
     return std::nullopt;

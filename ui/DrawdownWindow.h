@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "stats/drawdown.h"
+#include "stats/drawdown/drawdown.h"
 #include "ui/ChartExport.h"
 #include "ui/LatestJob.h"
 #include "ui/PrintedReport.h"

@@ -4,7 +4,7 @@
 #include "ui/FieldRefusal.h"
 
 #include "platform/widgets/numericedit.h"
-#include "stats/inputs.h"
+#include "stats/inputs/inputs.h"
 
 namespace tumblestat {
 

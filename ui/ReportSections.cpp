@@ -14,10 +14,10 @@
 
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/errorbox.h"
-#include "stats/drawdowntext.h"
-#include "stats/longesttext.h"
 #include "stats/product.h"
-#include "stats/report.h"
+#include "stats/text/drawdowntext.h"
+#include "stats/text/longesttext.h"
+#include "stats/text/report.h"
 #include "ui/DistributionChart.h"
 #include "ui/DrawdownCharts.h"
 #include "ui/DrawdownWindow.h"

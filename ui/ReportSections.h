@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "stats/longestrun.h"
-#include "stats/streak.h"
+#include "stats/runs/longestrun.h"
+#include "stats/runs/streak.h"
 #include "ui/PrintedReport.h"
 
 struct DrawdownFigures;

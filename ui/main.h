@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "stats/inputs.h"
-#include "stats/streak.h"
+#include "stats/inputs/inputs.h"
+#include "stats/runs/streak.h"
 #include "ui/PrintedReport.h"
 
 class DistributionWindow;

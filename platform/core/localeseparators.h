@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-#include "stats/realtext.h"
+#include "stats/math/realtext.h"
 
 namespace tumblestat {
 

@@ -13,7 +13,7 @@
 
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/spinbutton.h"
-#include "stats/numparse.h"
+#include "stats/inputs/numparse.h"
 
 namespace tumblestat {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "stats/realtext.h"
+#include "stats/math/realtext.h"
 
 namespace tumblestat {
 

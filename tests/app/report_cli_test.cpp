@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "stats/product.h"
-#include "stats/report.h"
+#include "stats/text/report.h"
 #include "tests/support/spreadsheet.h"
 #include "tests/support/tools.h"
 

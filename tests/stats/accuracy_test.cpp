@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "stats/longestrun.h"
-#include "stats/streak.h"
-#include "stats/tables.h"
-#include "stats/textformat.h"
+#include "stats/runs/longestrun.h"
+#include "stats/runs/streak.h"
+#include "stats/text/tables.h"
+#include "stats/text/textformat.h"
 #include "tests/support/run_reference.h"
 
 namespace tumblestat {

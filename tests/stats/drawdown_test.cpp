@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "stats/drawdown.h"
+#include "stats/drawdown/drawdown.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "stats/maxdrawdown.h"
-#include "stats/renewal.h"
+#include "stats/drawdown/maxdrawdown.h"
+#include "stats/math/renewal.h"
 
 namespace tumblestat {
 namespace {
@@ -247,7 +247,7 @@ TEST(Drawdown, RefusesWhatItCannotCompute) {
     try {
       CheckedDrawdownInputs::From(inputs);
       ADD_FAILURE() << message;
-    } catch (const StreakInputError& error) {
+    } catch (const InputError& error) {
       EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
     }
   }

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "stats/inputs.h"
+#include "stats/inputs/inputs.h"
 
 #include <gtest/gtest.h>
 

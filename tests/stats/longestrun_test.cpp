@@ -4,17 +4,17 @@
 // The longest-run distribution against references that share none of its
 // arithmetic: exact counts of fair win/loss sequences, and a chain over the
 // number of trailing losses for any win probability.
-#include "stats/longestrun.h"
+#include "stats/runs/longestrun.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "stats/longesttext.h"
-#include "stats/report.h"
-#include "stats/runtail.h"
-#include "stats/textformat.h"
+#include "stats/runs/runtail.h"
+#include "stats/text/longesttext.h"
+#include "stats/text/report.h"
+#include "stats/text/textformat.h"
 #include "tests/support/run_oracles.h"
 
 namespace tumblestat {

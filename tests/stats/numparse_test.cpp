@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "stats/numparse.h"
+#include "stats/inputs/numparse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "stats/realtext.h"
+#include "stats/math/realtext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "stats/textformat.h"
+#include "stats/text/textformat.h"
 
 namespace tumblestat {
 namespace {

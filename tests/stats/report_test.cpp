@@ -1,17 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "stats/report.h"
+#include "stats/text/report.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "stats/longestrun.h"
-#include "stats/longesttext.h"
-#include "stats/numparse.h"
+#include "stats/inputs/numparse.h"
 #include "stats/product.h"
+#include "stats/runs/longestrun.h"
+#include "stats/text/longesttext.h"
 
 namespace tumblestat {
 namespace {

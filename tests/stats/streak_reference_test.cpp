@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "stats/streak.h"
+#include "stats/runs/streak.h"
 #include "tests/support/run_oracles.h"
 
 namespace tumblestat {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "stats/streak.h"
+#include "stats/runs/streak.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "stats/runtail.h"
-#include "stats/streakmath.h"
+#include "stats/runs/runtail.h"
+#include "stats/runs/streakmath.h"
 #include "tests/support/norun_baseline.h"
 
 namespace tumblestat {

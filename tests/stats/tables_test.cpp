@@ -3,7 +3,7 @@
 
 // The script formats: CSV and JSON carry full precision with a full stop,
 // whatever the locale, and hold the same figures as the engine.
-#include "stats/tables.h"
+#include "stats/text/tables.h"
 
 #include <gtest/gtest.h>
 

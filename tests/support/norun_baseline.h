@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "stats/runtail.h"
-#include "stats/streakmath.h"
+#include "stats/runs/runtail.h"
+#include "stats/runs/streakmath.h"
 
 // The straightforward form of the no-run recurrence: one run length at a time
 // over a full table of trials + 1 entries, in the 80-bit format, never

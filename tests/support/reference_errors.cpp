@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "stats/longestrun.h"
-#include "stats/streak.h"
+#include "stats/runs/longestrun.h"
+#include "stats/runs/streak.h"
 #include "tests/support/run_reference.h"
 
 namespace {

@@ -34,9 +34,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/widgets/numericedit.h"
-#include "stats/longesttext.h"
-#include "stats/streak.h"
-#include "stats/tables.h"
+#include "stats/runs/streak.h"
+#include "stats/text/longesttext.h"
+#include "stats/text/tables.h"
 #include "tests/support/modal.h"
 #include "tests/support/qtprint.h"
 #include "tests/support/spreadsheet.h"

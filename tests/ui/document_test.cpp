@@ -21,8 +21,8 @@
 
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/numericedit.h"
-#include "stats/drawdowntext.h"
-#include "stats/longesttext.h"
+#include "stats/text/drawdowntext.h"
+#include "stats/text/longesttext.h"
 #include "tests/support/modal.h"
 #include "tests/support/tools.h"
 #include "ui/DistributionWindow.h"

@@ -32,8 +32,8 @@
 #include <set>
 
 #include "platform/widgets/numericedit.h"
-#include "stats/drawdowntext.h"
-#include "stats/longesttext.h"
+#include "stats/text/drawdowntext.h"
+#include "stats/text/longesttext.h"
 #include "tests/support/modal.h"
 #include "tests/support/spreadsheet.h"
 #include "tests/support/tools.h"

@@ -17,7 +17,7 @@
 #include "platform/widgets/errorbox.h"
 #include "platform/widgets/numericedit.h"
 #include "platform/widgets/spinbutton.h"
-#include "stats/inputs.h"
+#include "stats/inputs/inputs.h"
 #include "tests/support/modal.h"
 
 using tumblestat::NumericEdit;

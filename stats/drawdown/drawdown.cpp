@@ -1,0 +1,279 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/drawdown/drawdown.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "stats/drawdown/maxdrawdown.h"
+#include "stats/math/realtext.h"
+
+namespace tumblestat {
+namespace {
+
+using Int = std::int64_t;
+
+// A drawdown of `wins` and `losses` from a peak.
+struct State {
+  Int wins = 0;
+  Int losses = 0;
+};
+
+// Runs fn(i) for i in [0, count) on up to two threads, each taking the
+// next index when it is free.
+template <typename Fn>
+void ForEach(std::size_t count, Fn fn) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < count;) fn(i);
+  };
+  if (cores < 2 || count < 2) return work();
+  auto other = std::async(std::launch::async, work);
+  work();
+  other.get();
+}
+
+class Solver {
+ public:
+  Solver(const DrawdownScale& scale, const TrialSeries& series, std::stop_token stop)
+      : scale_(scale),
+        n_(series.trials()),
+        engine_(scale, series.p(), series.q(), series.trials(), stop) {}
+
+  long double AtLeast(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, false})); }
+  long double Beyond(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, true})); }
+  long double LimitReached() { return Keep(engine_.Reaches({.isLimit = true})); }
+  long double LossLimitReached() { return Keep(engine_.ReachesLossLimit()); }
+  long double dropped() const { return dropped_; }
+
+  // A drawdown the MDD can take (after at most n trials, below its peak),
+  // strictly between `above` and `below` in depth, nearest `depth`; nothing
+  // when there is none.
+  std::optional<State> PossibleBetween(std::optional<State> above, std::optional<State> below,
+                                       long double depth) const {
+    const long double l = scale_.lossStep(), g = scale_.winStep();
+    std::optional<State> best;
+    long double bestGap = 0;
+    for (Int c = 1; c <= n_; ++c) {
+      // The win counts on either side of `depth`, inside 0 .. n - c.
+      const long double guess = std::floor((static_cast<long double>(c) * l - depth) / g);
+      const Int a0 =
+          static_cast<Int>(std::clamp<long double>(guess, 0, static_cast<long double>(n_ - c)));
+      for (Int a = a0; a <= std::min(a0 + 1, n_ - c); ++a) {
+        const State s{a, c};
+        if (scale_.Sign(a, c) <= 0) continue;
+        if (above && scale_.Sign(a - above->wins, c - above->losses) <= 0) continue;
+        if (below && scale_.Sign(a - below->wins, c - below->losses) >= 0) continue;
+        const long double gap = std::abs(scale_.Depth(a, c) - depth);
+        if (!best || gap < bestGap) best = s, bestGap = gap;
+      }
+    }
+    return best;
+  }
+
+  // Of the drawdowns strictly between `above` and `below` in depth, one of
+  // the fewest trials: where the MDD's likelier values lie.
+  std::optional<State> SimplestBetween(State above, State below) const {
+    const long double l = scale_.lossStep(), g = scale_.winStep();
+    const long double top = scale_.Depth(below.wins, below.losses);
+    std::optional<State> best;
+    for (Int c = 1; c <= n_ && (!best || c < best->wins + best->losses); ++c) {
+      const long double guess = std::floor((static_cast<long double>(c) * l - top) / g);
+      Int a = static_cast<Int>(std::clamp<long double>(guess, 0, static_cast<long double>(n_ - c)));
+      while (a > 0 && scale_.Sign(a - 1 - below.wins, c - below.losses) < 0) --a;
+      while (a <= n_ - c && scale_.Sign(a - below.wins, c - below.losses) >= 0) ++a;
+      if (a > n_ - c || scale_.Sign(a, c) <= 0) continue;
+      if (scale_.Sign(a - above.wins, c - above.losses) <= 0) continue;
+      if (!best || a + c < best->wins + best->losses) best = State{a, c};
+    }
+    return best;
+  }
+
+  Int trials() const { return n_; }
+  // The deepest drawdown n trials can give: n losses.
+  State Deepest() const { return {0, n_}; }
+
+ private:
+  long double Keep(MaxDrawdown::Chance chance) {
+    const std::lock_guard lock(mutex_);
+    dropped_ = std::max(dropped_, chance.dropped);
+    return chance.value;
+  }
+
+  const DrawdownScale& scale_;
+  Int n_;
+  MaxDrawdown engine_;
+  std::mutex mutex_;
+  long double dropped_ = 0;
+};
+
+// P(MDD >= x) at a drawdown x the MDD can take.
+struct Point {
+  State state;
+  long double atLeast = 0;
+};
+
+// A probability within its rounding error of a level counts as reaching it.
+long double TieWidth(Int trials) {
+  return 1e-16L * static_cast<long double>(trials + 16);
+}
+
+// The distribution at about kDrawdownPoints drawdowns the MDD can take,
+// evenly spread in percent from 0 to where P(MDD >= x) falls below 1e-6,
+// with points added where it falls fast. The first point is 0 (always reached).
+std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale) {
+  constexpr long double kEnd = 1e-6L;
+  const State deepest = solver.Deepest();
+  const long double deepestDepth = scale.Depth(deepest.wins, deepest.losses);
+  const auto nearest = [&](long double depth) {
+    return solver.PossibleBetween(std::nullopt, std::nullopt, depth).value_or(deepest);
+  };
+  // Where the tail ends: from the limit, doubling, then a few halvings.
+  long double high = std::min(scale.LimitDepth(), deepestDepth);
+  while (high < deepestDepth && solver.AtLeast(nearest(high)) >= kEnd) {
+    high = std::min(2 * high, deepestDepth);
+  }
+  long double low = high / 2;
+  for (int i = 0; i < 3 && high < deepestDepth; ++i) {
+    const long double mid = (low + high) / 2;
+    (solver.AtLeast(nearest(mid)) >= kEnd ? low : high) = mid;
+  }
+  const State top = nearest(high);
+  const long double topPercent = scale.Percent(top.wins, top.losses);
+  std::vector<Point> points{{State{0, 0}, 1}};
+  for (int i = 1; i <= kDrawdownPoints; ++i) {
+    const long double percent = topPercent * i / kDrawdownPoints;
+    // Past what the format holds (a share of the balance near 100 %), the top.
+    const State s =
+        nearest(std::min(scale.DepthOfPercent(percent), scale.Depth(top.wins, top.losses)));
+    if (scale.Sign(s.wins - points.back().state.wins, s.losses - points.back().state.losses) > 0) {
+      points.push_back({s, 0});
+    }
+  }
+  ForEach(points.size() - 1,
+          [&](std::size_t i) { points[i + 1].atLeast = solver.AtLeast(points[i + 1].state); });
+  // Between neighbours that differ by more than 5 %, one more point.
+  std::vector<Point> added;
+  for (std::size_t i = 0; i + 1 < points.size() && added.size() < kDrawdownPoints / 2; ++i) {
+    if (points[i].atLeast - points[i + 1].atLeast <= 0.05L) continue;
+    const long double depth = (scale.Depth(points[i].state.wins, points[i].state.losses) +
+                               scale.Depth(points[i + 1].state.wins, points[i + 1].state.losses)) /
+                              2;
+    if (const auto s = solver.PossibleBetween(points[i].state, points[i + 1].state, depth)) {
+      added.push_back({*s, 0});
+    }
+  }
+  ForEach(added.size(), [&](std::size_t i) { added[i].atLeast = solver.AtLeast(added[i].state); });
+  points.insert(points.end(), added.begin(), added.end());
+  std::sort(points.begin(), points.end(), [&](const Point& x, const Point& y) {
+    return scale.Sign(x.state.wins - y.state.wins, x.state.losses - y.state.losses) < 0;
+  });
+  // Monotone by construction of the exact values; kept so through rounding.
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    points[i].atLeast = std::min(points[i].atLeast, points[i - 1].atLeast);
+  }
+  // Up to the first point below the end.
+  const auto end =
+      std::find_if(points.begin(), points.end(), [&](const Point& x) { return x.atLeast < kEnd; });
+  if (end != points.end()) points.erase(end + 1, points.end());
+  return points;
+}
+
+// The smallest drawdown m the MDD can take with P(MDD > m) <= 1 - level,
+// between `lo` (known short of it) and `hi` (known to reach it).
+// P(MDD > m) falls by a jump at each value the MDD takes, and the jumps
+// that matter are mostly at values few trials reach; most depths in between
+// carry next to nothing. So after two tries where the line through the
+// ends' chances (their logarithms: the tail falls off exponentially) meets
+// the level, a try is a drawdown of the fewest trials in the bracket, and
+// every third one the middle, which halves the bracket where no jump stands
+// out. When a try reaches the level, the depth just below it is tried too:
+// if that falls short, the try is the answer.
+State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level, Point lo,
+                   Point hi) {
+  const long double target = 1 - level;
+  const long double tie = TieWidth(solver.trials());
+  const auto logOf = [](long double x) { return std::log(std::max(x, 1e-300L)); };
+  const auto depthOf = [&](State s) { return scale.Depth(s.wins, s.losses); };
+  for (int step = 1;; ++step) {
+    std::optional<State> next;
+    const long double d0 = depthOf(lo.state), d1 = depthOf(hi.state);
+    if (step <= 2 && lo.atLeast > hi.atLeast && hi.atLeast > 0) {
+      const long double t =
+          (logOf(lo.atLeast) - logOf(target)) / (logOf(lo.atLeast) - logOf(hi.atLeast));
+      next = solver.PossibleBetween(lo.state, hi.state, d0 + std::clamp(t, 0.0L, 1.0L) * (d1 - d0));
+    } else if (step % 3 == 0) {
+      next = solver.PossibleBetween(lo.state, hi.state, (d0 + d1) / 2);
+    } else {
+      next = solver.SimplestBetween(lo.state, hi.state);
+    }
+    if (!next) return hi.state;
+    const long double beyond = solver.Beyond(*next);
+    if (beyond > target + tie) {
+      lo = {*next, beyond};
+      continue;
+    }
+    hi = {*next, beyond};
+    const auto below = solver.PossibleBetween(lo.state, hi.state, depthOf(hi.state));
+    if (!below) return hi.state;
+    const long double belowBeyond = solver.Beyond(*below);
+    if (belowBeyond > target + tie) return hi.state;
+    hi = {*below, belowBeyond};
+  }
+}
+
+void Bounds(Solver& solver, const DrawdownScale& scale, const std::vector<Point>& points,
+            DrawdownReport& report) {
+  const long double tie = TieWidth(solver.trials());
+  const Point zero{State{0, 0}, solver.Beyond(State{0, 0})};
+  ForEach(DrawdownReport::kLevels.size(), [&](std::size_t i) {
+    const long double target = 1 - DrawdownReport::kLevels[i];
+    State bound{0, 0};
+    if (zero.atLeast > target + tie) {
+      // hi: the first point whose P(MDD >= x) is low enough; lo: two before it.
+      std::size_t h = 1;
+      while (h < points.size() && points[h].atLeast > target + tie) ++h;
+      const Point hi = h < points.size() ? points[h] : Point{solver.Deepest(), 0};
+      const Point lo = h >= 3 ? points[h - 2] : zero;
+      bound = BoundBetween(solver, scale, DrawdownReport::kLevels[i], lo, hi);
+    }
+    report.boundPercent[i] = scale.Percent(bound.wins, bound.losses);
+    if (scale.sizing() == Sizing::Fixed)
+      report.boundStakes[i] = scale.Stakes(bound.wins, bound.losses);
+  });
+}
+
+}  // namespace
+
+DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop) {
+  const TrialSeries& series = inputs.series();
+  const DrawdownScale scale = inputs.Scale();
+  const long double p = series.p(), q = series.q(), b = inputs.payoff();
+  DrawdownReport report;
+  report.expectancyStakes = p * b - q;
+  report.kellyPercent = 100 * (p - q / b);
+  if (inputs.sizing() == Sizing::Fraction) {
+    report.growth = p * scale.winStep() - q * scale.lossStep();
+  }
+  Solver solver(scale, series, stop);
+  report.drawdownReachesLimit = solver.LimitReached();
+  report.lossReachesLimit = solver.LossLimitReached();
+  const std::vector<Point> points = DistributionPoints(solver, scale);
+  for (const Point& point : points) {
+    report.distribution.push_back(
+        {scale.Percent(point.state.wins, point.state.losses), point.atLeast});
+  }
+  Bounds(solver, scale, points, report);
+  report.droppedMass = solver.dropped();
+  report.equity = EquityPercentiles(scale, p, q, exactlevel::ShortestDecimal(series.winPercent()),
+                                    series.trials(), kEquityPoints);
+  return report;
+}
+
+}  // namespace tumblestat

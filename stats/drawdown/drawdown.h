@@ -1,0 +1,68 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "stats/drawdown/drawdownscale.h"
+#include "stats/drawdown/equity.h"
+#include "stats/inputs/drawdowninputs.h"
+
+// What a losing spell costs in money: the exact distribution of the maximum
+// drawdown over n trials for a payoff ratio b and a position size, the
+// chance of a loss limit, and where the balance may go.
+//
+// The model: a win gains b stakes, a loss loses one. A fixed stake is r % of
+// the starting balance; a share of the balance is r % of the balance at the
+// time. The drawdown after a trial is the fall from the highest balance so
+// far (the start included): in percent of the start for fixed stakes (it may
+// pass 100 %), of that peak for a share. The maximum drawdown (MDD) is the
+// largest over all trials; the series is always played to the end. A
+// drawdown that reaches a depth exactly counts as reaching it, and a
+// balance back at its peak exactly ends the drawdown.
+//
+// How it is computed, and the error: maxdrawdown.h. Every probability is
+// within 5e-11 of the exact value, the dropped mass (reported in
+// droppedMass) included. Bounds are depths the MDD can take, found by a
+// search over those depths (BoundBetween in drawdown.cpp); a probability
+// within its rounding error of a level counts as reaching it. The tie width
+// is 1e-16 (n + 16); exact ties happen at few trials (W 90, one trial).
+namespace tumblestat {
+
+struct DrawdownPoint {
+  long double percent = 0;  // a drawdown the MDD can take
+  long double atLeast = 0;  // P(MDD >= percent)
+};
+
+struct DrawdownReport {
+  // The confidence levels of the bounds: 0.5, 0.9, 0.95, 0.99, 0.999.
+  static constexpr std::array<long double, 5> kLevels = {0.5L, 0.9L, 0.95L, 0.99L, 0.999L};
+
+  long double expectancyStakes = 0;      // p b - q, per trial
+  long double kellyPercent = 0;          // 100 (p - q / b); negative: no edge
+  std::optional<long double> growth;     // p ln(1 + b r) + q ln(1 - r), share sizing only
+  long double drawdownReachesLimit = 0;  // P(MDD >= limit)
+  long double lossReachesLimit = 0;      // P(balance <= (1 - limit) start after some trial)
+  // The smallest drawdown m the MDD can take with P(MDD <= m) >= level.
+  std::array<long double, kLevels.size()> boundPercent{};
+  std::array<long double, kLevels.size()> boundStakes{};  // fixed stakes only
+  // P(MDD >= x) from 0 up to where it falls below 1e-6.
+  std::vector<DrawdownPoint> distribution;
+  std::vector<EquityPoint> equity;
+  long double droppedMass = 0;
+};
+
+// Everything above for one input. With a stop token, throws
+// DrawdownCancelled soon after a stop is requested.
+DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop = {});
+
+// At least this many distribution points, and equity points.
+constexpr int kDrawdownPoints = 100;
+constexpr int kEquityPoints = 200;
+
+}  // namespace tumblestat

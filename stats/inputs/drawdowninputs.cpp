@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/inputs/drawdowninputs.h"
+
+#include <algorithm>
+#include <string>
+
+#include "stats/math/exactlevel.h"
+
+namespace tumblestat {
+namespace {
+
+std::int64_t PowerOfTen(int k) {
+  std::int64_t result = 1;
+  while (k-- > 0) result *= 10;
+  return result;
+}
+
+// A value inside `range`, ends excluded where `open`, as the decimal typed.
+ExactDecimal CheckedDecimal(InputField field, const char* what, const GivenNumber& given,
+                            InputRange range, bool open) {
+  const long double value = given.value;
+  const bool inside =
+      open ? value > range.low && value < range.high : value >= range.low && value <= range.high;
+  if (!inside) {
+    std::string message = OutsideRangeMessage(what, given, range);
+    if (open) message += " (both ends excluded)";
+    throw DrawdownInputError(field, message);
+  }
+  const exactlevel::Decimal typed = exactlevel::ShortestDecimal(value);
+  if (typed.scale > InputLimits::kDrawdownDecimals) {
+    throw DrawdownInputError(field, std::string(what) + " " + given.Named() + " has more than " +
+                                        std::to_string(InputLimits::kDrawdownDecimals) +
+                                        " decimals");
+  }
+  return {std::stoll(typed.digits), std::max(typed.scale, 0)};
+}
+
+}  // namespace
+
+long double ExactDecimal::Value() const {
+  return static_cast<long double>(units) / static_cast<long double>(PowerOfTen(scale));
+}
+
+CheckedDrawdownInputs CheckedDrawdownInputs::From(const DrawdownInputs& inputs) {
+  CheckedDrawdownInputs checked(TrialSeries::Checked(inputs.winPercent, inputs.trials));
+  checked.payoff_ = CheckedDecimal(InputField::Payoff, "Payoff ratio", inputs.payoff,
+                                   InputLimits::kPayoff, false);
+  checked.risk_ = CheckedDecimal(InputField::Risk, "Risk per trial", inputs.riskPercent,
+                                 InputLimits::kRiskPercent, true);
+  checked.limit_ = CheckedDecimal(InputField::Limit, "Loss limit", inputs.limitPercent,
+                                  InputLimits::kLimitPercent, true);
+  checked.sizing_ = inputs.sizing;
+  return checked;
+}
+
+}  // namespace tumblestat

@@ -1,0 +1,191 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/text/drawdowntext.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "stats/runs/streakmath.h"
+#include "stats/text/longesttext.h"
+#include "stats/text/tables.h"
+
+namespace tumblestat {
+namespace {
+
+constexpr int kPrecision = 18;
+
+std::string Number(long double value, int decimals, const Separators& separators) {
+  return FormatReal(value, RealNotation::Number, decimals, kPrecision, separators);
+}
+
+// A probability rounded to the decimals that are right.
+double Probability(long double value) {
+  const long double scale = streakmath::PowInt(10, kDrawdownProbabilityDecimals);  // exact
+  return static_cast<double>(std::round(value * scale) / scale);
+}
+
+std::string Shortest(long double value) {
+  return ShortestText(static_cast<double>(value));
+}
+
+std::string LevelKey(std::size_t level) {
+  return ShortestText(static_cast<double>(DrawdownReport::kLevels[level]));
+}
+
+}  // namespace
+
+std::string SizingName(Sizing sizing) {
+  return sizing == Sizing::Fixed ? "fixed" : "fraction";
+}
+
+std::string DrawdownHeading(const CheckedDrawdownInputs& inputs, const Separators& separators) {
+  const TrialSeries& s = inputs.series();
+  return "Drawdown over " + Number(s.trials(), 0, separators) +
+         (s.trials() == 1 ? " trial" : " trials") + " at a " +
+         GivenPercentText(s.winPercent(), separators) + " win probability";
+}
+
+std::string DrawdownSizingLine(const CheckedDrawdownInputs& inputs, const Separators& separators) {
+  // The payoff with the digits it was given: "1.5", "2", "1.25".
+  const std::string payoff = GivenNumberText(inputs.payoff(), 0, separators);
+  const std::string risk = GivenPercentText(inputs.riskPercent(), separators);
+  return "Payoff " + payoff + " : 1, risking " +
+         (inputs.sizing() == Sizing::Fixed ? "a fixed " + risk + " of the starting balance"
+                                           : risk + " of the balance") +
+         " on each trial";
+}
+
+std::string ChanceText(long double probability, const Separators& separators) {
+  if (probability > 0 && probability < 0.00005L)
+    return "less than " + PercentText(0.01L, 2, separators);
+  return PercentText(probability * 100, 2, separators);
+}
+
+std::string DrawdownPercentText(long double percent, const Separators& separators) {
+  // A share of the balance never loses all of it: a fall that would read
+  // 100.00% says it is short of that.
+  if (percent >= 99.995L && percent < 100) return "over " + PercentText(99.99L, 2, separators);
+  return PercentText(percent, 2, separators);
+}
+
+std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                              std::size_t level, const Separators& separators) {
+  const long double percent = report.boundPercent[level];
+  std::string text = DrawdownPercentText(percent, separators);
+  if (inputs.sizing() == Sizing::Fixed) {
+    text += " (" + Number(report.boundStakes[level], 2, separators) + " R)";
+    if (percent > 100) text += ", more than the starting balance";
+  }
+  return text;
+}
+
+std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                             const Separators& separators) {
+  const std::string whose =
+      inputs.sizing() == Sizing::Fixed ? " of the starting balance)" : " of the balance)";
+  std::string edge = "Expectancy " + Number(report.expectancyStakes, 3, separators) + " R (" +
+                     PercentText(report.expectancyStakes * inputs.riskPercent(), 2, separators) +
+                     whose + " per trial; Kelly fraction " +
+                     PercentText(report.kellyPercent, 2, separators);
+  if (report.kellyPercent <= 0) edge += " (no edge)";
+  if (report.growth) {
+    edge +=
+        "; growth " + PercentText(std::expm1(*report.growth) * 100, 3, separators) + " per trial";
+  }
+  return edge;
+}
+
+std::string DrawdownLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                              const Separators& separators) {
+  return "A drawdown of " + GivenPercentText(inputs.limitPercent(), separators) +
+         " or more from a peak: " + ChanceText(report.drawdownReachesLimit, separators);
+}
+
+std::string LossLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                          const Separators& separators) {
+  return "The balance at or below " + GivenPercentText(100 - inputs.limitPercent(), separators) +
+         " of the start: " + ChanceText(report.lossReachesLimit, separators);
+}
+
+std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separators& separators) {
+  std::string sizing = DrawdownSizingLine(inputs, separators);
+  sizing[0] = 'p';  // "Payoff" continues the line
+  return DrawdownHeading(inputs, separators) + "; " + sizing + ", loss limit " +
+         GivenPercentText(inputs.limitPercent(), separators);
+}
+
+std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
+                                         const DrawdownReport& report,
+                                         const Separators& separators) {
+  std::vector<std::string> lines = {
+      DrawdownHeading(inputs, separators),
+      DrawdownSizingLine(inputs, separators),
+      DrawdownEdgeText(inputs, report, separators),
+      DrawdownLimitText(inputs, report, separators),
+      LossLimitText(inputs, report, separators),
+      "The deepest drawdown from a peak, " + LevelText(0, separators) +
+          " of the time: " + DrawdownBoundText(inputs, report, 0, separators) + " or less"};
+  std::string others;
+  for (std::size_t i = 1; i < DrawdownReport::kLevels.size(); ++i) {
+    if (i > 1) others += "   ";
+    others += LevelText(i, separators) + ": " + DrawdownBoundText(inputs, report, i, separators) +
+              " or less";
+  }
+  lines.push_back(others);
+  return lines;
+}
+
+std::string DrawdownCsv(const CheckedDrawdownInputs& inputs, const DrawdownReport& report) {
+  const std::string prefix =
+      Shortest(inputs.series().winPercent()) + "," + std::to_string(inputs.series().trials()) +
+      "," + Shortest(inputs.payoff()) + "," + Shortest(inputs.riskPercent()) + "," +
+      SizingName(inputs.sizing()) + "," + Shortest(inputs.limitPercent()) + ",";
+  std::string out = "win,trials,payoff,risk,sizing,limit,drawdown_percent,p_at_least\n";
+  for (const DrawdownPoint& point : report.distribution) {
+    out += prefix + Shortest(point.percent) + "," + ShortestText(Probability(point.atLeast)) + "\n";
+  }
+  return out;
+}
+
+std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownReport& report) {
+  nlohmann::ordered_json json;
+  json["win"] = static_cast<double>(inputs.series().winPercent());
+  json["trials"] = inputs.series().trials();
+  json["payoff"] = static_cast<double>(inputs.payoff());
+  json["sizing"] = SizingName(inputs.sizing());
+  json["risk"] = static_cast<double>(inputs.riskPercent());
+  json["limit"] = static_cast<double>(inputs.limitPercent());
+  json["expectancy_r"] = static_cast<double>(report.expectancyStakes);
+  json["kelly"] = static_cast<double>(report.kellyPercent);
+  json["growth"] = report.growth ? nlohmann::ordered_json(static_cast<double>(*report.growth))
+                                 : nlohmann::ordered_json(nullptr);
+  json["p_drawdown_at_least_limit"] = Probability(report.drawdownReachesLimit);
+  json["p_loss_at_least_limit"] = Probability(report.lossReachesLimit);
+  nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
+  nlohmann::ordered_json boundsStakes = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+    bounds[LevelKey(i)] = static_cast<double>(report.boundPercent[i]);
+    boundsStakes[LevelKey(i)] = static_cast<double>(report.boundStakes[i]);
+  }
+  json["bounds"] = bounds;
+  if (inputs.sizing() == Sizing::Fixed) json["bounds_r"] = boundsStakes;
+  json["distribution"] = nlohmann::ordered_json::array();
+  for (const DrawdownPoint& point : report.distribution) {
+    json["distribution"].push_back({{"drawdown", static_cast<double>(point.percent)},
+                                    {"p_at_least", Probability(point.atLeast)}});
+  }
+  json["equity"] = nlohmann::ordered_json::array();
+  for (const EquityPoint& point : report.equity) {
+    nlohmann::ordered_json row;
+    row["trial"] = point.trial;
+    for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
+      row["p" + std::to_string(kEquityPercentiles[i])] = static_cast<double>(point.balance[i]);
+    }
+    json["equity"].push_back(row);
+  }
+  return json.dump(2) + "\n";
+}
+
+}  // namespace tumblestat

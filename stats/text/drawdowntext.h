@@ -1,0 +1,68 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "stats/drawdown/drawdown.h"
+#include "stats/math/realtext.h"
+
+namespace tumblestat {
+
+// Probabilities of the drawdown are printed to this many decimals: their
+// error is below 5e-11 (maxdrawdown.h, renewal.h), so every digit shown is
+// right.
+constexpr int kDrawdownProbabilityDecimals = 10;
+
+// The summary as people read it, in the given separators:
+//   Drawdown over 1,000 trials at a 45.0% win probability
+//   Payoff 1.5 : 1, risking 1.0% of the balance on each trial
+//   Expectancy 0.125 R (0.13% of the balance) per trial; Kelly fraction ...
+//   A drawdown of 20.0% or more from a peak: 41.26%
+//   The balance at or below 80.0% of the start: 2.91%
+//   The deepest drawdown from a peak, 50% of the time: 18.85% or less
+//   90%: 27.07% or less   95%: 30.10% or less   99%: 36.57% or less   99.9%: 44.71% or less
+std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
+                                         const DrawdownReport& report,
+                                         const Separators& separators);
+
+// Pieces of it, for a window that lays them out itself.
+std::string DrawdownHeading(const CheckedDrawdownInputs& inputs, const Separators& separators);
+std::string DrawdownSizingLine(const CheckedDrawdownInputs& inputs, const Separators& separators);
+// "Expectancy 0.125 R (0.13% of the balance) per trial; Kelly fraction 8.33%;
+// growth 0.117% per trial" (growth for a share of the balance only).
+std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                             const Separators& separators);
+// "A drawdown of 20.0% or more from a peak: 41.26%" and "The balance at or
+// below 80.0% of the start: 2.91%".
+std::string DrawdownLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                              const Separators& separators);
+std::string LossLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                          const Separators& separators);
+// Everything the inputs are, on one line, for a chart's title or a copy:
+// the heading, then "payoff 1.5 : 1, risking 1.0% of the balance on each
+// trial, loss limit 20.0%".
+std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separators& separators);
+// A drawdown with two decimals: "18.85%", or "over 99.99%" for one that
+// would round to 100.00% without being all of it.
+std::string DrawdownPercentText(long double percent, const Separators& separators);
+// "18.85%", or for fixed stakes "18.85% (18.85 R)", and ", more than the
+// starting balance" past 100 %.
+std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                              std::size_t level, const Separators& separators);
+// A probability as a percentage with two decimals; "less than 0.01%" for
+// one that is not 0 but would read so.
+std::string ChanceText(long double probability, const Separators& separators);
+
+// win,trials,payoff,risk,sizing,limit,drawdown_percent,p_at_least: the
+// distribution, each row with the inputs, full stop as decimal mark.
+std::string DrawdownCsv(const CheckedDrawdownInputs& inputs, const DrawdownReport& report);
+// Everything, as one JSON object (see the command line's help).
+std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownReport& report);
+
+// "fixed" or "fraction", as the command line takes them.
+std::string SizingName(Sizing sizing);
+
+}  // namespace tumblestat
