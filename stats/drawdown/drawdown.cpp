@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "stats/drawdown/maxdrawdown.h"
+#include "stats/math/elementary.h"
 #include "stats/math/realtext.h"
 
 namespace tumblestat {
@@ -199,7 +200,7 @@ State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
                    Point hi) {
   const long double target = 1 - level;
   const long double tie = TieWidth(solver.trials());
-  const auto logOf = [](long double x) { return std::log(std::max(x, 1e-300L)); };
+  const auto logOf = [](long double x) { return elementary::Log(std::max(x, 1e-300L)); };
   const auto depthOf = [&](State s) { return scale.Depth(s.wins, s.losses); };
   for (int step = 1;; ++step) {
     std::optional<State> next;

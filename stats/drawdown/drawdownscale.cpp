@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "stats/math/elementary.h"
+
 namespace tumblestat {
 namespace {
 
@@ -134,10 +136,11 @@ DrawdownScale::DrawdownScale(Sizing sizing, ExactDecimal payoff, ExactDecimal ri
   winExponents_ = Exponents(win, basis);
   lossExponents_ = Exponents(loss, basis);
   limitExponents_ = Exponents(limit, basis);
-  winStep_ =
-      std::log1p(static_cast<long double>(b * r) / static_cast<long double>(bScale * rScale) / 100);
-  lossStep_ = -std::log1p(-riskPercent.Value() / 100);
-  limitDepth_ = -std::log1p(-limitPercent.Value() / 100);
+  // The steps from the wide logarithms, rounded once: the same bits on
+  // every platform, whatever its C runtime's log1pl does.
+  winStep_ = static_cast<long double>(WideLog(win));
+  lossStep_ = static_cast<long double>(-WideLog(loss));
+  limitDepth_ = static_cast<long double>(-WideLog(limit));
 }
 
 long double DrawdownScale::Depth(Int wins, Int losses) const {
@@ -195,7 +198,7 @@ int DrawdownScale::LogSign(Int wins, Int losses, bool againstLimit) const {
 
 long double DrawdownScale::DepthOfPercent(long double percent) const {
   if (sizing_ == Sizing::Fixed) return percent / risk_.Value();
-  return -std::log1p(-percent / 100);
+  return -elementary::Log1p(-percent / 100);
 }
 
 long double DrawdownScale::Stakes(Int wins, Int losses) const {
@@ -205,12 +208,12 @@ long double DrawdownScale::Stakes(Int wins, Int losses) const {
 
 long double DrawdownScale::Percent(Int wins, Int losses) const {
   if (sizing_ == Sizing::Fixed) return Stakes(wins, losses) * risk_.Value();
-  return -std::expm1(-Depth(wins, losses)) * 100;
+  return -elementary::Expm1(-Depth(wins, losses)) * 100;
 }
 
 long double DrawdownScale::Balance(Int wins, Int losses) const {
   if (sizing_ == Sizing::Fixed) return 1 - Stakes(wins, losses) * risk_.Value() / 100;
-  return std::exp(-Depth(wins, losses));
+  return elementary::Exp(-Depth(wins, losses));
 }
 
 }  // namespace tumblestat

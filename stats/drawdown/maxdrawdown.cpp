@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stats/math/elementary.h"
 #include "stats/math/renewal.h"
 
 namespace tumblestat {
@@ -42,7 +43,7 @@ MaxDrawdown::MaxDrawdown(const DrawdownScale& scale, long double p, long double 
   const long double g = scale_.winStep(), l = scale_.lossStep();
   if (p_ * g > q_ * l && q_ > 0) {
     const auto h = [&](long double gamma) {
-      return p_ * std::exp(-gamma * g) + q_ * std::exp(gamma * l) - 1;
+      return p_ * elementary::Exp(-gamma * g) + q_ * elementary::Exp(gamma * l) - 1;
     };
     long double low = 0, high = 1 / l;
     while (h(high) <= 0) high *= 2;
@@ -159,8 +160,8 @@ MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {
     if (lundberg_ > 0 && k % 64 == 0) {
       long double reach = 0;
       for (Int a = lo; a <= hi; ++a) {
-        reach +=
-            cell[At(a)] * std::exp(-lundberg_ * (scale_.LimitDepth() - scale_.Depth(a, k - a)));
+        reach += cell[At(a)] *
+                 elementary::Exp(-lundberg_ * (scale_.LimitDepth() - scale_.Depth(a, k - a)));
       }
       if (reach < kNegligible) {
         dropped += reach;

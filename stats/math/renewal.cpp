@@ -11,6 +11,8 @@
 #include <mutex>
 #include <numbers>
 
+#include "stats/math/elementary.h"
+
 namespace tumblestat::renewal {
 namespace {
 
@@ -36,10 +38,10 @@ std::shared_ptr<const Roots> RootsFor(std::size_t N) {
     roots->cos.resize(N / 2);
     roots->sin.resize(N / 2);
     for (std::size_t k = 0; k < N / 2; ++k) {
-      const long double angle = 2 * std::numbers::pi_v<long double> * static_cast<long double>(k) /
-                                static_cast<long double>(N);
-      roots->cos[k] = std::cos(angle);
-      roots->sin[k] = std::sin(angle);
+      const elementary::CosSin root =
+          elementary::UnitRoot(static_cast<std::int64_t>(k), static_cast<std::int64_t>(N));
+      roots->cos[k] = root.cos;
+      roots->sin[k] = root.sin;
     }
     entry = std::move(roots);
   }
@@ -110,9 +112,9 @@ void Transform(std::vector<Complex>& x, const Roots& roots) {
 // products' rounding does not pile up.
 std::vector<long double> Powers(long double logRho, std::size_t count) {
   std::vector<long double> out(count);
-  const long double rho = std::exp(logRho);
+  const long double rho = elementary::Exp(logRho);
   for (std::size_t m = 0; m < count; ++m) {
-    out[m] = m % 64 == 0 ? std::exp(logRho * static_cast<long double>(m)) : out[m - 1] * rho;
+    out[m] = m % 64 == 0 ? elementary::Exp(logRho * static_cast<long double>(m)) : out[m - 1] * rho;
   }
   return out;
 }
@@ -149,7 +151,7 @@ long double ByTransform(const std::vector<long double>& ret, const std::vector<l
   const std::size_t N = TransformSize(n);
   const auto roots = RootsFor(N);
   const long double digits = 17 / (1 + static_cast<long double>(n) / static_cast<long double>(N));
-  const long double logRho = -digits * std::log(10.0L) / static_cast<long double>(N);
+  const long double logRho = -digits * elementary::Log(10) / static_cast<long double>(N);
   thread_local std::vector<Complex> x;
   x.assign(N, Complex{0, 0});
   const std::vector<long double> rho =
@@ -175,7 +177,7 @@ long double ByTransform(const std::vector<long double>& ret, const std::vector<l
     const long double real = fr * c - fi * s;
     sum += (j == 0 || j == N / 2) ? real : 2 * real;
   }
-  return sum / static_cast<long double>(N) * std::exp(-logRho * static_cast<long double>(n));
+  return sum / static_cast<long double>(N) * elementary::Exp(-logRho * static_cast<long double>(n));
 }
 
 long double Term(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n) {
@@ -183,7 +185,8 @@ long double Term(const std::vector<long double>& ret, const std::vector<long dou
       static_cast<long double>(n) *
       static_cast<long double>(std::min<std::size_t>(ret.size(), static_cast<std::size_t>(n) + 1));
   const auto N = static_cast<long double>(TransformSize(n));
-  return direct <= 8 * N * std::log2(N) ? Direct(ret, surv, n) : ByTransform(ret, surv, n);
+  const auto levels = static_cast<long double>(std::bit_width(TransformSize(n)) - 1);
+  return direct <= 8 * N * levels ? Direct(ret, surv, n) : ByTransform(ret, surv, n);
 }
 
 }  // namespace tumblestat::renewal

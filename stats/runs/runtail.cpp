@@ -3,6 +3,7 @@
 
 #include "stats/runs/runtail.h"
 
+#include "stats/math/elementary.h"
 #include "stats/runs/streakmath.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ long double DecayExponent(long double p, long double qL, std::int32_t L, std::in
   long double exponent = std::max(qL * std::floor(trials / L), p * qL * (trials - L));
   const long double k = std::ceil((trials - L + 1) / L);
   const long double wins = trials * p;
-  if (k > wins) exponent = std::max(exponent, k * std::log(k / wins) - k + wins);
+  if (k > wins) exponent = std::max(exponent, k * elementary::Log(k / wins) - k + wins);
   return exponent;
 }
 
@@ -111,6 +112,12 @@ struct Consistent {
 };
 
 // q^L for one length, as each format takes it, with relative error bounds.
+// Its bits depend on L alone, never on where a batch of lengths started, so
+// that a length's figures are the same however the lengths are split: q^L
+// is taken as PowInt at the multiple of kAnchor at or below L, then times q
+// once for each length beyond it.
+constexpr std::int32_t kAnchor = 64;
+
 struct LengthPower {
   std::int32_t L = 0;
   long double qL80 = 0, qL80Error = 0;
@@ -119,27 +126,37 @@ struct LengthPower {
   long double qLWideError = 0;
 #endif
 
-  // For length L on its own.
   LengthPower(const Consistent& c, std::int32_t length) : L(length) {
+    const std::int32_t anchor = L - L % kAnchor;
 #if defined(TUMBLESTAT_HAVE_QUAD)
-    qLWide = streakmath::PowInt<Quad>(c.qWide, L);
-    qLWideError = static_cast<long double>(L) * Format<Quad>::kRoundoff;  // see PowInt
+    qLWide = streakmath::PowInt<Quad>(c.qWide, anchor);
+    qLWideError = static_cast<long double>(anchor) * Format<Quad>::kRoundoff;  // see PowInt
+    for (std::int32_t k = anchor; k < L; ++k) {
+      qLWide *= c.qWide;
+      qLWideError += Format<Quad>::kRoundoff;
+    }
     Narrow();
 #else
-    qL80 = streakmath::PowInt(c.q80, L);
-    // PowInt's own error, and L times that of q where it is 1 - p rounded.
+    qL80 = streakmath::PowInt(c.q80, anchor);
+    for (std::int32_t k = anchor; k < L; ++k) qL80 *= c.q80;
+    // The products' own error, and L times that of q where it is 1 - p rounded.
     qL80Error = static_cast<long double>(L) * kRoundoff * (c.lossesLarger ? 2 : 1);
 #endif
   }
-  // The next length, one rounding on.
+  // The next length, one rounding on (or afresh from its anchor).
   void Next(const Consistent& c) {
     ++L;
+    if (L % kAnchor == 0) {
+      *this = LengthPower(c, L);
+      return;
+    }
 #if defined(TUMBLESTAT_HAVE_QUAD)
     qLWide *= c.qWide;
     qLWideError += Format<Quad>::kRoundoff;
     Narrow();
 #else
-    *this = LengthPower(c, L);
+    qL80 *= c.q80;
+    qL80Error += kRoundoff * (c.lossesLarger ? 2 : 1);
 #endif
   }
 
@@ -287,11 +304,11 @@ constexpr std::int64_t kSegment = 4096;
 // `none` decays where the spurious root q lies above it. By bisection on
 // L ln x + ln(1 - x), which rises on that interval.
 long double TrueRoot(long double m, std::int32_t L) {
-  const long double target = std::log(m);
+  const long double target = elementary::Log(m);
   long double low = 0, high = static_cast<long double>(L) / (L + 1);
   for (int i = 0; i < 100 && high - low > 4 * LDBL_EPSILON; ++i) {
     const long double x = (low + high) / 2;
-    (L * std::log(x) + std::log1p(-x) < target ? low : high) = x;
+    (L * elementary::Log(x) + elementary::Log1p(-x) < target ? low : high) = x;
   }
   return low;
 }
@@ -393,13 +410,14 @@ RunTail Recur(const Consistent& c, const LengthPower& lengthPower, std::int32_t 
   // true solution by q / x1 a step (x1 the true root): a fresh sum is due
   // before it can have grown tenfold.
   if (need == TailNeed::Both && RareWins(p, L)) {
-    const long double growth = std::log(q / TrueRoot(r.m, L));
+    const long double growth = elementary::Log(q / TrueRoot(r.m, L));
     if (growth > 0) {
       power.resize(static_cast<std::size_t>(L));
       power[0] = 1;
       for (std::size_t i = 1; i < power.size(); ++i) power[i] = power[i - 1] * q;
       r.power = power.data();
-      r.resumEvery = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::log(10.0L) / growth));
+      r.resumEvery =
+          std::max<std::int64_t>(1, static_cast<std::int64_t>(elementary::Log(10) / growth));
     }
   }
   r.atLeast = qL;

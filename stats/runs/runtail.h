@@ -16,7 +16,8 @@
 //   rare a small `none` moves by far more than 1e-14 of itself when q moves
 //   by its last bit. So the smaller of p and q is taken as given and the
 //   larger as 1 minus it, in the 113-bit format where the compiler has it
-//   (exact there), and q^L is carried from length to length in it.
+//   (exact there), and q^L is formed in it from the power at the nearest
+//   multiple of 64 below L, so that its bits depend on L alone.
 //   Method: for each L, the first that applies of
 //    0. 1 and 0, where a bound puts none below 1e-340 (1e-13 for the report;
 //       1e-15 where wins are rare, p (L + 1) < 1, see Error):

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "stats/math/elementary.h"
 #include "stats/runs/streakmath.h"
 #include "stats/text/longesttext.h"
 #include "stats/text/tables.h"
@@ -91,8 +92,8 @@ std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const Drawdown
                      PercentText(report.kellyPercent, 2, separators);
   if (report.kellyPercent <= 0) edge += " (no edge)";
   if (report.growth) {
-    edge +=
-        "; growth " + PercentText(std::expm1(*report.growth) * 100, 3, separators) + " per trial";
+    edge += "; growth " + PercentText(elementary::Expm1(*report.growth) * 100, 3, separators) +
+            " per trial";
   }
   return edge;
 }

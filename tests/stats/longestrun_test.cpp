@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "stats/inputs/numparse.h"
 #include "stats/runs/runtail.h"
 #include "stats/text/longesttext.h"
 #include "stats/text/report.h"
@@ -100,6 +101,43 @@ TEST(LongestRunReference, ChainMatchesExactCounts) {
 
 // The check anyone can look up: the mean longest run of heads in 100 and 200
 // tosses of a fair coin.
+// Each length's figures are its own, whichever batch computes it: the
+// longest run splits its batches of lengths over two threads when they are
+// slow, and the report starts its batches at the minimum run length.
+struct SplitCase {
+  const char* win;
+  std::int32_t trials;
+  std::int32_t part;  // lengths per part
+};
+class RunTailsSplit : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(RunTailsSplit, AreTheSameBitsHoweverTheLengthsAreSplit) {
+  const SplitCase& c = GetParam();
+  const TrialSeries series = TrialSeries::Checked(*ParseReal(c.win, "."), c.trials);
+  const auto last = static_cast<std::int32_t>(LongestRun::Compute(series).ListedEnd() - 1);
+  for (const TailNeed need : {TailNeed::AtLeast, TailNeed::Both}) {
+    const std::vector<RunTail> whole =
+        ComputeRunTails(series.p(), series.q(), c.trials, 1, last, need);
+    for (std::int32_t from = 1; from <= last; from += c.part) {
+      const std::int32_t to = std::min(last, from + c.part - 1);
+      const std::vector<RunTail> part =
+          ComputeRunTails(series.p(), series.q(), c.trials, from, to, need);
+      for (std::int32_t L = from; L <= to; ++L) {
+        const RunTail& a = whole[static_cast<std::size_t>(L - 1)];
+        const RunTail& b = part[static_cast<std::size_t>(L - from)];
+        ASSERT_EQ(a.atLeast, b.atLeast) << c.win << " L " << L;
+        ASSERT_EQ(a.none, b.none) << c.win << " L " << L;
+      }
+    }
+  }
+}
+
+// Two inputs whose figures changed from run to run on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Table, RunTailsSplit,
+                         testing::Values(SplitCase{"0.169", 10283, 32},
+                                         SplitCase{"0.894", 16284, 32}, SplitCase{"0.5", 20000, 45},
+                                         SplitCase{"45", 5000, 3}, SplitCase{"99.9", 100000, 1}));
+
 TEST(LongestRun, PublishedFairCoinMeans) {
   EXPECT_NEAR(Longest(50, 100).mean(), 5.9918L, 0.00005L);
   EXPECT_NEAR(Longest(50, 200).mean(), 6.98L, 0.005L);
