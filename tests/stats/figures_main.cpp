@@ -4,6 +4,7 @@
 // Prints the calculation's figures for a fixed table of inputs, texts and
 // raw bits alike, so that two builds (Linux and Windows, say) can be
 // compared byte for byte. Inputs go through the number parser, as typed.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,6 +85,75 @@ void Drawdown(const char* win, const char* trials, const char* payoff, const cha
   Line(DrawdownJson(inputs, report));
 }
 
+// Inputs drawn from a fixed seed (SplitMix64: the same on every platform),
+// typed as decimals with a few digits, as a user would give them.
+class Draw {
+ public:
+  explicit Draw(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+  }
+  std::int64_t Whole(std::int64_t low, std::int64_t high) {
+    return low + static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(high - low + 1));
+  }
+  // A decimal in [low, high] with up to `decimals` decimals, as text.
+  std::string Decimal(std::int64_t low, std::int64_t high, int decimals) {
+    const int places = static_cast<int>(Whole(0, decimals));
+    std::int64_t scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    const std::int64_t units = Whole(low * scale, high * scale);
+    std::string text = std::to_string(units / scale);
+    if (places > 0) {
+      std::string fraction = std::to_string(units % scale);
+      text += "." + std::string(static_cast<std::size_t>(places) - fraction.size(), '0') + fraction;
+    }
+    return text;
+  }
+  // A win percentage: often ordinary, sometimes rare wins or rare losses.
+  std::string Win() {
+    switch (Whole(0, 5)) {
+      case 0:
+        return "0.0" + std::to_string(Whole(1, 999));  // 0.001 to 0.0999
+      case 1:
+        return "99." + std::to_string(Whole(100, 999));
+      default:
+        return Decimal(1, 99, 3);
+    }
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+void RandomInputs() {
+  Draw draw(20261217);
+  for (int i = 0; i < 200; ++i) {
+    const std::string win = draw.Win(), trials = std::to_string(draw.Whole(50, 100000));
+    const std::int64_t min = draw.Whole(1, 60);
+    Report(win.c_str(), trials.c_str(), std::to_string(min).c_str(),
+           std::to_string(min + draw.Whole(0, 12)).c_str());
+  }
+  for (int i = 0; i < 150; ++i) {
+    const std::string win = draw.Win(), trials = std::to_string(draw.Whole(1, 5000));
+    Longest(win.c_str(), trials.c_str(), draw.Decimal(0, 49, 3).insert(0, "0").c_str());
+  }
+  for (int i = 0; i < 120; ++i) {
+    const std::string win = draw.Decimal(5, 95, 2), trials = std::to_string(draw.Whole(1, 1500));
+    const std::string payoff = draw.Decimal(0, 4, 2).insert(0, "0"),
+                      risk = draw.Decimal(0, 25, 2).insert(0, "0"), limit = draw.Decimal(1, 90, 1);
+    const Sizing sizing = draw.Whole(0, 2) == 0 ? Sizing::Fixed : Sizing::Fraction;
+    // Zero is not a payoff or a risk: such a draw is the smallest step.
+    const auto positive = [](const std::string& text) {
+      return *ParseReal(text, ".") > 0 ? text : std::string("0.01");
+    };
+    Drawdown(win.c_str(), trials.c_str(), positive(payoff).c_str(), positive(risk).c_str(), sizing,
+             limit.c_str());
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -116,6 +186,7 @@ int main() {
   Drawdown("45", "200", "1.5", "1", Sizing::Fraction, "20");
   Drawdown("50", "150", "1.25", "20", Sizing::Fraction, "36");
   Drawdown("45", "300", "1.5", "6.949", Sizing::Fixed, "15");
+  RandomInputs();
 
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
