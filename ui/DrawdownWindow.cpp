@@ -63,7 +63,7 @@ std::optional<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownInpu
       figures.paths.push_back(tumblestat::ChartPath(path));
     }
     return figures;
-  } catch (const tumblestat::DrawdownCancelled&) {
+  } catch (const tumblestat::Cancelled&) {
     return std::nullopt;
   }
 }

@@ -273,7 +273,7 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
   Bounds(solver, scale, points, report);
   report.droppedMass = solver.dropped();
   report.equity = EquityPercentiles(scale, p, q, exactlevel::ShortestDecimal(series.winPercent()),
-                                    series.trials(), kEquityPoints);
+                                    series.trials(), kEquityPoints, stop);
   return report;
 }
 

@@ -58,7 +58,7 @@ struct DrawdownReport {
 };
 
 // Everything above for one input. With a stop token, throws
-// DrawdownCancelled soon after a stop is requested.
+// Cancelled soon after a stop is requested.
 DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop = {});
 
 // At least this many distribution points, and equity points.

@@ -75,7 +75,7 @@ long double MaxDrawdown::Step(long double* cell, Int lo, Int hi) const {
 }
 
 void MaxDrawdown::CheckStop() const {
-  if (stop_.stop_requested()) throw DrawdownCancelled();
+  ThrowIfStopped(stop_);
 }
 
 bool MaxDrawdown::Reached(const DrawdownThreshold& t, Int wins, Int losses) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stats/drawdown/drawdownscale.h"
+#include "stats/math/cancel.h"
 
 // The exact probability that the maximum drawdown of n trials reaches a
 // depth, and that the balance falls to a loss limit.
@@ -41,11 +42,7 @@
 //   reported (Chance::dropped), and the error it causes is at most that.
 namespace tumblestat {
 
-// Thrown from a computation whose stop was requested.
-class DrawdownCancelled : public std::runtime_error {
- public:
-  DrawdownCancelled() : std::runtime_error("the drawdown calculation was cancelled") {}
-};
+using DrawdownCancelled = Cancelled;
 
 // A depth the maximum drawdown is tested against: the loss limit, or the
 // depth of a drawdown of `wins` and `losses` from a peak. A strict one is

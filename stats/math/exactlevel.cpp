@@ -88,6 +88,45 @@ Big PowerOfTen(int k) {
   return Power(Big{10}, k);
 }
 
+Big Add(const Big& a, const Big& b) {
+  Big out(std::max(a.size(), b.size()) + 1, 0);
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    carry += (i < a.size() ? a[i] : 0) + std::uint64_t{i < b.size() ? b[i] : 0u};
+    out[i] = static_cast<std::uint32_t>(carry);
+    carry >>= 32;
+  }
+  Trim(out);
+  return out;
+}
+
+Big MultiplySmall(const Big& a, std::uint64_t factor) {
+  Big out(a.size() + 2, 0);
+  __extension__ using Wide = unsigned __int128;
+  Wide carry = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    carry += Wide{i < a.size() ? a[i] : 0u} * factor;
+    out[i] = static_cast<std::uint32_t>(carry);
+    carry >>= 32;
+  }
+  Trim(out);
+  return out;
+}
+
+// a / divisor, which must divide a exactly.
+Big DivideExactly(const Big& a, std::uint64_t divisor) {
+  __extension__ using Wide = unsigned __int128;
+  Big out(a.size(), 0);
+  Wide rest = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    rest = (rest << 32) | a[i];
+    out[i] = static_cast<std::uint32_t>(rest / divisor);
+    rest %= divisor;
+  }
+  Trim(out);
+  return out;
+}
+
 }  // namespace
 
 Decimal ShortestDecimal(long double value) {
@@ -143,6 +182,35 @@ std::optional<bool> NoRunReaches(const Decimal& winPercent, std::int32_t trials,
   const Big lhs = Multiply(X[static_cast<std::size_t>(trials)], PowerOfTen(level.scale));
   const Big rhs = Multiply(FromDigits(level.digits), Power(D, trials));
   return Compare(lhs, rhs) >= 0;
+}
+
+// With p = a / D and r = D - a, D^k P(Binomial(k, p) <= w) is the sum of
+// T_i = C(k, i) a^i r^(k - i) for i <= w, and T_(i+1) = T_i a (k - i) /
+// ((i + 1) r) exactly while k - i >= 1.
+std::optional<bool> BinomialCdfReaches(const Decimal& winPercent, std::int64_t k, std::int64_t w,
+                                       int percent) {
+  const Big D = PowerOfTen(winPercent.scale + 2);
+  if (D.size() > 2) return std::nullopt;  // a and r must fit in 64 bits
+  const Big a = FromDigits(winPercent.digits);
+  const Big r = Subtract(D, a);
+  if (w >= k || r.empty()) return true;  // the whole distribution, or every trial won
+  const auto small = [](const Big& x) {
+    return x.empty() ? 0 : x[0] + (x.size() > 1 ? std::uint64_t{x[1]} << 32 : 0);
+  };
+  const std::uint64_t aSmall = small(a), rSmall = small(r);
+  Big term = Power(r, k), sum;
+  for (std::int64_t i = 0; i <= w; ++i) {
+    sum = Add(sum, term);
+    if (i < w) {
+      term = MultiplySmall(term, aSmall);
+      term = MultiplySmall(term, static_cast<std::uint64_t>(k - i));
+      term = DivideExactly(term, static_cast<std::uint64_t>(i + 1));
+      term = DivideExactly(term, rSmall);
+    }
+  }
+  // sum / D^k >= percent / 100  <=>  100 sum >= percent D^k
+  return Compare(MultiplySmall(sum, 100),
+                 MultiplySmall(Power(D, k), static_cast<std::uint64_t>(percent))) >= 0;
 }
 
 }  // namespace tumblestat::exactlevel

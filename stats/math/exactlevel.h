@@ -32,4 +32,12 @@ constexpr std::int32_t kMostTrials = 400;
 std::optional<bool> NoRunReaches(const Decimal& winPercent, std::int32_t trials,
                                  std::int32_t runLength, const Decimal& level);
 
+// Whether P(Binomial(k, W / 100) <= w) >= percent / 100, in integers of
+// about k log2(10^(digits + 2)) bits: O(w) big-integer steps, each linear
+// in that size, so seconds at k = 100000. For the rare near-ties that the
+// rounded distribution cannot settle. Nothing where W / 100 has more than
+// 19 digits.
+std::optional<bool> BinomialCdfReaches(const Decimal& winPercent, std::int64_t k, std::int64_t w,
+                                       int percent);
+
 }  // namespace tumblestat::exactlevel

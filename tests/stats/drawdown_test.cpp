@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "stats/drawdown/drawdown.h"
+#include "stats/inputs/numparse.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,43 @@ TEST(Equity, PercentilesAtExactTies) {
   EXPECT_EQ(BinomialPercentile(1, 0.95L, 0.05L, w95, 25), 1);
   // Far from a tie, the rounded distribution answers.
   EXPECT_EQ(BinomialPercentile(1000, 0.45L, 0.55L, {"45", 0}, 50), 450);
+}
+
+// Every percentile of the balance's win count against exact integer sums
+// (tests/support/make_binomial_reference.py): k spread over 1..100000 at
+// W 50, where the median is a tie at every odd k, and other W.
+TEST(Equity, PercentilesMatchExactIntegerSums) {
+  std::ifstream file(TUMBLESTAT_TEST_DATA "/binomial_reference.tsv");
+  ASSERT_TRUE(file) << "missing reference data";
+  std::string line;
+  int rows = 0;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string win;
+    std::int64_t k = 0;
+    fields >> win >> k;
+    const TrialSeries series = TrialSeries::Checked(*ParseReal(win, "."), 1);
+    const exactlevel::Decimal typed = exactlevel::ShortestDecimal(series.winPercent());
+    for (const int percentile : kEquityPercentiles) {
+      std::int64_t expected = 0;
+      fields >> expected;
+      EXPECT_EQ(BinomialPercentile(k, series.p(), series.q(), typed, percentile), expected)
+          << "W " << win << " k " << k << " percentile " << percentile;
+    }
+    ++rows;
+  }
+  EXPECT_GT(rows, 100);
+}
+
+// The balance at each percentile is the balance at that win count: the
+// example where a median one win too high read 248.770 x the start.
+TEST(Equity, TheLastMedianIsTheExactOne) {
+  const auto inputs = CheckedDrawdownInputs::From({50, 99103, 1.5, 1, Sizing::Fixed, 20});
+  const auto equity = EquityPercentiles(inputs.Scale(), 0.5L, 0.5L, {"50", 0}, 99103, 10);
+  ASSERT_EQ(equity.back().trial, 99103);
+  // 1 + 0.01 (1.5 w - (k - w)) at w = 49551.
+  EXPECT_NEAR(equity.back().balance[2], 248.745L, 1e-12L);
 }
 
 TEST(Equity, PercentilesFollowTheBalance) {
