@@ -19,6 +19,12 @@ namespace {
 
 using Int = std::int64_t;
 
+long double PowerOfTenReal(int k) {
+  long double result = 1;
+  while (k-- > 0) result *= 10;
+  return result;
+}
+
 // A drawdown of `wins` and `losses` from a peak.
 struct State {
   Int wins = 0;
@@ -113,6 +119,23 @@ class Solver {
   std::mutex mutex_;
   long double dropped_ = 0;
 };
+
+// The sign of p b - q, that is of W (b + 1) - 100, in integers from the
+// decimals typed; from the rounded values where they would not fit.
+int EdgeSign(const exactlevel::Decimal& win, ExactDecimal payoff) {
+  __extension__ typedef __int128 Wide;
+  if (win.digits.size() > 24 || win.scale > 24) {
+    const long double edge =
+        std::stold(win.digits) / PowerOfTenReal(win.scale) * (payoff.Value() + 1) - 100;
+    return (edge > 0) - (edge < 0);
+  }
+  Wide w = 0, scale = 1, bScale = 1;
+  for (const char c : win.digits) w = w * 10 + (c - '0');
+  for (int i = 0; i < win.scale; ++i) scale *= 10;
+  for (int i = 0; i < payoff.scale; ++i) bScale *= 10;
+  const Wide lhs = w * (payoff.units + bScale), rhs = 100 * scale * bScale;
+  return (lhs > rhs) - (lhs < rhs);
+}
 
 // P(MDD >= x) at a drawdown x the MDD can take.
 struct Point {
@@ -259,6 +282,19 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
   DrawdownReport report;
   report.expectancyStakes = p * b - q;
   report.kellyPercent = 100 * (p - q / b);
+  // Whether there is an edge is settled as the decimals typed, so that a
+  // fair game reads as one whatever the rounding of p b - q.
+  switch (EdgeSign(exactlevel::ShortestDecimal(series.winPercent()), inputs.exactPayoff())) {
+    case 0:
+      report.expectancyStakes = report.kellyPercent = 0;
+      break;
+    case -1:
+      report.kellyPercent = std::min(report.kellyPercent, -0.0L);
+      report.expectancyStakes = std::min(report.expectancyStakes, -0.0L);
+      break;
+    default:
+      break;
+  }
   if (inputs.sizing() == Sizing::Fraction) {
     report.growth = p * scale.winStep() - q * scale.lossStep();
   }
@@ -267,8 +303,15 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
   report.lossReachesLimit = solver.LossLimitReached();
   const std::vector<Point> points = DistributionPoints(solver, scale);
   for (const Point& point : points) {
-    report.distribution.push_back(
-        {scale.Percent(point.state.wins, point.state.losses), point.atLeast});
+    const DrawdownPoint next{scale.Percent(point.state.wins, point.state.losses), point.atLeast};
+    // Depths that read the same (a share of the balance next to 100 %) are
+    // listed once, as the deeper: the end of the curve.
+    if (!report.distribution.empty() && static_cast<double>(report.distribution.back().percent) ==
+                                            static_cast<double>(next.percent)) {
+      report.distribution.back() = next;
+      continue;
+    }
+    report.distribution.push_back(next);
   }
   Bounds(solver, scale, points, report);
   report.droppedMass = solver.dropped();

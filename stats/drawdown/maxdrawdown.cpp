@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "stats/math/elementary.h"
 #include "stats/math/renewal.h"
@@ -20,6 +21,12 @@ std::size_t At(Int i) {
 
 // Below this an excursion's remaining mass is dropped and counted.
 constexpr long double kNegligible = 1e-30L;
+// The largest probability short of certainty: what is not certain is never
+// given as 1, so that text can say "100%" only of what is.
+constexpr long double kBelowOne = 1 - 0x1p-64L;
+// Likewise the smallest chance of what can happen (a loss in every trial
+// reaches the depth): never given as 0, however its rounding falls.
+constexpr long double kAboveZero = std::numeric_limits<long double>::denorm_min();
 
 }  // namespace
 
@@ -98,6 +105,7 @@ Int MaxDrawdown::ReachedEdge(const DrawdownThreshold& t, Int m, Int floor) const
 MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t) const {
   const Int n = trials_;
   if (Reached(t, 0, 0)) return {1, 0};
+  if (!Reached(t, 0, n)) return {0, 0};  // not even a loss in every trial reaches it
   // One excursion: cell[a] is the chance of standing at win count a after
   // m trials, below the peak and short of the threshold, for lo <= a <= hi.
   thread_local std::vector<long double> ret, surv, cell;
@@ -133,7 +141,9 @@ MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t) const {
   surv.resize(static_cast<std::size_t>(retEnd) + 1);
   const long double shortOf = renewal::Term(ret, surv, n);
   // Each of at most n excursions may have lost `dropped`.
-  return {std::clamp<long double>(1 - shortOf, 0, 1), dropped * static_cast<long double>(n)};
+  const long double least = q_ > 0 ? kAboveZero : 0;
+  return {std::clamp<long double>(1 - shortOf, least, shortOf > 0 ? kBelowOne : 1),
+          dropped * static_cast<long double>(n)};
 }
 
 MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {
@@ -169,7 +179,11 @@ MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {
       }
     }
   }
-  return {std::clamp<long double>(hit, 0, 1), dropped};
+  // With any chance of a win, winning every trial never reaches the limit;
+  // with any chance of a loss, losing every trial does, once it can.
+  const bool reachable = q_ > 0 && Reached(limit, 0, trials_);
+  return {std::clamp<long double>(hit, reachable ? kAboveZero : 0, p_ > 0 ? kBelowOne : 1),
+          dropped};
 }
 
 }  // namespace tumblestat

@@ -59,26 +59,35 @@ std::string DrawdownSizingLine(const CheckedDrawdownInputs& inputs, const Separa
 }
 
 std::string ChanceText(long double probability, const Separators& separators) {
-  if (probability > 0 && probability < 0.00005L)
-    return "less than " + PercentText(0.01L, 2, separators);
+  if (probability == 0) return "0%";
+  if (probability < 0.00005L) return "less than " + PercentText(0.01L, 2, separators);
+  if (probability >= 0.99995L && probability < 1)
+    return "more than " + PercentText(99.99L, 2, separators);
   return PercentText(probability * 100, 2, separators);
 }
 
-std::string DrawdownPercentText(long double percent, const Separators& separators) {
-  // A share of the balance never loses all of it: a fall that would read
-  // 100.00% says it is short of that.
-  if (percent >= 99.995L && percent < 100) return "over " + PercentText(99.99L, 2, separators);
+std::string DrawdownPercentText(long double percent, const Separators& separators, Sizing sizing) {
+  const bool nearlyAll = percent >= 99.995L && (percent < 100 || sizing == Sizing::Fraction);
+  if (nearlyAll) return "over " + PercentText(99.99L, 2, separators);
   return PercentText(percent, 2, separators);
+}
+
+double DrawdownPercentValue(long double percent, Sizing sizing) {
+  const auto value = static_cast<double>(percent);
+  if (sizing == Sizing::Fraction && value >= 100) return std::nextafter(100.0, 0.0);
+  return value;
 }
 
 std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                               std::size_t level, const Separators& separators) {
   const long double percent = report.boundPercent[level];
-  std::string text = DrawdownPercentText(percent, separators);
-  if (inputs.sizing() == Sizing::Fixed) {
-    text += " (" + Number(report.boundStakes[level], 2, separators) + " R)";
-    if (percent > 100) text += ", more than the starting balance";
+  if (inputs.sizing() == Sizing::Fraction) {
+    if (percent >= 99.995L) return "less than " + PercentText(100, 0, separators);
+    return PercentText(percent, 2, separators) + " or less";
   }
+  std::string text = DrawdownPercentText(percent, separators) + " (" +
+                     Number(report.boundStakes[level], 2, separators) + " R) or less";
+  if (percent > 100) text += ", a loss of more than the starting balance";
   return text;
 }
 
@@ -90,7 +99,8 @@ std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const Drawdown
                      PercentText(report.expectancyStakes * inputs.riskPercent(), 2, separators) +
                      whose + " per trial; Kelly fraction " +
                      PercentText(report.kellyPercent, 2, separators);
-  if (report.kellyPercent <= 0) edge += " (no edge)";
+  if (report.kellyPercent < 0) edge += " (negative edge)";
+  if (report.kellyPercent == 0) edge += " (no edge)";
   if (report.growth) {
     edge += "; growth " + PercentText(elementary::Expm1(*report.growth) * 100, 3, separators) +
             " per trial";
@@ -127,12 +137,11 @@ std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
       DrawdownLimitText(inputs, report, separators),
       LossLimitText(inputs, report, separators),
       "The deepest drawdown from a peak, " + LevelText(0, separators) +
-          " of the time: " + DrawdownBoundText(inputs, report, 0, separators) + " or less"};
+          " of the time: " + DrawdownBoundText(inputs, report, 0, separators)};
   std::string others;
   for (std::size_t i = 1; i < DrawdownReport::kLevels.size(); ++i) {
     if (i > 1) others += "   ";
-    others += LevelText(i, separators) + ": " + DrawdownBoundText(inputs, report, i, separators) +
-              " or less";
+    others += LevelText(i, separators) + ": " + DrawdownBoundText(inputs, report, i, separators);
   }
   lines.push_back(others);
   return lines;
@@ -145,7 +154,8 @@ std::string DrawdownCsv(const CheckedDrawdownInputs& inputs, const DrawdownRepor
       SizingName(inputs.sizing()) + "," + Shortest(inputs.limitPercent()) + ",";
   std::string out = "win,trials,payoff,risk,sizing,limit,drawdown_percent,p_at_least\n";
   for (const DrawdownPoint& point : report.distribution) {
-    out += prefix + Shortest(point.percent) + "," + ShortestText(Probability(point.atLeast)) + "\n";
+    out += prefix + ShortestText(DrawdownPercentValue(point.percent, inputs.sizing())) + "," +
+           ShortestText(Probability(point.atLeast)) + "\n";
   }
   return out;
 }
@@ -160,22 +170,33 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
   json["limit"] = static_cast<double>(inputs.limitPercent());
   json["expectancy_r"] = static_cast<double>(report.expectancyStakes);
   json["kelly"] = static_cast<double>(report.kellyPercent);
-  json["growth"] = report.growth ? nlohmann::ordered_json(static_cast<double>(*report.growth))
-                                 : nlohmann::ordered_json(nullptr);
+  // The log growth per trial, E ln(balance ratio), kept as `growth` for
+  // scripts that read it; and the per-trial change it means, e^g - 1, in
+  // percent, as the text shows it.
+  const auto orNull = [](std::optional<long double> value) {
+    return value ? nlohmann::ordered_json(static_cast<double>(*value))
+                 : nlohmann::ordered_json(nullptr);
+  };
+  json["growth"] = orNull(report.growth);
+  json["growth_log"] = orNull(report.growth);
+  json["growth_percent"] =
+      orNull(report.growth ? std::optional<long double>(elementary::Expm1(*report.growth) * 100)
+                           : std::nullopt);
   json["p_drawdown_at_least_limit"] = Probability(report.drawdownReachesLimit);
   json["p_loss_at_least_limit"] = Probability(report.lossReachesLimit);
   nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
   nlohmann::ordered_json boundsStakes = nlohmann::ordered_json::object();
   for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
-    bounds[LevelKey(i)] = static_cast<double>(report.boundPercent[i]);
+    bounds[LevelKey(i)] = DrawdownPercentValue(report.boundPercent[i], inputs.sizing());
     boundsStakes[LevelKey(i)] = static_cast<double>(report.boundStakes[i]);
   }
   json["bounds"] = bounds;
   if (inputs.sizing() == Sizing::Fixed) json["bounds_r"] = boundsStakes;
   json["distribution"] = nlohmann::ordered_json::array();
   for (const DrawdownPoint& point : report.distribution) {
-    json["distribution"].push_back({{"drawdown", static_cast<double>(point.percent)},
-                                    {"p_at_least", Probability(point.atLeast)}});
+    json["distribution"].push_back(
+        {{"drawdown", DrawdownPercentValue(point.percent, inputs.sizing())},
+         {"p_at_least", Probability(point.atLeast)}});
   }
   json["equity"] = nlohmann::ordered_json::array();
   for (const EquityPoint& point : report.equity) {

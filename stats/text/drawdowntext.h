@@ -46,15 +46,25 @@ std::string LossLimitText(const CheckedDrawdownInputs& inputs, const DrawdownRep
 // trial, loss limit 20.0%".
 std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separators& separators);
 // A drawdown with two decimals: "18.85%", or "over 99.99%" for one that
-// would round to 100.00% without being all of it.
-std::string DrawdownPercentText(long double percent, const Separators& separators);
-// "18.85%", or for fixed stakes "18.85% (18.85 R)", and ", more than the
-// starting balance" past 100 %.
+// would round to 100.00% without being all of it. A share of the balance
+// never loses all of it, however close its 80-bit value comes to 100.
+std::string DrawdownPercentText(long double percent, const Separators& separators,
+                                Sizing sizing = Sizing::Fixed);
+// The bound at `level` as the end of a sentence "90%: ...": "18.85% or
+// less", "less than 100%" for a share of the balance that would read
+// 100.00%, and for fixed stakes "18.85% (18.85 R) or less", with ", a loss
+// of more than the starting balance" past 100 %.
 std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                               std::size_t level, const Separators& separators);
-// A probability as a percentage with two decimals; "less than 0.01%" for
-// one that is not 0 but would read so.
+// A probability as a percentage with two decimals: "0%" only for an exact
+// 0, "less than 0.01%" for any other that would read 0.00%; "100.00%" only
+// for an exact 1 (the calculation gives 1 only when it is certain), "more
+// than 99.99%" for any other that would read so.
 std::string ChanceText(long double probability, const Separators& separators);
+// A drawdown in percent for CSV and JSON: a share of the balance whose
+// double would be 100 is written as the largest double below it, so that
+// it never reads as the whole balance.
+double DrawdownPercentValue(long double percent, Sizing sizing);
 
 // win,trials,payoff,risk,sizing,limit,drawdown_percent,p_at_least: the
 // distribution, each row with the inputs, full stop as decimal mark.

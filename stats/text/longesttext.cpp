@@ -20,6 +20,20 @@ std::string Whole(std::int64_t value, const Separators& separators) {
   return Number(static_cast<long double>(value), 0, separators);
 }
 
+// Two decimals, or as many as two significant digits need below 0.1: a
+// mean of 0.001 reads 0.0010, not 0.00.
+std::string Moment(long double value, const Separators& separators) {
+  // The fewest decimals, from two, that show two significant digits as
+  // printed (0.000999...97 prints 0.0010).
+  for (int decimals = 2; decimals < 20; ++decimals) {
+    const std::string text = Number(value, decimals, separators);
+    const std::size_t first =
+        text.find_first_not_of("0" + separators.decimal + separators.thousands);
+    if (value <= 0 || (first != std::string::npos && text.size() - first >= 2)) return text;
+  }
+  return Number(value, 20, separators);
+}
+
 }  // namespace
 
 std::string LongestRunHeading(const LongestRun& run, const Separators& separators) {
@@ -34,8 +48,8 @@ std::string LongestRunHeading(const TrialSeries& s, const Separators& separators
 }
 
 std::string LongestRunMoments(const LongestRun& run, const Separators& separators) {
-  return "Mean " + Number(run.mean(), 2, separators) + ", standard deviation " +
-         Number(run.standardDeviation(), 2, separators) + ", most likely " +
+  return "Mean " + Moment(run.mean(), separators) + ", standard deviation " +
+         Moment(run.standardDeviation(), separators) + ", most likely " +
          Whole(run.mode(), separators);
 }
 

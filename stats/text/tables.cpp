@@ -4,6 +4,7 @@
 #include "stats/text/tables.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -11,8 +12,15 @@
 namespace tumblestat {
 namespace {
 
+// A figure as a table gives it: below 1e-300 a double holds only a few of
+// its digits, if any, so it is written as 0 rather than as a subnormal that
+// has lost its precision.
+double Figure(long double value) {
+  return std::fabs(value) < 1e-300L ? 0.0 : static_cast<double>(value);
+}
+
 double Fraction(long double percent) {
-  return static_cast<double>(percent / 100);
+  return Figure(percent / 100);
 }
 
 // "0.5" and the like, for the keys of the bounds: the level as written.
@@ -38,7 +46,7 @@ std::string StreakRowsCsv(const TrialSeries& series, const std::vector<StreakRow
   const std::string inputs = SeriesColumns(series);
   std::string out = "win,trials,run_length,expected_runs,expected_runs_rounded,p_at_least_one\n";
   for (const StreakRow& row : rows) {
-    out += inputs + std::to_string(row.runLength) + "," + ShortestText(row.expected) + "," +
+    out += inputs + std::to_string(row.runLength) + "," + ShortestText(Figure(row.expected)) + "," +
            std::to_string(row.expectedRounded) + "," + ShortestText(Fraction(row.probability)) +
            "\n";
   }
@@ -54,7 +62,7 @@ std::string StreakRowsJson(const CheckedStreakInputs& inputs, const std::vector<
   json["rows"] = nlohmann::ordered_json::array();
   for (const StreakRow& row : rows) {
     json["rows"].push_back({{"run_length", row.runLength},
-                            {"expected_runs", row.expected},
+                            {"expected_runs", Figure(row.expected)},
                             {"expected_runs_rounded", row.expectedRounded},
                             {"p_at_least_one", Fraction(row.probability)}});
   }
@@ -67,8 +75,8 @@ std::string LongestRunCsv(const LongestRun& run, std::optional<long double> risk
   if (riskPercent) out += ",drawdown_percent,fixed_stake_loss_percent";
   out += "\n";
   for (std::int64_t L = 1, end = run.ListedEnd(); L < end; ++L) {
-    out += inputs + std::to_string(L) + "," + ShortestText(static_cast<double>(run.AtLeast(L))) +
-           "," + ShortestText(static_cast<double>(run.Exactly(L)));
+    out += inputs + std::to_string(L) + "," + ShortestText(Figure(run.AtLeast(L))) + "," +
+           ShortestText(Figure(run.Exactly(L)));
     if (riskPercent) {
       out += "," + ShortestText(static_cast<double>(DrawdownPercent(L, *riskPercent))) + "," +
              ShortestText(static_cast<double>(FixedStakeLoss(L, *riskPercent)));
@@ -106,8 +114,8 @@ std::string LongestRunJson(const LongestRun& run, std::optional<long double> ris
   json["distribution"] = nlohmann::ordered_json::array();
   for (std::int64_t L = 1, end = run.ListedEnd(); L < end; ++L) {
     json["distribution"].push_back({{"length", L},
-                                    {"p_at_least", static_cast<double>(run.AtLeast(L))},
-                                    {"p_exactly", static_cast<double>(run.Exactly(L))}});
+                                    {"p_at_least", Figure(run.AtLeast(L))},
+                                    {"p_exactly", Figure(run.Exactly(L))}});
   }
   return json.dump(2) + "\n";
 }

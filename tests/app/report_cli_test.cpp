@@ -237,6 +237,94 @@ TEST(ReportCliDrawdown, TextInTheLocalesNumbersAndFixedStakesInStakes) {
 
 // A spreadsheet reads the columns and their values back as written (it
 // writes 20 decimals at most, so the smallest values lose digits there).
+// Each printed line says what its number is: a chance that is not 0 never
+// reads 0 %, nor one that is not certain 100 %; a share of the balance
+// never reads as all of it; every bound line is one sentence.
+struct Words {
+  std::vector<const char*> args;
+  const char* says;
+  const char* never;  // "" where only `says` matters
+};
+
+class ReportCliWords : public testing::TestWithParam<Words> {};
+
+TEST_P(ReportCliWords, SayWhatTheNumberIs) {
+  QStringList args;
+  for (const char* a : GetParam().args) args << a;
+  const CliResult run = Report(args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find(GetParam().says), std::string::npos) << run.out;
+  if (*GetParam().never) EXPECT_EQ(run.out.find(GetParam().never), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReportCliWords,
+    testing::Values(
+        // Exact values 2.85e-16 and 1.6e-19: the first event holds the second.
+        Words{{"--drawdown", "--win", "55", "--trials", "7500", "--payoff", "2", "--risk", "1",
+               "--limit", "50"},
+              "A drawdown of 50.0% or more from a peak: less than 0.01%",
+              ": 0.00%"},
+        Words{{"--drawdown", "--win", "55", "--trials", "7500", "--payoff", "2", "--risk", "1",
+               "--limit", "50"},
+              "The balance at or below 50.0% of the start: less than 0.01%",
+              ""},
+        // Nothing can reach 90 % in two trials of 10 %: exactly 0.
+        Words{{"--drawdown", "--win", "50", "--trials", "2", "--payoff", "1", "--risk", "10",
+               "--limit", "90"},
+              "A drawdown of 90.0% or more from a peak: 0%",
+              ""},
+        // Certain ruin, not certain: some series win every trial.
+        Words{{"--drawdown", "--win", "10", "--trials", "200", "--payoff", "2", "--risk", "50",
+               "--limit", "50"},
+              "The balance at or below 50.0% of the start: more than 99.99%",
+              "100.00%"},
+        // A share of the balance never loses all of it.
+        Words{{"--drawdown", "--win", "10", "--trials", "200", "--payoff", "2", "--risk", "50",
+               "--limit", "50"},
+              "90%: less than 100%",
+              "100.00% or less"},
+        Words{{"--drawdown", "--win", "10", "--trials", "200", "--payoff", "2", "--risk", "50",
+               "--limit", "50", "--format", "csv"},
+              ",99.99999999999999,",
+              ",100,"},
+        Words{{"--drawdown", "--win", "30", "--trials", "200", "--payoff", "1", "--risk", "10",
+               "--limit", "90"},
+              "90%: less than 100%",
+              "over 99.99% or less"},
+        Words{{"--drawdown", "--win", "30", "--trials", "1000", "--payoff", "1", "--risk", "5",
+               "--sizing", "fixed", "--limit", "7.84"},
+              "90%: 2,190.00% (438.00 R) or less, a loss of more than the starting balance",
+              "balance or less"},
+        Words{{"--drawdown", "--win", "10", "--trials", "20", "--payoff", "2", "--risk", "50",
+               "--format", "json"},
+              "\"growth_percent\": -42.56508225014825",
+              ""},
+        Words{{"--drawdown", "--win", "10", "--trials", "20", "--payoff", "2", "--risk", "50",
+               "--format", "json"},
+              "\"growth_log\": -0.5545177444479562",
+              ""},
+        Words{{"--drawdown", "--win", "10", "--trials", "20", "--payoff", "2", "--risk", "50"},
+              "Kelly fraction -35.00% (negative edge)",
+              "(no edge)"},
+        Words{{"--drawdown", "--win", "40", "--trials", "20", "--payoff", "1.5", "--risk", "5"},
+              "Kelly fraction 0.00% (no edge)",
+              ""},
+        Words{{"--longest", "--win", "99.9", "--trials", "1"}, "Mean 0.0010,", "Mean 0.00,"},
+        // Below 1e-300 a double has lost its digits: 0, as the README says.
+        Words{
+            {"--win", "90", "--trials", "1000", "--min", "320", "--max", "320", "--format", "csv"},
+            "90,1000,320,0,0,0",
+            "e-32"},
+        Words{{"--longest", "--win", "50", "--trials", "3500", "--format", "csv"},
+              "50,3500,1,1,0\n",
+              ""},
+        // Certain ruin lists the deepest depth once.
+        Words{{"--drawdown", "--win", "30", "--trials", "1000", "--payoff", "0.2", "--risk", "10",
+               "--format", "csv"},
+              "99.000009451242,1\n30,1000,0.2,10,fraction,20,99.99999999999999,0\n",
+              "99.99999999999999,1"}));
+
 TEST(ReportCli, CsvReadsBackInLibreOffice) {
   SKIP_WITHOUT_PROGRAM("soffice");
   QTemporaryDir dir;
