@@ -31,6 +31,7 @@ test=(
   # Two real RTF readers, a spreadsheet, PDF text and a CUPS PDF printer.
   unrtf libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
   cups cups-client printer-driver-cups-pdf
+  strace  # stops a save part way, as a crash would
 )
 fuzz=(clang libclang-rt-14-dev)
 package=(dpkg-dev lintian desktop-file-utils appstream man-db file)

@@ -6,16 +6,23 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <string_view>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tumblestat {
@@ -25,8 +32,12 @@ namespace {
   throw SaveError((QStringLiteral("Cannot create file ") + fileName).toStdString());
 }
 
-[[noreturn]] void FailedToSave() {
-  throw SaveError("Failed to Save Stream");
+// "Failed to Save Stream", and on a line of its own the system's reason,
+// as the command line gives it ("No space left on device").
+[[noreturn]] void FailedToSave(int error = errno) {
+  std::string message = "Failed to Save Stream";
+  if (error != 0) message += std::string("\r") + std::strerror(error);
+  throw SaveError(message);
 }
 
 // Failures that say the name cannot be made or opened, rather than that
@@ -183,6 +194,20 @@ bool NameUnnamed(int fd, const QByteArray& folder, QByteArray& name) {
   });
 }
 
+// A lock on the new file from before it has a name until after the rename,
+// held through a descriptor of its own so that the writer can be closed
+// (and its close checked) first. The lock says "still being written": a
+// later save removes a leftover temporary file only where nobody holds it.
+class WriterLock {
+ public:
+  explicit WriterLock(int fd) : held_(::dup(fd)) {
+    if (held_.valid()) ::flock(held_.get(), LOCK_EX | LOCK_NB);
+  }
+
+ private:
+  Descriptor held_;
+};
+
 // Removes the temporary file unless the rename has taken it.
 class TemporaryName {
  public:
@@ -212,7 +237,7 @@ void RewriteInPlace(Descriptor& fd, const QByteArray& data) {
   if (!data.isEmpty()) {
     const int reserved = ::posix_fallocate(fd.get(), 0, data.size());
     if (reserved == ENOSPC || reserved == EFBIG || reserved == EDQUOT || reserved == EIO)
-      FailedToSave();
+      FailedToSave(reserved);
   }
   if (!WriteAll(fd.get(), data, 0) || ::ftruncate(fd.get(), data.size()) != 0 ||
       ::fsync(fd.get()) != 0 || !fd.Close()) {
@@ -267,7 +292,7 @@ enum class Outcome { Saved, InPlace };
 Outcome CannotMakeNewFile(int error, const struct stat* existing, const QString& fileName) {
   if (existing && (error == EACCES || error == EPERM)) return Outcome::InPlace;
   if (IsNameProblem(error)) CannotCreate(fileName);
-  FailedToSave();
+  FailedToSave(error);
 }
 
 // The prepared new file, named `temporary`, takes the target's place.
@@ -293,6 +318,7 @@ std::optional<Outcome> SaveThroughUnnamed(const QByteArray& folder, const QByteA
     return CannotMakeNewFile(errno, existing, fileName);
   }
   if (!Prepare(out, data, existing)) return Outcome::InPlace;
+  const WriterLock lock(out.get());
   QByteArray name;
   if (!NameUnnamed(out.get(), folder, name)) {
     if (errno == ENOENT || errno == EPERM || errno == EXDEV) return std::nullopt;  // no /proc
@@ -309,9 +335,60 @@ Outcome SaveThroughNamed(const QByteArray& folder, const QByteArray& target,
   QByteArray name;
   Descriptor out = CreateTemporary(folder, existing ? 0600 : 0666, name);
   if (!out.valid()) return CannotMakeNewFile(errno, existing, fileName);
+  const WriterLock lock(out.get());
   TemporaryName temporary(name);
   if (!Prepare(out, data, existing)) return Outcome::InPlace;
   return Replace(out, temporary, target, fileName);
+}
+
+// Whether `name` is one of our temporary names: ".tumblestat-", eight
+// letters or digits, ".tmp".
+bool IsTemporaryName(const char* name) {
+  constexpr std::string_view kPrefix = ".tumblestat-", kSuffix = ".tmp";
+  const std::string_view text(name);
+  if (text.size() != kPrefix.size() + 8 + kSuffix.size() || !text.starts_with(kPrefix) ||
+      !text.ends_with(kSuffix)) {
+    return false;
+  }
+  for (const char c : text.substr(kPrefix.size(), 8)) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// A save killed between naming its new file and the rename leaves that
+// file behind. The next save in the folder removes such leftovers of this
+// user's: a regular file a minute old or more that no process holds the
+// writer's lock on (WriterLock), so never one a running save may still be
+// writing. Best effort: whatever cannot be looked at is left alone.
+void RemoveLeftovers(const QByteArray& folder) {
+  constexpr time_t kOldEnough = 60;
+  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    Descriptor fd(
+        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat held {
+    }, named{};
+    if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+        held.st_uid != ::geteuid() || now - held.st_mtime < kOldEnough) {
+      continue;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save still holds it
+    // Only the file looked at, should the name have moved on meanwhile.
+    if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      ::unlinkat(dirFd, entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -336,6 +413,7 @@ void SaveFileAtomically(const QString& fileName, const QByteArray& data) {
   }
 
   const QByteArray folder = FolderOf(target);
+  RemoveLeftovers(folder);
   const struct stat* old = exists ? &existing : nullptr;
   std::optional<Outcome> outcome = SaveThroughUnnamed(folder, target, fileName, data, old);
   if (!outcome) outcome = SaveThroughNamed(folder, target, fileName, data, old);

@@ -20,8 +20,11 @@ class SaveError : public std::runtime_error {
 //    folder, flushed to disk and then renamed over the target in one step.
 //    On Linux that file has no name until it is complete (O_TMPFILE, named
 //    through /proc just before the rename), so a crash or a kill leaves
-//    nothing behind; elsewhere, or where the file system cannot, it is a
-//    short-named hidden file, removed on every failure the program sees.
+//    nothing behind but in the moment between naming and renaming;
+//    elsewhere, or where the file system cannot, it is a short-named hidden
+//    file, removed on every failure the program sees. A save holds a lock
+//    on that file until the rename, and the next save in the folder removes
+//    such a file that nobody holds and that is a minute old.
 //    A failure leaves an existing file byte for byte.
 //  - An existing file keeps its owner, group and permission bits. A file
 //    that nobody may write is refused, for root too.
@@ -38,7 +41,9 @@ class SaveError : public std::runtime_error {
 //  - A FIFO or device is written into directly, never replaced.
 // A relative name is taken from the current directory. Throws SaveError with
 // "Cannot create file <name>" when the name cannot be created or opened, and
-// "Failed to Save Stream" when writing, flushing or replacing fails.
+// "Failed to Save Stream" when writing, flushing or replacing fails, followed
+// by a CR and the system's reason ("Failed to Save Stream\rNo space left on
+// device").
 void SaveFileAtomically(const QString& fileName, const QByteArray& data);
 
 // Whether this process may make new files in `folder`, by its effective

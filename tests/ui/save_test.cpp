@@ -206,8 +206,9 @@ TEST(SaveErrorText, UsesSingleCarriageReturnsAndShowsThemAsLineBreaks) {
   EXPECT_GE(shown.count(QChar(0x200B)), 2);
 }
 
-// A failed save shows "Failed to Save Stream" and leaves the old file as it
-// was, for a report smaller than any write buffer as well as a large one.
+// A failed save shows "Failed to Save Stream" with the system's reason and
+// leaves the old file as it was, for a report smaller than any write buffer
+// as well as a large one.
 class FailedSave : public SaveToFile, public testing::WithParamInterface<const char*> {
  protected:
   // Saves over `path`, answering the error box; returns what it said.
@@ -236,7 +237,7 @@ TEST_P(FailedSave, KeepsTheOldFileByteForByte) {
     FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 64);
     shown = SaveOverAnswering(path);
   }
-  EXPECT_TRUE(shown.endsWith("\n\nFailed to Save Stream")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("\n\nFailed to Save Stream\nFile too large")) << shown.toStdString();
   EXPECT_EQ(Read(path), before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.rtf"});
 }
@@ -248,7 +249,9 @@ TEST_P(FailedSave, OnAFullDiskKeepsTheOldFileByteForByte) {
   const QString path = full + "/existing.rtf";
   const QByteArray before = Read(path);
   Calculate("5", GetParam());
-  EXPECT_TRUE(SaveOverAnswering(path).endsWith("\n\nFailed to Save Stream"));
+  const QString shown = SaveOverAnswering(path);
+  EXPECT_TRUE(shown.endsWith("\n\nFailed to Save Stream\nNo space left on device"))
+      << shown.toStdString();
   EXPECT_EQ(Read(path), before);
 }
 

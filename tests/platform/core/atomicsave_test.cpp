@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include "tests/support/asuser.h"
 #include "tests/support/filelimit.h"
 #include "tests/support/nodacoverride.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -112,8 +115,8 @@ TEST_P(FailedWrite, LeavesTheOldFileByteForByteAndNothingElse) {
   const QByteArray payload(GetParam(), 'x');
   {
     FileSizeLimit limit(static_cast<rlim_t>(GetParam() / 2));
-    EXPECT_EQ(FailureOf(path, payload), "Failed to Save Stream");
-    EXPECT_EQ(FailureOf(dir.filePath("new.rtf"), payload), "Failed to Save Stream");
+    EXPECT_EQ(FailureOf(path, payload), "Failed to Save Stream\rFile too large");
+    EXPECT_EQ(FailureOf(dir.filePath("new.rtf"), payload), "Failed to Save Stream\rFile too large");
   }
   EXPECT_EQ(Read(path), old);
   EXPECT_EQ(Entries(dir.path()), QStringList{"r.rtf"});
@@ -131,7 +134,9 @@ TEST(AtomicSaveOnAFullDisk, FailsAndKeepsTheOldFile) {
   const QByteArray before = Read(path);
   const QStringList entries = Entries(dir);
   for (const qsizetype size : {1, 1700, 20000, 1 << 20}) {
-    EXPECT_EQ(FailureOf(path, QByteArray(size, 'y')), "Failed to Save Stream") << size;
+    EXPECT_EQ(FailureOf(path, QByteArray(size, 'y')),
+              "Failed to Save Stream\rNo space left on device")
+        << size;
     EXPECT_EQ(Read(path), before);
   }
   EXPECT_EQ(Entries(dir), entries);
@@ -305,7 +310,7 @@ TEST(AtomicSave, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
   {
     FileSizeLimit limit(64);  // the space cannot be reserved: nothing changes
     WithoutPermissionOverride asUser;
-    EXPECT_EQ(FailureOf(path, QByteArray(1000, 'z')), "Failed to Save Stream");
+    EXPECT_EQ(FailureOf(path, QByteArray(1000, 'z')), "Failed to Save Stream\rFile too large");
   }
   EXPECT_EQ(Read(path), "today's");
   EXPECT_EQ(Entries(folder), QStringList{"r.rtf"});
@@ -335,9 +340,51 @@ TEST(AtomicSave, ADeviceIsWrittenIntoNotReplaced) {
   const QString full = dir.filePath("full");  // a private twin of /dev/full
   if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
     GTEST_SKIP() << "cannot make a device node here";
-  EXPECT_EQ(FailureOf(full, "x"), "Failed to Save Stream");
+  EXPECT_EQ(FailureOf(full, "x"), "Failed to Save Stream\rNo space left on device");
   EXPECT_TRUE(S_ISCHR(ModeOf(full)));
   EXPECT_EQ(Entries(dir.path()), QStringList{"full"});
+}
+
+// A save killed between naming its new file and renaming it over the
+// target (strace's fault injection, as a crash would) leaves the old file
+// and a hidden temporary one; the next save in that folder removes the
+// leftover, but never one a running save holds or one that is new.
+TEST(AtomicSave, TheNextSaveRemovesAKilledSavesLeftover) {
+  SKIP_WITHOUT_PROGRAM("strace");
+  QTemporaryDir dir;
+  const QString target = dir.filePath("results.pdf");
+  SaveFileAtomically(target, "yesterday's");
+  QProcess killed;
+  killed.start("strace",
+               {"-f", "-qq", "-o", "/dev/null", "-e",
+                "inject=rename,renameat,renameat2:signal=KILL", SAVE_ONCE, target, "today's"});
+  ASSERT_TRUE(killed.waitForFinished(30000));
+  EXPECT_EQ(Read(target), "yesterday's");
+  const QStringList leftovers =
+      QDir(dir.path()).entryList({".tumblestat-*.tmp"}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(leftovers.size(), 1) << Entries(dir.path()).join(' ').toStdString();
+  const QString leftover = dir.filePath(leftovers.first());
+  EXPECT_EQ(Read(leftover), "today's");
+
+  // Two more: one a running save still holds, one just made.
+  const QString held = dir.filePath(".tumblestat-held0000.tmp");
+  const QString young = dir.filePath(".tumblestat-young000.tmp");
+  for (const QString& name : {held, young}) SaveFileAtomically(name, "in progress");
+  const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const auto age = [](const QString& name) {
+    const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), old, 0);
+  };
+  age(leftover);
+  age(held);
+
+  SaveFileAtomically(dir.filePath("other.csv"), "a later save in the same folder");
+  EXPECT_FALSE(QFile::exists(leftover));
+  EXPECT_TRUE(QFile::exists(held));
+  EXPECT_TRUE(QFile::exists(young));
+  EXPECT_EQ(Read(target), "yesterday's");
+  ::close(holder);
 }
 
 }  // namespace
