@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
   namespace cli = tumblestat::cli;
   const cli::Outcome outcome =
       cli::RunReport(QCoreApplication::arguments(), tumblestat::SystemSeparators());
-  if (outcome.qtHelp) cli::ShowHelpWithQtOptions();
+  if (outcome.qtHelp) cli::ShowHelpWithQtOptions(QCoreApplication::arguments());
   if (!outcome.err.empty()) std::fputs(outcome.err.c_str(), stderr);
   if (outcome.exitCode == 0 && !WriteStandardOutput(outcome.out)) {
     std::fprintf(stderr, "tumblestat-report: cannot write %s: %s\n", outcome.what.c_str(),

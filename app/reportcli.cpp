@@ -5,228 +5,192 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "stats/drawdown/drawdown.h"
-#include "stats/inputs/numparse.h"
-#include "stats/runs/longestrun.h"
-#include "stats/text/drawdowntext.h"
-#include "stats/text/longesttext.h"
-#include "stats/text/report.h"
-#include "stats/text/tables.h"
+#include "stats/analysis/analysis.h"
 #include "version/VersionInfo.h"
 
 namespace tumblestat::cli {
 namespace {
 
-class UsageError : public std::runtime_error {
+using analysis::Analyses;
+using analysis::Analysis;
+using analysis::Format;
+using analysis::UsageError;
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Switch(std::string_view name) {
+  return "--" + std::string(name);
+}
+
+// The command line as one analysis sees it.
+class ParsedOptions : public analysis::Given {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ParsedOptions(const QCommandLineParser& parser) : parser_(parser) {}
+  bool IsSet(std::string_view name) const override { return parser_.isSet(Q(name)); }
+  std::string Text(std::string_view name) const override {
+    return parser_.value(Q(name)).toStdString();
+  }
+
+ private:
+  const QCommandLineParser& parser_;
 };
 
-std::string Quoted(const QString& text) {
-  return "'" + text.toStdString() + "'";
-}
-
-std::string Option(const QString& name) {
-  return "--" + name.toStdString();
-}
-
-// An option's text without the blanks (spaces, tabs) around it: every
-// number is read the same way, whichever option it is for.
-std::string Unblanked(const QCommandLineParser& parser, const QString& name) {
-  std::string text = parser.value(name).toStdString();
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// "1.000" written in a locale that groups thousands with a full stop.
-bool LooksGrouped(const std::string& text) {
-  static const QRegularExpression grouped(R"(^[+-]?\d{1,3}(\.\d{3})+$)");
-  return grouped.match(QString::fromStdString(text)).hasMatch();
-}
-
-long double RealOption(const QCommandLineParser& parser, const QString& name,
-                       const Separators& separators) {
-  const std::string text = Unblanked(parser, name);
-  const std::string option = Option(name) + ": " + Quoted(parser.value(name));
-  // The locale's decimal mark, or a full stop where that cannot be misread.
-  std::optional<long double> value = ParseReal(text, separators.decimal);
-  if (!value && separators.decimal != ".") {
-    if (separators.thousands == "." && LooksGrouped(text)) {
-      throw UsageError(option + " is ambiguous here: write the decimal mark as '" +
-                       separators.decimal + "'");
-    }
-    value = ParseReal(text, ".");
+QCommandLineOption ToQt(const analysis::Option& option) {
+  QCommandLineOption qt(Q(option.name), Q(option.help));
+  if (!option.valueName.empty()) {
+    qt.setValueName(Q(option.valueName));
+    if (!option.byDefault.empty()) qt.setDefaultValue(Q(option.byDefault));
   }
-  if (!value) throw UsageError(option + " is not a number");
-  return *value;
+  return qt;
 }
 
-long double WholeOption(const QCommandLineParser& parser, const QString& name) {
-  const auto value = ParseInteger(Unblanked(parser, name));
-  if (!value)
-    throw UsageError(Option(name) + ": " + Quoted(parser.value(name)) + " is not a whole number");
-  return *value;
+const analysis::Option kFormat{"format", "F",
+                               "Output as text (the default), csv or json; csv and json use a "
+                               "full stop and full precision.",
+                               "text"};
+
+// Every analysis's options at once, for the older form where a switch
+// (--longest, --drawdown) chooses the analysis. An option several analyses
+// share is described once, with what it is for in each.
+std::vector<analysis::Option> CombinedOptions() {
+  std::vector<analysis::Option> combined;
+  const Analysis* first = Analyses().front();
+  for (const Analysis* analysis : Analyses()) {
+    if (analysis != first) {
+      std::string help = std::string(analysis->Description());
+      if (!analysis->Needed().empty()) {
+        help += " Needs";
+        for (std::size_t i = 0; i < analysis->Needed().size(); ++i) {
+          help += (i == 0 ? " " : " and ") + Switch(analysis->Needed()[i]);
+        }
+        help += ".";
+      }
+      combined.push_back({std::string(analysis->Name()), "", help, ""});
+    }
+    for (const analysis::Option& option : analysis->Options()) {
+      const std::string within = analysis == first ? "" : "With " + Switch(analysis->Name()) + ": ";
+      std::string help = option.help;
+      if (!within.empty() && !help.empty()) help[0] = static_cast<char>(std::tolower(help[0]));
+      auto known = std::find_if(combined.begin(), combined.end(),
+                                [&](const analysis::Option& o) { return o.name == option.name; });
+      if (known == combined.end()) {
+        combined.push_back(option);
+        combined.back().help = within + help;
+      } else if (known->help.find(help) == std::string::npos) {
+        known->help += " " + within + help;
+      }
+    }
+  }
+  combined.push_back(kFormat);
+  return combined;
 }
 
-enum class Format { Text, Csv, Json };
+// The analyses that take `option`, as the older form names them.
+std::vector<const Analysis*> Owners(const QString& option) {
+  std::vector<const Analysis*> owners;
+  for (const Analysis* analysis : Analyses()) {
+    for (const analysis::Option& o : analysis->Options()) {
+      if (Q(o.name) == option) owners.push_back(analysis);
+    }
+  }
+  return owners;
+}
+
+bool Takes(const Analysis& analysis, const QString& option) {
+  if (option == "format" || option == "help" || option == "version") return true;
+  for (const analysis::Option& o : analysis.Options()) {
+    if (Q(o.name) == option) return true;
+  }
+  return false;
+}
+
+// What the analysis cannot do without: "--drawdown needs --payoff".
+void CheckNeeded(const QCommandLineParser& parser, const Analysis& analysis,
+                 const std::string& called) {
+  for (const std::string& needed : analysis.Needed()) {
+    if (!parser.isSet(Q(needed))) throw UsageError(called + " needs " + Switch(needed));
+  }
+}
+
+// The older form's rules, in one place: one switch at most; every option
+// given must belong to the analysis chosen, else it is refused with where
+// it belongs ("--payoff goes with --drawdown", "--min does not apply to
+// --longest"); and what the analysis needs must be there.
+const Analysis& ChosenBySwitch(const QCommandLineParser& parser) {
+  const Analysis* first = Analyses().front();
+  const Analysis* chosen = first;
+  for (const Analysis* analysis : Analyses()) {
+    if (analysis != first && parser.isSet(Q(analysis->Name()))) chosen = analysis;
+  }
+  for (const QString& given : parser.optionNames()) {
+    for (const Analysis* analysis : Analyses()) {
+      if (analysis != chosen && Q(analysis->Name()) == given) {
+        throw UsageError(Switch(given.toStdString()) + " does not go with " +
+                         Switch(chosen->Name()));
+      }
+    }
+    if (Owners(given).empty() || Takes(*chosen, given)) continue;
+    const std::vector<const Analysis*> owners = Owners(given);
+    if (owners.front() == first && chosen != first) {
+      throw UsageError(Switch(given.toStdString()) + " does not apply to " +
+                       Switch(chosen->Name()));
+    }
+    std::string where;
+    for (const Analysis* owner : owners) {
+      if (owner == first) continue;
+      where += (where.empty() ? "" : " or ") + Switch(owner->Name());
+    }
+    throw UsageError(Switch(given.toStdString()) + " goes with " + where);
+  }
+  CheckNeeded(parser, *chosen, Switch(chosen->Name()));
+  return *chosen;
+}
+
+// The parser for one analysis (a subcommand), or for every analysis at
+// once (the older form, `analysis` null).
+void AddOptions(QCommandLineParser& parser, const Analysis* analysis) {
+  parser.addHelpOption();
+  parser.addVersionOption();
+  std::vector<analysis::Option> options;
+  if (analysis) {
+    parser.setApplicationDescription(Q(analysis->Description()));
+    options = analysis->Options();
+    options.push_back(kFormat);
+  } else {
+    QString description = QStringLiteral(
+        "Expected losing runs and the chance of at least one, for run lengths min to max;\n"
+        "or, with --longest, the distribution of the longest losing run;\n"
+        "or, with --drawdown, the exact distribution of the maximum drawdown for a payoff\n"
+        "ratio and a position size, and the chance of a loss limit.\n\n"
+        "Each is also a subcommand with options of its own:");
+    for (const Analysis* a : Analyses()) description += " " + Q(a->Name());
+    description += QStringLiteral(" (tumblestat-report NAME --help).");
+    parser.setApplicationDescription(description);
+    options = CombinedOptions();
+  }
+  for (const analysis::Option& option : options) parser.addOption(ToQt(option));
+}
 
 Format FormatOption(const QCommandLineParser& parser) {
   const QString name = parser.value("format");
   if (name == "text") return Format::Text;
   if (name == "csv") return Format::Csv;
   if (name == "json") return Format::Json;
-  throw UsageError("--format: " + Quoted(name) + " is not one of text, csv, json");
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
-// An option that does not apply to what is asked for is refused, never
-// ignored: the user meant something by it.
-void Refuse(const QCommandLineParser& parser, const QString& name, const std::string& why) {
-  if (parser.isSet(name)) throw UsageError(Option(name) + " " + why);
-}
-
-// The distribution of the longest losing run, for --longest.
-std::string LongestRunOutput(const QCommandLineParser& parser, Format format,
-                             const Separators& separators) {
-  for (const char* option : {"payoff", "sizing", "limit"})
-    Refuse(parser, option, "goes with --drawdown");
-  Refuse(parser, "min", "does not apply to --longest");
-  Refuse(parser, "max", "does not apply to --longest");
-  const TrialSeries series =
-      TrialSeries::Checked(RealOption(parser, "win", separators), WholeOption(parser, "trials"));
-  std::optional<long double> risk;
-  if (parser.isSet("risk")) risk = CheckedRiskPercent(RealOption(parser, "risk", separators));
-  const LongestRun run = LongestRun::Compute(series);
-  switch (format) {
-    case Format::Csv:
-      return LongestRunCsv(run, risk);
-    case Format::Json:
-      return LongestRunJson(run, risk);
-    case Format::Text:
-      break;
-  }
-  return Lines(LongestRunSummary(run, separators, risk));
-}
-
-Sizing SizingOption(const QCommandLineParser& parser) {
-  const QString name = parser.value("sizing");
-  if (name == "fraction") return Sizing::Fraction;
-  if (name == "fixed") return Sizing::Fixed;
-  throw UsageError("--sizing: " + Quoted(name) + " is not one of fixed, fraction");
-}
-
-// The maximum drawdown and the loss limit, for --drawdown.
-std::string DrawdownOutput(const QCommandLineParser& parser, Format format,
-                           const Separators& separators) {
-  Refuse(parser, "longest", "does not go with --drawdown");
-  Refuse(parser, "min", "does not apply to --drawdown");
-  Refuse(parser, "max", "does not apply to --drawdown");
-  for (const char* needed : {"payoff", "risk"}) {
-    if (!parser.isSet(needed)) throw UsageError("--drawdown needs " + Option(needed));
-  }
-  DrawdownInputs in;
-  in.winPercent = RealOption(parser, "win", separators);
-  in.trials = WholeOption(parser, "trials");
-  in.payoff = RealOption(parser, "payoff", separators);
-  in.riskPercent = RealOption(parser, "risk", separators);
-  in.sizing = SizingOption(parser);
-  in.limitPercent = RealOption(parser, "limit", separators);
-  const auto inputs = CheckedDrawdownInputs::From(in);
-  const DrawdownReport report = ComputeDrawdown(inputs);
-  switch (format) {
-    case Format::Csv:
-      return DrawdownCsv(inputs, report);
-    case Format::Json:
-      return DrawdownJson(inputs, report);
-    case Format::Text:
-      break;
-  }
-  return Lines(DrawdownSummary(inputs, report, separators));
-}
-
-// The streak report, as text or as a table of its rows.
-std::string ReportOutput(const QCommandLineParser& parser, Format format,
-                         const Separators& separators) {
-  Refuse(parser, "risk", "goes with --longest or --drawdown");
-  const auto inputs = CheckedStreakInputs::From(
-      {RealOption(parser, "win", separators), WholeOption(parser, "trials"),
-       WholeOption(parser, "min"), WholeOption(parser, "max")});
-  // The window shows its heading alone for this, as it always has; a script
-  // is better told.
-  if (inputs.minRunLength() > inputs.maxRunLength()) {
-    throw UsageError("--min " + std::to_string(inputs.minRunLength()) + " is greater than --max " +
-                     std::to_string(inputs.maxRunLength()) + ": no run lengths to report");
-  }
-  if (format == Format::Text) {
-    std::string out;
-    BuildStreakReport(inputs, separators, [&](const std::string& line) { out += line + "\n"; });
-    return out;
-  }
-  std::vector<StreakRow> rows;
-  ComputeStreakRows(inputs, [&](const StreakRow& row) { rows.push_back(row); });
-  return format == Format::Csv ? StreakRowsCsv(inputs.series(), rows)
-                               : StreakRowsJson(inputs, rows);
-}
-
-void AddOptions(QCommandLineParser& parser) {
-  parser.setApplicationDescription(
-      "Expected losing runs and the chance of at least one, for run lengths min to max;\n"
-      "or, with --longest, the distribution of the longest losing run;\n"
-      "or, with --drawdown, the exact distribution of the maximum drawdown for a payoff\n"
-      "ratio and a position size, and the chance of a loss limit.");
-  parser.addHelpOption();
-  parser.addVersionOption();
-  const auto range = [](InputRange r) { return QString::fromStdString(RangeText(r)); };
-  parser.addOptions({
-      {"win", "Win probability in percent, " + range(InputLimits::kWinPercent) + ".", "W", "50"},
-      {"trials", "Number of trials, " + range(InputLimits::kTrials) + ".", "N", "10000"},
-      {"min", "Minimum run length, " + range(InputLimits::kRunLength) + ".", "L", "5"},
-      {"max", "Maximum run length, " + range(InputLimits::kRunLength) + ".", "L", "20"},
-      {"longest",
-       "The longest losing run instead: its mean, spread, likeliest length and confidence "
-       "bounds (--min and --max do not apply)."},
-      {"risk",
-       "With --longest: percent of the balance risked on each trial, more than 0 and less "
-       "than 100; adds what a run as long as each bound costs (csv: what a run of each "
-       "length costs). With --drawdown: the stake, in percent of the balance (see --sizing).",
-       "R"},
-      {"drawdown",
-       "The maximum drawdown instead: its confidence bounds, the chance of reaching --limit "
-       "from a peak and from the start, the distribution (csv) and the balance's "
-       "percentiles (json). Needs --payoff and --risk."},
-      {"payoff",
-       "With --drawdown: what a win pays for a loss of one stake, " + range(InputLimits::kPayoff) +
-           ".",
-       "B"},
-      {"sizing",
-       "With --drawdown: fraction (the default) stakes --risk percent of the balance at the "
-       "time; fixed stakes --risk percent of the starting balance every time.",
-       "S", "fraction"},
-      {"limit",
-       "With --drawdown: the loss limit in percent, more than 0 and less than 100 "
-       "(default 20).",
-       "X", "20"},
-      {"format",
-       "Output as text (the default), csv or json; csv and json use a full stop and "
-       "full precision.",
-       "F", "text"},
-  });
+  throw UsageError("--format: '" + name.toStdString() + "' is not one of text, csv, json");
 }
 
 std::string VersionLine() {
@@ -244,19 +208,30 @@ Outcome Printed(std::string out, std::string what = "the report") {
   return outcome;
 }
 
+// The subcommand named by the first argument, if it names one.
+const Analysis* Subcommand(const QStringList& arguments) {
+  if (arguments.size() < 2) return nullptr;
+  return analysis::Find(arguments[1].toStdString());
+}
+
 }  // namespace
 
 Outcome RunReport(const QStringList& arguments, const Separators& separators) {
+  const Analysis* subcommand = Subcommand(arguments);
+  QStringList args = arguments;
+  if (subcommand) args.removeAt(1);
   QCommandLineParser parser;
-  AddOptions(parser);
+  AddOptions(parser, subcommand);
   try {
-    if (!parser.parse(arguments)) throw UsageError(parser.errorText().toStdString());
+    if (!parser.parse(args)) throw UsageError(parser.errorText().toStdString());
     if (!parser.positionalArguments().isEmpty()) {
-      throw UsageError("unexpected argument " + Quoted(parser.positionalArguments().first()));
+      throw UsageError("unexpected argument '" +
+                       parser.positionalArguments().first().toStdString() + "'");
     }
     QStringList seen;
     for (const QString& name : parser.optionNames()) {
-      if (seen.contains(name)) throw UsageError(Option(name) + " is given more than once");
+      if (seen.contains(name))
+        throw UsageError("--" + name.toStdString() + " is given more than once");
       seen << name;
     }
     if (parser.isSet("help-all")) {
@@ -264,17 +239,18 @@ Outcome RunReport(const QStringList& arguments, const Separators& separators) {
       qtHelp.qtHelp = true;
       return qtHelp;
     }
-    if (parser.isSet("help")) return Printed(parser.helpText().toStdString(), "the help text");
+    if (parser.isSet("help")) {
+      QString help = parser.helpText();
+      if (subcommand) help.replace("[options]", Q(subcommand->Name()) + " [options]");
+      return Printed(help.toStdString(), "the help text");
+    }
     if (parser.isSet("version")) return Printed(VersionLine(), "the version");
     // Everything is checked and computed before anything is printed, so bad
     // input leaves standard output empty.
     const Format format = FormatOption(parser);
-    if (parser.isSet("drawdown")) return Printed(DrawdownOutput(parser, format, separators));
-    for (const char* option : {"payoff", "sizing", "limit"}) {
-      if (!parser.isSet("longest")) Refuse(parser, option, "goes with --drawdown");
-    }
-    return Printed(parser.isSet("longest") ? LongestRunOutput(parser, format, separators)
-                                           : ReportOutput(parser, format, separators));
+    if (subcommand) CheckNeeded(parser, *subcommand, std::string(subcommand->Name()));
+    const Analysis& chosen = subcommand ? *subcommand : ChosenBySwitch(parser);
+    return Printed(chosen.Run(ParsedOptions(parser), format, separators));
   } catch (const std::exception& error) {
     Outcome failed;
     failed.exitCode = kFailure;
@@ -283,10 +259,22 @@ Outcome RunReport(const QStringList& arguments, const Separators& separators) {
   }
 }
 
-void ShowHelpWithQtOptions() {
+void ShowHelpWithQtOptions(const QStringList& arguments) {
   QCommandLineParser parser;
-  AddOptions(parser);
-  parser.process(*QCoreApplication::instance());  // shows the help and exits
+  AddOptions(parser, Subcommand(arguments));
+  // Qt prints the help and ends the program; a write that failed on the
+  // way is a failure, as for any other output.
+  std::atexit([] {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "tumblestat-report: cannot write the help text%s%s\n", errno ? ": " : "",
+                   errno ? std::strerror(errno) : "");
+      std::_Exit(kFailure);
+    }
+  });
+  QStringList args = arguments;
+  if (Subcommand(arguments)) args.removeAt(1);
+  parser.process(args);  // shows the help and exits
   std::exit(0);
 }
 

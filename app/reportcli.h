@@ -25,14 +25,18 @@ struct Outcome {
 };
 
 // Parses `arguments` (the program's name first), checks every input and
-// computes the report or the longest-run distribution in `separators`.
-// Bad input fills `err` and leaves `out` empty. Options that do not apply,
-// and options given twice, are refused rather than ignored.
+// runs the analysis asked for, in `separators`: named by a subcommand
+// ("tumblestat-report drawdown ..."), or by a switch of the older form
+// ("--drawdown"; none for the streak report). Bad input fills `err` and
+// leaves `out` empty. Options that do not apply, and options given twice,
+// are refused rather than ignored.
 Outcome RunReport(const QStringList& arguments, const Separators& separators);
 
-// Prints Qt's help with its own options, as --help-all asks, and ends the
-// program with status 0. Needs the QCoreApplication.
-[[noreturn]] void ShowHelpWithQtOptions();
+// Prints Qt's help with its own options, as --help-all asks (for the
+// subcommand `arguments` name, if any), and ends the program: status 0, or
+// 2 with one line on standard error where the help could not be written.
+// Needs the QCoreApplication.
+[[noreturn]] void ShowHelpWithQtOptions(const QStringList& arguments);
 
 // `text` with control characters escaped: C0, DEL, C1 and the bidirectional
 // overrides and isolates, which could make a message read other than it is.

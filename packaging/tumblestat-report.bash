@@ -1,6 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Tumblestat developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Bash completion for tumblestat-report.
+# Bash completion for tumblestat-report: its subcommands, and for each the
+# options it takes (without one, the older form's switches and options).
 _tumblestat_report() {
   local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
   case $previous in
@@ -8,7 +9,16 @@ _tumblestat_report() {
     --sizing) COMPREPLY=($(compgen -W "fraction fixed" -- "$current")); return ;;
     --win|--trials|--min|--max|--risk|--payoff|--limit) COMPREPLY=(); return ;;
   esac
-  COMPREPLY=($(compgen -W "--win --trials --min --max --longest --risk --drawdown --payoff --sizing --limit --format --help --version" \
-    -- "$current"))
+  local words
+  case ${COMP_WORDS[1]} in
+    report) words="--win --trials --min --max" ;;
+    longest) words="--win --trials --risk" ;;
+    drawdown) words="--win --trials --payoff --risk --sizing --limit" ;;
+    *)
+      words="--win --trials --min --max --longest --risk --drawdown --payoff --sizing --limit"
+      [ "$COMP_CWORD" -eq 1 ] && words="report longest drawdown $words"
+      ;;
+  esac
+  COMPREPLY=($(compgen -W "$words --format --help --version" -- "$current"))
 }
 complete -F _tumblestat_report tumblestat-report

@@ -126,6 +126,57 @@ std::optional<long double> ParseReal(std::string_view text, std::string_view dec
   return negative ? -value : value;
 }
 
+namespace {
+
+// `text` as [sign] d{1,3} (mark ddd)+ [rest], with the grouping marks
+// removed; nothing where it is not grouped that way.
+std::optional<std::string> Ungrouped(std::string_view text, std::string_view mark) {
+  std::string out;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    out += text.front();
+    text.remove_prefix(1);
+  }
+  std::size_t lead = 0;
+  while (lead < text.size() && IsDigit(text[lead])) ++lead;
+  if (lead == 0 || lead > 3 || mark.empty()) return std::nullopt;
+  out += text.substr(0, lead);
+  text.remove_prefix(lead);
+  int groups = 0;
+  while (text.starts_with(mark) && text.size() >= mark.size() + 3 && IsDigit(text[mark.size()]) &&
+         IsDigit(text[mark.size() + 1]) && IsDigit(text[mark.size() + 2]) &&
+         (text.size() == mark.size() + 3 || !IsDigit(text[mark.size() + 3]))) {
+    out += text.substr(mark.size(), 3);
+    text.remove_prefix(mark.size() + 3);
+    ++groups;
+  }
+  if (groups == 0) return std::nullopt;
+  out += text;
+  return out;
+}
+
+}  // namespace
+
+TypedNumber ReadTypedNumber(std::string_view text, std::string_view decimal,
+                            std::string_view thousands) {
+  using Reading = TypedNumber::Reading;
+  std::string_view trimmed = TrimLeft(text);
+  while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
+  if (const auto value = ParseReal(trimmed, decimal)) return {Reading::Number, *value};
+  // Grouped and with the decimal mark: one reading only.
+  if (const auto plain = Ungrouped(trimmed, thousands);
+      plain && plain->find(decimal) != std::string::npos) {
+    if (const auto value = ParseReal(*plain, decimal)) return {Reading::Number, *value};
+  }
+  if (decimal != ".") {
+    const auto grouped = Ungrouped(trimmed, ".");
+    const bool onlyGroups =
+        grouped && grouped->find_first_not_of("+-0123456789") == std::string::npos;
+    if (thousands == "." && onlyGroups) return {Reading::Ambiguous, 0};
+    if (const auto value = ParseReal(trimmed, ".")) return {Reading::Number, *value};
+  }
+  return {Reading::NotANumber, 0};
+}
+
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
   text = TrimLeft(text);
   std::string plain;

@@ -411,6 +411,14 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--help"},
                                ToDevFull,
                                "cannot write the help text: No space left on device"},
+                    LostOutput{"Qt's help to /dev/full",
+                               {"--help-all"},
+                               ToDevFull,
+                               "cannot write the help text: No space left on device"},
+                    LostOutput{"a subcommand's help to /dev/full",
+                               {"drawdown", "--help"},
+                               ToDevFull,
+                               "cannot write the help text: No space left on device"},
                     LostOutput{"version to /dev/full",
                                {"--version"},
                                ToDevFull,
@@ -510,6 +518,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--win", "10", "--win", "20"}, "--win is given more than once"},
         BadInput{{"--longest", "--longest"}, "--longest is given more than once"},
         BadInput{{"--win", "\u202e05\u2066"}, "--win: '\\u202e05\\u2066' is not a number"},
-        BadInput{{"stray"}, "unexpected argument 'stray'"}));
+        BadInput{{"stray"}, "unexpected argument 'stray'"},
+        // A value is named as typed, not as it reads back.
+        BadInput{{"--drawdown", "--payoff", "2", "--risk", "1e-400"},
+                 "Risk per trial 1e-400 has more than 6 decimals"},
+        BadInput{{"--drawdown", "--payoff", "1e400", "--risk", "1"},
+                 "Payoff ratio 1e400 is outside the allowed range 0.01 to 100"},
+        BadInput{{"--longest", "--risk", " 0.000 "},
+                 "Risk per trial 0.000 is outside the allowed range 0 to 100 (both ends excluded)"},
+        // Subcommands take their own options only, and keep the same checks.
+        BadInput{{"drawdown", "--min", "3"}, "Unknown option 'min'."},
+        BadInput{{"longest", "--longest"}, "Unknown option 'longest'."},
+        BadInput{{"drawdown", "--payoff", "2"}, "drawdown needs --risk"},
+        BadInput{{"report", "--min", "20", "--max", "5"},
+                 "--min 20 is greater than --max 5: no run lengths to report"}));
+
+// In the user's locale a value is echoed as typed, and a number grouped
+// with the thousands mark is read where it also has the decimal mark.
+TEST(ReportCli, GermanNumbersAreEchoedAsTypedAndReadGrouped) {
+  const CliResult tooFine =
+      Report({"--drawdown", "--payoff", "100,0000001", "--risk", "1"}, "de_DE.UTF-8");
+  EXPECT_EQ(
+      tooFine.err,
+      "tumblestat-report: Payoff ratio 100,0000001 is outside the allowed range 0.01 to 100\n");
+  const CliResult grouped =
+      Report({"--drawdown", "--payoff", "1.000,5", "--risk", "1"}, "de_DE.UTF-8");
+  EXPECT_EQ(grouped.err,
+            "tumblestat-report: Payoff ratio 1.000,5 is outside the allowed range 0.01 to 100\n");
+  const CliResult english =
+      Report({"--drawdown", "--payoff", "1,000.5", "--risk", "1"}, "en_US.UTF-8");
+  EXPECT_EQ(english.err,
+            "tumblestat-report: Payoff ratio 1,000.5 is outside the allowed range 0.01 to 100\n");
+  // Without the decimal mark a full stop could still be either.
+  EXPECT_NE(Report({"--win", "1.000"}, "de_DE.UTF-8").err.find("ambiguous"), std::string::npos);
+}
+
+// The subcommand form gives what the older form gives, byte for byte.
+TEST(ReportCli, SubcommandsAndSwitchesAgree) {
+  const std::vector<std::pair<QStringList, QStringList>> pairs = {
+      {{"report", "--win", "45", "--min", "3", "--max", "9"},
+       {"--win", "45", "--min", "3", "--max", "9"}},
+      {{"longest", "--win", "45", "--trials", "500", "--risk", "1", "--format", "json"},
+       {"--longest", "--win", "45", "--trials", "500", "--risk", "1", "--format", "json"}},
+      {{"drawdown", "--win", "45", "--trials", "300", "--payoff", "1.5", "--risk", "1"},
+       {"--drawdown", "--win", "45", "--trials", "300", "--payoff", "1.5", "--risk", "1"}}};
+  for (const auto& [subcommand, switched] : pairs) {
+    const CliResult a = Report(subcommand), b = Report(switched);
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(a.out, b.out) << subcommand.join(' ').toStdString();
+  }
+  const CliResult help = Report({"drawdown", "--help"});
+  EXPECT_NE(help.out.find("drawdown [options]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--payoff"), std::string::npos);
+  EXPECT_EQ(help.out.find("--min"), std::string::npos);
+}
 
 }  // namespace

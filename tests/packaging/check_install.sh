@@ -58,6 +58,9 @@ bash -n "$share/bash-completion/completions/tumblestat-report" || fail "completi
 completions=$(bash -c "source '$share/bash-completion/completions/tumblestat-report'
   COMP_WORDS=(tumblestat-report --format ''); COMP_CWORD=2; _tumblestat_report; echo \${COMPREPLY[*]}")
 [ "$completions" = "text csv json" ] || fail "completion of --format gives '$completions'"
+completions=$(bash -c "source '$share/bash-completion/completions/tumblestat-report'
+  COMP_WORDS=(tumblestat-report drawdown --p); COMP_CWORD=2; _tumblestat_report; echo \${COMPREPLY[*]}")
+[ "$completions" = "--payoff" ] || fail "completion after drawdown gives '$completions'"
 
 # The installed command line works, its version data included.
 version=$("$root/usr/bin/tumblestat-report" --version)

@@ -1,0 +1,70 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The maximum drawdown and the loss limit for a payoff ratio and a stake.
+#include "stats/drawdown/drawdown.h"
+#include "stats/analysis/analyses.h"
+#include "stats/text/drawdowntext.h"
+
+namespace tumblestat::analysis {
+namespace {
+
+class Drawdown : public Analysis {
+ public:
+  std::string_view Name() const override { return "drawdown"; }
+  std::string_view Description() const override {
+    return "The exact distribution of the maximum drawdown for a payoff ratio and a position "
+           "size: its confidence bounds, the chance of reaching --limit from a peak and from "
+           "the start, the distribution (csv) and the balance's percentiles (json).";
+  }
+  std::vector<Option> Options() const override {
+    std::vector<Option> options = SeriesOptions();
+    options.push_back(
+        {"payoff", "B",
+         "What a win pays for a loss of one stake, " + RangeText(InputLimits::kPayoff) + ".", ""});
+    options.push_back({"risk", "R", "The stake, in percent of the balance (see --sizing).", ""});
+    options.push_back({"sizing", "S",
+                       "fraction (the default) stakes --risk percent of the balance at the "
+                       "time; fixed stakes --risk percent of the starting balance every time.",
+                       "fraction"});
+    options.push_back({"limit", "X",
+                       "The loss limit in percent, more than 0 and less than 100 (default 20).",
+                       "20"});
+    return options;
+  }
+  std::vector<std::string> Needed() const override { return {"payoff", "risk"}; }
+
+  std::string Run(const Given& given, Format format, const Separators& separators,
+                  std::stop_token stop) const override {
+    DrawdownInputs in;
+    in.winPercent = RealOption(given, "win", separators).value;
+    in.trials = WholeOption(given, "trials");
+    in.payoff = RealOption(given, "payoff", separators);
+    in.riskPercent = RealOption(given, "risk", separators);
+    in.sizing = ChoiceOption(given, "sizing", {"fixed", "fraction"}) == "fixed" ? Sizing::Fixed
+                                                                                : Sizing::Fraction;
+    in.limitPercent = RealOption(given, "limit", separators);
+    const auto inputs = CheckedDrawdownInputs::From(in);
+    const DrawdownReport report = ComputeDrawdown(inputs, stop);
+    switch (format) {
+      case Format::Csv:
+        return DrawdownCsv(inputs, report);
+      case Format::Json:
+        return DrawdownJson(inputs, report);
+      case Format::Text:
+        break;
+    }
+    std::string out;
+    for (const std::string& line : DrawdownSummary(inputs, report, separators)) out += line + "\n";
+    return out;
+  }
+};
+
+}  // namespace
+
+const Analysis& DrawdownAnalysis() {
+  static const Drawdown drawdown;
+  return drawdown;
+}
+
+}  // namespace tumblestat::analysis
