@@ -3,13 +3,17 @@
 
 // Everything the drawdown report holds for one input: P(MDD >= limit), the
 // loss limit, the distribution, the five bounds and the equity percentiles.
-//  - W 45, b 1.5, r 1 %, limit 20 %, n 1000 and 10000, either sizing.
-//  - Worst: the slowest input found with n <= 100000 and r >= 0.1 % (W 50,
-//    b 1, r 0.1 %, a share of the balance, n 100000): a game with no edge,
-//    so excursions below a peak last the whole series and the drawdown's
-//    tail reaches far. Every threshold then costs n times the width of its
-//    band of win counts in the excursion, and about 160 thresholds are
-//    needed.
+//  - W 45, b 1.5, r 1 %, limit 20 %, n 1000, 10000 and 100000, either
+//    sizing: the goals are 100 ms at 10000 and 500 ms at 100000.
+//  - The worst cases found by bench/drawdown_grid.cpp: a game with no edge
+//    at a small risk (W 50, b 1, r 0.1 %, a share of the balance), where
+//    excursions below a peak last the whole series and every threshold
+//    needs the transform, and a losing one (W 45, b 1, r 1 %), where the
+//    band of an excursion is wide; at 31623 trials here, so that a run
+//    takes seconds, not minutes (at 100000 the note of the change gives
+//    whole-process figures).
+//  - The old worst case (W 30, b 0.2, r 10 %: certain ruin, which took
+//    38 s at 10000 trials).
 #include <benchmark/benchmark.h>
 
 #include "stats/drawdown/drawdown.h"
@@ -38,8 +42,20 @@ void BM_Drawdown_Share_n10000(benchmark::State& s) {
 void BM_Drawdown_Fixed_n10000(benchmark::State& s) {
   Run(s, 45, 10000, 1.5L, 1, Sizing::Fixed);
 }
-void BM_Drawdown_Worst(benchmark::State& s) {
-  Run(s, 50, 100000, 1, 0.1L, Sizing::Fraction);
+void BM_Drawdown_Share_n100000(benchmark::State& s) {
+  Run(s, 45, 100000, 1.5L, 1, Sizing::Fraction);
+}
+void BM_Drawdown_Fixed_n100000(benchmark::State& s) {
+  Run(s, 45, 100000, 1.5L, 1, Sizing::Fixed);
+}
+void BM_Drawdown_WorstNoEdge(benchmark::State& s) {
+  Run(s, 50, 31623, 1, 0.1L, Sizing::Fraction);
+}
+void BM_Drawdown_WorstLosing(benchmark::State& s) {
+  Run(s, 45, 31623, 1, 1, Sizing::Fraction);
+}
+void BM_Drawdown_OldWorstCertainRuin(benchmark::State& s) {
+  Run(s, 30, 10000, 0.2L, 10, Sizing::Fraction);
 }
 
 }  // namespace
@@ -48,6 +64,13 @@ BENCHMARK(BM_Drawdown_Share_n1000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Drawdown_Fixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Drawdown_Share_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Drawdown_Fixed_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Drawdown_Worst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Drawdown_Share_n100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Drawdown_Fixed_n100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Drawdown_WorstNoEdge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Drawdown_WorstLosing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Drawdown_OldWorstCertainRuin)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "stats/drawdown/maxdrawdown.h"
+#include "stats/math/cancel.h"
 #include "stats/math/elementary.h"
 #include "stats/math/realtext.h"
 
@@ -51,13 +52,29 @@ class Solver {
   Solver(const DrawdownScale& scale, const TrialSeries& series, std::stop_token stop)
       : scale_(scale),
         n_(series.trials()),
+        stop_(stop),
         engine_(scale, series.p(), series.q(), series.trials(), stop) {}
 
   long double AtLeast(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, false})); }
   long double Beyond(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, true})); }
+  // Whether P(MDD > s) exceeds `target`, decided beyond doubt: where the
+  // value lies within its error of the target it is computed again the
+  // precise way, and one still within that way's error counts as reaching
+  // the level (not exceeding it). `value` receives the chance.
+  bool BeyondExceeds(State s, long double target, long double& value) {
+    const DrawdownThreshold t{false, s.wins, s.losses, true};
+    MaxDrawdown::Chance chance = engine_.Reaches(t);
+    value = Keep(chance);
+    if (chance.value - chance.dropped - chance.error > target) return true;
+    if (chance.value + chance.error < target) return false;
+    chance = engine_.Reaches(t, MaxDrawdown::Way::Precise);
+    value = Keep(chance);
+    return chance.value - chance.dropped - chance.error > target;
+  }
   long double LimitReached() { return Keep(engine_.Reaches({.isLimit = true})); }
   long double LossLimitReached() { return Keep(engine_.ReachesLossLimit()); }
   long double dropped() const { return dropped_; }
+  void CheckStop() const { ThrowIfStopped(stop_); }
 
   // A drawdown the MDD can take (after at most n trials, below its peak),
   // strictly between `above` and `below` in depth, nearest `depth`; nothing
@@ -68,6 +85,7 @@ class Solver {
     std::optional<State> best;
     long double bestGap = 0;
     for (Int c = 1; c <= n_; ++c) {
+      if ((c & 4095) == 0) CheckStop();
       // The win counts on either side of `depth`, inside 0 .. n - c.
       const long double guess = std::floor((static_cast<long double>(c) * l - depth) / g);
       const Int a0 =
@@ -91,6 +109,7 @@ class Solver {
     const long double top = scale_.Depth(below.wins, below.losses);
     std::optional<State> best;
     for (Int c = 1; c <= n_ && (!best || c < best->wins + best->losses); ++c) {
+      if ((c & 4095) == 0) CheckStop();
       const long double guess = std::floor((static_cast<long double>(c) * l - top) / g);
       Int a = static_cast<Int>(std::clamp<long double>(guess, 0, static_cast<long double>(n_ - c)));
       while (a > 0 && scale_.Sign(a - 1 - below.wins, c - below.losses) < 0) --a;
@@ -115,6 +134,7 @@ class Solver {
 
   const DrawdownScale& scale_;
   Int n_;
+  std::stop_token stop_;
   MaxDrawdown engine_;
   std::mutex mutex_;
   long double dropped_ = 0;
@@ -142,11 +162,6 @@ struct Point {
   State state;
   long double atLeast = 0;
 };
-
-// A probability within its rounding error of a level counts as reaching it.
-long double TieWidth(Int trials) {
-  return 1e-16L * static_cast<long double>(trials + 16);
-}
 
 // The distribution at about kDrawdownPoints drawdowns the MDD can take,
 // evenly spread in percent from 0 to where P(MDD >= x) falls below 1e-6,
@@ -211,60 +226,77 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
 
 // The smallest drawdown m the MDD can take with P(MDD > m) <= 1 - level,
 // between `lo` (known short of it) and `hi` (known to reach it).
-// P(MDD > m) falls by a jump at each value the MDD takes, and the jumps
-// that matter are mostly at values few trials reach; most depths in between
-// carry next to nothing. So after two tries where the line through the
-// ends' chances (their logarithms: the tail falls off exponentially) meets
-// the level, a try is a drawdown of the fewest trials in the bracket, and
-// every third one the middle, which halves the bracket where no jump stands
-// out. When a try reaches the level, the depth just below it is tried too:
-// if that falls short, the try is the answer.
+// P(MDD > m) falls by a jump at each value the MDD takes. With few trials
+// the jumps that matter are at values few trials reach; with many, the
+// values are dense and the chance falls smoothly between them. So a try is
+// where the line through the ends' chances (their logarithms: the tail
+// falls off exponentially) meets the level, with Illinois' rule (an end
+// that stays twice counts half, so the bracket closes from both sides);
+// every third try a drawdown of the fewest trials in the bracket, and
+// every fifth the middle, which halves the bracket where neither helps.
+// When a try reaches the level, the depth just below it is tried too: if
+// that falls short, the try is the answer.
 State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level, Point lo,
                    Point hi) {
   const long double target = 1 - level;
-  const long double tie = TieWidth(solver.trials());
   const auto logOf = [](long double x) { return elementary::Log(std::max(x, 1e-300L)); };
   const auto depthOf = [&](State s) { return scale.Depth(s.wins, s.losses); };
+  // Illinois: the weight on each end's chance in the interpolation.
+  long double loWeight = 1, hiWeight = 1;
+  int sameEnd = 0;  // > 0: lo moved last this many times; < 0: hi did
   for (int step = 1;; ++step) {
+    solver.CheckStop();
     std::optional<State> next;
     const long double d0 = depthOf(lo.state), d1 = depthOf(hi.state);
-    if (step <= 2 && lo.atLeast > hi.atLeast && hi.atLeast > 0) {
-      const long double t =
-          (logOf(lo.atLeast) - logOf(target)) / (logOf(lo.atLeast) - logOf(hi.atLeast));
-      next = solver.PossibleBetween(lo.state, hi.state, d0 + std::clamp(t, 0.0L, 1.0L) * (d1 - d0));
-    } else if (step % 3 == 0) {
+    if (step % 5 == 0) {
       next = solver.PossibleBetween(lo.state, hi.state, (d0 + d1) / 2);
-    } else {
+    } else if (step % 3 == 0) {
       next = solver.SimplestBetween(lo.state, hi.state);
+    } else {
+      const long double f0 = loWeight * (logOf(lo.atLeast) - logOf(target));
+      const long double f1 = hiWeight * (logOf(hi.atLeast) - logOf(target));
+      const long double t = f0 > f1 ? f0 / (f0 - f1) : 0.5L;
+      next = solver.PossibleBetween(lo.state, hi.state, d0 + std::clamp(t, 0.0L, 1.0L) * (d1 - d0));
     }
     if (!next) return hi.state;
-    const long double beyond = solver.Beyond(*next);
-    if (beyond > target + tie) {
+    long double beyond = 0;
+    if (solver.BeyondExceeds(*next, target, beyond)) {
       lo = {*next, beyond};
+      sameEnd = sameEnd > 0 ? sameEnd + 1 : 1;
+      loWeight = 1;
+      if (sameEnd >= 2) hiWeight /= 2;
       continue;
     }
     hi = {*next, beyond};
+    sameEnd = sameEnd < 0 ? sameEnd - 1 : -1;
+    hiWeight = 1;
+    if (sameEnd <= -2) loWeight /= 2;
     const auto below = solver.PossibleBetween(lo.state, hi.state, depthOf(hi.state));
     if (!below) return hi.state;
-    const long double belowBeyond = solver.Beyond(*below);
-    if (belowBeyond > target + tie) return hi.state;
+    long double belowBeyond = 0;
+    if (solver.BeyondExceeds(*below, target, belowBeyond)) return hi.state;
     hi = {*below, belowBeyond};
   }
 }
 
 void Bounds(Solver& solver, const DrawdownScale& scale, const std::vector<Point>& points,
             DrawdownReport& report) {
-  const long double tie = TieWidth(solver.trials());
-  const Point zero{State{0, 0}, solver.Beyond(State{0, 0})};
   ForEach(DrawdownReport::kLevels.size(), [&](std::size_t i) {
     const long double target = 1 - DrawdownReport::kLevels[i];
     State bound{0, 0};
-    if (zero.atLeast > target + tie) {
-      // hi: the first point whose P(MDD >= x) is low enough; lo: two before it.
+    Point zero{State{0, 0}, 0};
+    if (solver.BeyondExceeds(zero.state, target, zero.atLeast)) {
+      // A bracket for the search, sure however the points' values round:
+      // hi the first point well below the level (or the deepest drawdown,
+      // which the MDD never passes), lo the one before the last point well
+      // above it (the one after lo then is, so lo is short of the level).
+      constexpr long double kMargin = 1e-9L;
       std::size_t h = 1;
-      while (h < points.size() && points[h].atLeast > target + tie) ++h;
+      while (h < points.size() && points[h].atLeast > target - kMargin) ++h;
       const Point hi = h < points.size() ? points[h] : Point{solver.Deepest(), 0};
-      const Point lo = h >= 3 ? points[h - 2] : zero;
+      std::size_t l = h;
+      while (l > 0 && points[l - 1].atLeast <= target + kMargin) --l;
+      const Point lo = l >= 2 ? points[l - 2] : zero;
       bound = BoundBetween(solver, scale, DrawdownReport::kLevels[i], lo, hi);
     }
     report.boundPercent[i] = scale.Percent(bound.wins, bound.losses);

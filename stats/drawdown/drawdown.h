@@ -29,9 +29,11 @@
 // How it is computed, and the error: maxdrawdown.h. Every probability is
 // within 5e-11 of the exact value, the dropped mass (reported in
 // droppedMass) included. Bounds are depths the MDD can take, found by a
-// search over those depths (BoundBetween in drawdown.cpp); a probability
-// within its rounding error of a level counts as reaching it. The tie width
-// is 1e-16 (n + 16); exact ties happen at few trials (W 90, one trial).
+// search over those depths (BoundBetween in drawdown.cpp), each decided
+// beyond doubt: a chance within its error of a level is computed again the
+// precise way (maxdrawdown.h), and one still within that way's error (about
+// 4 n 2^-64) counts as reaching the level; exact ties happen at few trials
+// (W 90, one trial).
 namespace tumblestat {
 
 struct DrawdownPoint {

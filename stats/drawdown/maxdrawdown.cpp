@@ -62,23 +62,61 @@ MaxDrawdown::MaxDrawdown(const DrawdownScale& scale, long double p, long double 
   }
 }
 
-long double MaxDrawdown::Step(long double* cell, Int lo, Int hi) const {
-  // The hot loop: each cell read once (the one below is carried), and the
-  // sum kept in two halves so that its additions need not wait in line.
-  const long double p = p_, q = q_;
-  long double upper = cell[hi];
-  cell[hi + 1] = p * upper;
-  long double sums[2] = {cell[hi + 1], 0};
-  Int a = hi;
-  for (; a > lo; --a) {
-    const long double lower = cell[a - 1];
-    const long double value = q * upper + p * lower;
-    cell[a] = value;
-    sums[a & 1] += value;
-    upper = lower;
+template <typename Real>
+void MaxDrawdown::Band<Real>::Reset(Int trials) {
+  cur_.assign(static_cast<std::size_t>(trials) + 2, 0);
+  next_.assign(cur_.size(), 0);
+  cur_[0] = 1;
+  lo = hi = 0;
+}
+
+template <typename Real>
+void MaxDrawdown::Band<Real>::Step(Real p, Real q) {
+  // Out of place, so that the loop has no carried dependence and runs in
+  // vector registers; element by element, so its bits do not depend on
+  // whether it does.
+  const Real* __restrict in = cur_.data();
+  Real* __restrict out = next_.data();
+  out[lo] = q * in[lo];
+  for (Int a = lo + 1; a <= hi; ++a) out[a] = q * in[a] + p * in[a - 1];
+  out[hi + 1] = p * in[hi];
+  ++hi;
+  cur_.swap(next_);
+}
+
+template <typename Real>
+long double MaxDrawdown::Band<Real>::TakeFrom(Int from) {
+  long double taken = 0;
+  for (; hi >= lo && hi >= from; --hi) taken += cur_[Index(hi)];
+  return taken;
+}
+
+template <typename Real>
+long double MaxDrawdown::Band<Real>::TakeBelow(Int below) {
+  long double taken = 0;
+  for (; lo < below && lo <= hi; ++lo) taken += cur_[Index(lo)];
+  return taken;
+}
+
+template <typename Real>
+long double MaxDrawdown::Band<Real>::TrimNegligible() {
+  long double taken = 0;
+  for (; hi >= lo && cur_[Index(hi)] < kNegligible; --hi) taken += cur_[Index(hi)];
+  for (; lo <= hi && cur_[Index(lo)] < kNegligible; ++lo) taken += cur_[Index(lo)];
+  return taken;
+}
+
+template <typename Real>
+long double MaxDrawdown::Band<Real>::Sum() const {
+  // Four sums in a fixed order: the same bits on every machine.
+  Real part[4] = {0, 0, 0, 0};
+  Int a = lo;
+  for (; a + 3 <= hi; a += 4) {
+    for (int k = 0; k < 4; ++k) part[k] += cur_[Index(a + k)];
   }
-  cell[lo] = q * upper;
-  return sums[0] + sums[1] + cell[lo];
+  for (; a <= hi; ++a) part[0] += cur_[Index(a)];
+  return (static_cast<long double>(part[0]) + part[1]) +
+         (static_cast<long double>(part[2]) + part[3]);
 }
 
 void MaxDrawdown::CheckStop() const {
@@ -102,36 +140,96 @@ Int MaxDrawdown::ReachedEdge(const DrawdownThreshold& t, Int m, Int floor) const
   return a;
 }
 
-MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t) const {
+// KL(x || p) = x ln(x / p) + (1 - x) ln((1 - x) / q): the exponent of
+// Chernoff's bound P(Binomial(k, p) >= k x) <= exp(-k KL) for x > p.
+long double MaxDrawdown::Divergence(long double x) const {
+  const long double left = x > 0 ? x * elementary::Log(x / p_) : 0;
+  const long double right = x < 1 ? (1 - x) * elementary::Log((1 - x) / q_) : 0;
+  return left + right;
+}
+
+long double MaxDrawdown::ShortOfBound(const DrawdownThreshold& t) const {
+  // In blocks of B trials: a block that falls by the depth from where it
+  // started reaches it, whatever came before, so P(MDD short of it) is at
+  // most P(a block does not fall that far)^(n / B), and a block does not
+  // when it holds more than w* wins (w* from ReachedEdge): at most
+  // exp(-B KL((w* + 1) / B || p)) by Chernoff's bound.
+  long double exponent = 0;
+  for (Int B = trials_; B >= 1; B /= 2) {
+    const Int most = ReachedEdge(t, B, 0);  // the most wins that still reach it
+    const long double x = static_cast<long double>(most + 1) / static_cast<long double>(B);
+    if (most < 0 || x <= p_) continue;
+    const long double blocks = static_cast<long double>(trials_ / B);
+    exponent = std::max(exponent, blocks * static_cast<long double>(B) * Divergence(x));
+  }
+  // A little short of the exponent, for its rounding.
+  return elementary::Exp(-exponent * (1 - 1e-9L));
+}
+
+long double MaxDrawdown::ReachBound(const DrawdownThreshold& t) const {
+  // With an edge, each excursion reaches a depth d below its peak with
+  // chance at most exp(-gamma d) (Lundberg), and there are at most n of them.
+  if (lundberg_ <= 0 || t.isLimit) return 1;
+  return std::min<long double>(
+      1, static_cast<long double>(trials_) *
+             elementary::Exp(-lundberg_ * scale_.Depth(t.wins, t.losses) * (1 - 1e-9L)));
+}
+
+Int MaxDrawdown::PeakEnd() const {
+  // Standing at a peak after k trials means standing at or above the start:
+  // at least k x* wins for x* = l / (g + l). Without an edge (p < x*), that
+  // is at most exp(-k KL(x* || p)), and those chances summed beyond K are
+  // below kNegligible / n for the K returned; n where that never happens.
+  const long double share = scale_.lossStep() / (scale_.lossStep() + scale_.winStep());
+  if (p_ >= share || q_ <= 0) return trials_;
+  const long double rate = Divergence(share);
+  if (rate <= 0) return trials_;
+  const long double target = elementary::Log(kNegligible / static_cast<long double>(trials_ + 1)) +
+                             elementary::Log(-elementary::Expm1(-rate));
+  const long double K = std::ceil(-target / rate);
+  return K >= static_cast<long double>(trials_) ? trials_ : static_cast<Int>(K);
+}
+
+MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t, Way way) const {
   const Int n = trials_;
-  if (Reached(t, 0, 0)) return {1, 0};
-  if (!Reached(t, 0, n)) return {0, 0};  // not even a loss in every trial reaches it
-  // One excursion: cell[a] is the chance of standing at win count a after
-  // m trials, below the peak and short of the threshold, for lo <= a <= hi.
-  thread_local std::vector<long double> ret, surv, cell;
+  if (Reached(t, 0, 0)) return {1, 0, 0};
+  if (!Reached(t, 0, n)) return {0, 0, 0};  // not even a loss in every trial reaches it
+  // Settled by a bound where the answer lies within kNegligible of 1 or 0.
+  if (const long double shortOf = ShortOfBound(t); shortOf < kNegligible) {
+    return {p_ > 0 ? kBelowOne : 1, shortOf, 0};
+  }
+  if (const long double reach = ReachBound(t); reach < kNegligible) {
+    return {q_ > 0 ? kAboveZero : 0, 0, reach};
+  }
+  return way == Way::Fast ? ReachesBy<double>(t, way) : ReachesBy<long double>(t, way);
+}
+
+template <typename Real>
+MaxDrawdown::Chance MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way) const {
+  const Int n = trials_;
+  // One excursion: the band holds the chance of standing at each win count
+  // after m trials, below the peak and short of the threshold.
+  thread_local std::vector<long double> ret, surv;
+  thread_local Band<Real> band;
   ret.assign(static_cast<std::size_t>(n) + 1, 0);
   surv.assign(static_cast<std::size_t>(n) + 1, 0);
   surv[0] = 1;
-  cell.resize(static_cast<std::size_t>(n) + 2);
-  cell[0] = 1;
-  Int lo = 0, hi = 0;
+  band.Reset(n);
+  const auto p = static_cast<Real>(p_), q = static_cast<Real>(q_);
   long double dropped = 0;
   Int retEnd = n;  // ret and surv are 0 beyond this length
   for (Int m = 1; m <= n; ++m) {
     if ((m & 255) == 0) CheckStop();
-    // A loss keeps the win count, a win adds one; in place, from the top down.
-    long double alive = Step(cell.data(), lo, hi);
-    ++hi;
+    band.Step(p, q);
     // Back at the peak from the top down (wins only); the threshold reached
-    // from the bottom up (losses only).
-    long double back = 0;
-    for (const Int peak = peakEdge_[At(m)]; hi >= lo && hi >= peak; --hi) back += cell[At(hi)];
-    ret[At(m)] = back;
-    alive -= back;
-    for (const Int first = ReachedEdge(t, m, lo) + 1; lo < first && lo <= hi; ++lo)
-      alive -= cell[At(lo)];
-    if (lo > hi || alive < kNegligible) {
-      dropped += std::max<long double>(alive, 0);
+    // from the bottom up (losses only); either end with next to no mass
+    // dropped and counted.
+    ret[At(m)] = band.TakeFrom(peakEdge_[At(m)]);
+    band.TakeBelow(ReachedEdge(t, m, band.lo) + 1);
+    dropped += band.TrimNegligible();
+    const long double alive = band.Sum();
+    if (band.lo > band.hi || alive < kNegligible) {
+      dropped += alive;
       retEnd = m;
       break;
     }
@@ -139,38 +237,44 @@ MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t) const {
   }
   ret.resize(static_cast<std::size_t>(retEnd) + 1);
   surv.resize(static_cast<std::size_t>(retEnd) + 1);
-  const long double shortOf = renewal::Term(ret, surv, n);
-  // Each of at most n excursions may have lost `dropped`.
+  // Without an edge, standing at a peak late in the series has next to no
+  // chance: the renewal need not go past PeakEnd().
+  const Int peakEnd = PeakEnd();
+  const renewal::Result shortOf = way == Way::Fast ? renewal::Term(ret, surv, n, peakEnd)
+                                                   : renewal::DirectTerm(ret, surv, n, peakEnd);
+  // Each cell's chance is within 3 roundings a trial of its exact value
+  // (the sum of two products of positive numbers, and p and q as Real), so
+  // the chance short of the threshold within 3 n roundings of itself.
+  const long double chain =
+      3 * static_cast<long double>(n) * std::numeric_limits<Real>::epsilon() / 2;
   const long double least = q_ > 0 ? kAboveZero : 0;
-  return {std::clamp<long double>(1 - shortOf, least, shortOf > 0 ? kBelowOne : 1),
-          dropped * static_cast<long double>(n)};
+  // Each of at most n excursions may have lost `dropped`; the peaks left
+  // out after peakEnd, kNegligible in all.
+  return {std::clamp<long double>(1 - shortOf.value, least, shortOf.value > 0 ? kBelowOne : 1),
+          dropped * static_cast<long double>(n) + (peakEnd < n ? kNegligible : 0),
+          shortOf.error + chain * shortOf.value};
 }
 
 MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {
   const DrawdownThreshold limit{.isLimit = true};
-  if (Reached(limit, 0, 0)) return {1, 0};
-  // cell[a]: not yet at the limit after k trials with a wins, lo <= a <= hi.
-  thread_local std::vector<long double> cell;
-  cell.resize(static_cast<std::size_t>(trials_) + 2);
-  cell[0] = 1;
-  Int lo = 0, hi = 0;
+  if (Reached(limit, 0, 0)) return {1, 0, 0};
+  // The band: not yet at the limit after k trials, by win count.
+  thread_local Band<double> band;
+  band.Reset(trials_);
+  const auto p = static_cast<double>(p_), q = static_cast<double>(q_);
   long double hit = 0, dropped = 0;
   for (Int k = 1; k <= trials_; ++k) {
     if ((k & 255) == 0) CheckStop();
-    Step(cell.data(), lo, hi);
-    ++hi;
-    for (const Int first = ReachedEdge(limit, k, lo) + 1; lo < first && lo <= hi; ++lo)
-      hit += cell[At(lo)];
-    // Either end with next to no mass: dropped and counted.
-    for (; hi >= lo && cell[At(hi)] < kNegligible; --hi) dropped += cell[At(hi)];
-    for (; lo <= hi && cell[At(lo)] < kNegligible; ++lo) dropped += cell[At(lo)];
+    band.Step(p, q);
+    hit += band.TakeBelow(ReachedEdge(limit, k, band.lo) + 1);
+    dropped += band.TrimNegligible();
     // Done when even a loss in every trial left cannot reach the limit, or
     // when, with an edge, what is left can reach it with next to no chance.
-    if (lo > hi || !Reached(limit, lo, trials_ - lo)) break;
+    if (band.lo > band.hi || !Reached(limit, band.lo, trials_ - band.lo)) break;
     if (lundberg_ > 0 && k % 64 == 0) {
       long double reach = 0;
-      for (Int a = lo; a <= hi; ++a) {
-        reach += cell[At(a)] *
+      for (Int a = band.lo; a <= band.hi; ++a) {
+        reach += band.At(a) *
                  elementary::Exp(-lundberg_ * (scale_.LimitDepth() - scale_.Depth(a, k - a)));
       }
       if (reach < kNegligible) {
@@ -182,8 +286,11 @@ MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {
   // With any chance of a win, winning every trial never reaches the limit;
   // with any chance of a loss, losing every trial does, once it can.
   const bool reachable = q_ > 0 && Reached(limit, 0, trials_);
-  return {std::clamp<long double>(hit, reachable ? kAboveZero : 0, p_ > 0 ? kBelowOne : 1),
-          dropped};
+  // Each cell within 3 roundings a trial of its value, as in Reaches.
+  const long double chain =
+      3 * static_cast<long double>(trials_) * std::numeric_limits<double>::epsilon() / 2;
+  return {std::clamp<long double>(hit, reachable ? kAboveZero : 0, p_ > 0 ? kBelowOne : 1), dropped,
+          chain * hit};
 }
 
 }  // namespace tumblestat

@@ -30,16 +30,37 @@
 //     P(max drawdown short of the threshold) = sum over j of u(j) surv(n - j).
 //   Depths are compared exactly (drawdownscale.h), so ties, returns to the
 //   very peak and drawdowns that equal the threshold, count as they should.
+//   Short cuts, each with what it leaves out counted (Chance::dropped):
+//    - a chance settled by a bound: at most exp(-(n/B) B KL) short of the
+//      threshold in blocks of B trials, each of which reaches it when it
+//      falls by its depth (Chernoff's bound on the wins that keep it from
+//      that); at most n exp(-gamma d) to reach it with an edge (Lundberg's
+//      bound, for each of at most n excursions). Below 1e-30, the chance
+//      is given as certain or next to impossible without the chain;
+//    - the cells of an excursion with less than 1e-30 at either end of the
+//      band are dropped, and the excursion ends when all of it has;
+//    - without an edge, standing at a peak after K trials has a chance
+//      summed below 1e-30 (Chernoff again), so the renewal stops at K.
 //
 // Error
-//   The excursion and the loss limit are sums of products of probabilities
-//   in the 80-bit format, each within about n 2^-63 relative. The renewal
-//   is summed directly where that is cheap (short excursions), otherwise by
-//   a Fourier transform of the generating functions, within 5e-11 (see
-//   renewal.h); so every probability is within 5e-11 of the exact value.
-//   An excursion whose remaining mass falls below 1e-30 is ended there, and
-//   the loss limit's far ends likewise; the mass so dropped is added up and
-//   reported (Chance::dropped), and the error it causes is at most that.
+//   The band is kept in doubles, stepped element by element (in vector
+//   registers, the same bits either way): each cell is the sum of two
+//   products of positive numbers, within 3 roundings a trial of its exact
+//   value with p and q as doubles, so every ret(m) and surv(m), and the
+//   chance short of the threshold, within 3 n 2^-53 of themselves (3.3e-11
+//   at n = 100000). The renewal is summed directly where that is cheap
+//   (short excursions, or no peaks late in the series), within (L + 2) k
+//   2^-64 relative, otherwise by a Fourier transform of the generating
+//   functions (renewal.h), held to 2.5e-11. The dropped mass adds at most
+//   n times itself (each of at most n excursions may have lost it). So
+//   every probability is within 5e-11 of the exact value, and the error
+//   bound of each is given with it (Chance). Measured against a 113-bit
+//   computation by the slow way at 1000 to 100000 trials, both sizings,
+//   winning and losing games: within 6.2e-12
+//   (tests/support/drawdown_wide_reference.cpp).
+//   The precise way (Way::Precise) keeps the band in the 80-bit format and
+//   sums the renewal directly with compensated sums: within about 4 n 2^-64
+//   relative, proven; it takes seconds where excursions are long.
 namespace tumblestat {
 
 using DrawdownCancelled = Cancelled;
@@ -59,13 +80,19 @@ class MaxDrawdown {
   MaxDrawdown(const DrawdownScale& scale, long double p, long double q, std::int32_t trials,
               std::stop_token stop = {});
 
-  // A probability, and the mass dropped on the way as negligible (see above).
+  // A probability, the mass dropped on the way as negligible (see above),
+  // and a bound on the rest of its error: the exact value lies within
+  // [value - dropped - error, value + error].
   struct Chance {
     long double value = 0;
     long double dropped = 0;
+    long double error = 0;
   };
-  // P(the maximum drawdown over the trials reaches `threshold`).
-  Chance Reaches(const DrawdownThreshold& threshold) const;
+  // P(the maximum drawdown over the trials reaches `threshold`). `Precise`
+  // takes the slow way, whose error is far smaller (see above): for the
+  // rare value that lies within the fast way's error of a level.
+  enum class Way { Fast, Precise };
+  Chance Reaches(const DrawdownThreshold& threshold, Way way = Way::Fast) const;
   // P(the balance is at or below the loss limit after some trial).
   Chance ReachesLossLimit() const;
 
@@ -78,9 +105,36 @@ class MaxDrawdown {
   // floor - 1 when none does.
   std::int64_t ReachedEdge(const DrawdownThreshold& t, std::int64_t m, std::int64_t floor) const;
   void CheckStop() const;
-  // One trial for the cells lo .. hi of an array of win counts: after it,
-  // lo .. hi + 1 hold the new chances. Returns their sum.
-  long double Step(long double* cell, std::int64_t lo, std::int64_t hi) const;
+  long double Divergence(long double x) const;
+  // Upper bounds, cheap to compute: on P(the maximum drawdown stays short of
+  // `t`), and on P(it reaches `t`); the trial after which standing at a
+  // peak has next to no chance left.
+  long double ShortOfBound(const DrawdownThreshold& t) const;
+  long double ReachBound(const DrawdownThreshold& t) const;
+  std::int64_t PeakEnd() const;
+  // The chances of the win counts lo .. hi after some trials, held as Real.
+  template <typename Real>
+  class Band {
+   public:
+    void Reset(std::int64_t trials);
+    // One trial: a loss keeps the win count, a win adds one.
+    void Step(Real p, Real q);
+    Real At(std::int64_t a) const { return cur_[Index(a)]; }
+    // Take the win counts from `from` up, and those below `below`, out of
+    // the band; each returns their sum.
+    long double TakeFrom(std::int64_t from);
+    long double TakeBelow(std::int64_t below);
+    // Takes the cells of next to no mass at either end out; returns their sum.
+    long double TrimNegligible();
+    long double Sum() const;
+    std::int64_t lo = 0, hi = 0;
+
+   private:
+    static std::size_t Index(std::int64_t a) { return static_cast<std::size_t>(a); }
+    std::vector<Real> cur_, next_;
+  };
+  template <typename Real>
+  Chance ReachesBy(const DrawdownThreshold& t, Way way) const;
 
   const DrawdownScale& scale_;
   long double p_, q_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -121,20 +122,52 @@ std::vector<long double> Powers(long double logRho, std::size_t count) {
 
 }  // namespace
 
-long double Direct(const std::vector<long double>& ret, const std::vector<long double>& surv,
-                   Int n) {
+namespace {
+
+// sum_m ret(m) u(k - m) for every k <= last, and then the term, with plain
+// or compensated (Kahan's) sums.
+template <bool kCompensated>
+long double DirectSum(const std::vector<long double>& ret, const std::vector<long double>& surv,
+                      Int n, Int last) {
   const Int retEnd = std::min<Int>(n, static_cast<Int>(ret.size()) - 1);
-  std::vector<long double> u(At(n) + 1, 0);
+  std::vector<long double> u(At(last) + 1, 0);
   u[0] = 1;
-  for (Int k = 1; k <= n; ++k) {
-    long double sum = 0;
-    for (Int m = 1; m <= std::min(k, retEnd); ++m) sum += ret[At(m)] * u[At(k - m)];
-    u[At(k)] = sum;
+  const auto sum = [](auto&& terms, Int from, Int to) {
+    long double total = 0, lost = 0;
+    for (Int i = from; i <= to; ++i) {
+      const long double term = terms(i);
+      if constexpr (kCompensated) {
+        const long double y = term - lost, t = total + y;
+        lost = (t - total) - y;
+        total = t;
+      } else {
+        total += term;
+      }
+    }
+    return total;
+  };
+  for (Int k = 1; k <= last; ++k) {
+    u[At(k)] = sum([&](Int m) { return ret[At(m)] * u[At(k - m)]; }, 1, std::min(k, retEnd));
   }
-  long double term = 0;
   const Int survEnd = std::min<Int>(n, static_cast<Int>(surv.size()) - 1);
-  for (Int m = 0; m <= survEnd; ++m) term += u[At(n - m)] * surv[At(m)];
-  return term;
+  return sum([&](Int m) { return u[At(n - m)] * surv[At(m)]; }, std::max<Int>(0, n - last),
+             survEnd);
+}
+
+}  // namespace
+
+long double Direct(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
+                   Int uEnd) {
+  return DirectSum<false>(ret, surv, n, uEnd < 0 ? n : std::min(n, uEnd));
+}
+
+Result DirectTerm(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
+                  Int uEnd) {
+  // Each u(k) is a compensated sum of products of earlier ones (within 3
+  // roundings of its terms, which are within k - m of their own), so within
+  // 4 k roundings relative; the term likewise.
+  const long double value = DirectSum<true>(ret, surv, n, std::min(n, uEnd));
+  return {value, 4 * static_cast<long double>(n + 1) * (LDBL_EPSILON / 2) * value};
 }
 
 // The transform's size: N >= 2 (n + 1); and the radius: rho^N = 10^-A with
@@ -180,13 +213,20 @@ long double ByTransform(const std::vector<long double>& ret, const std::vector<l
   return sum / static_cast<long double>(N) * elementary::Exp(-logRho * static_cast<long double>(n));
 }
 
-long double Term(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n) {
-  const auto direct =
-      static_cast<long double>(n) *
+Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
+            Int uEnd) {
+  const Int last = std::min(n, uEnd);
+  const auto terms =
       static_cast<long double>(std::min<std::size_t>(ret.size(), static_cast<std::size_t>(n) + 1));
   const auto N = static_cast<long double>(TransformSize(n));
   const auto levels = static_cast<long double>(std::bit_width(TransformSize(n)) - 1);
-  return direct <= 8 * N * levels ? Direct(ret, surv, n) : ByTransform(ret, surv, n);
+  if (static_cast<long double>(last) * terms <= 8 * N * levels) {
+    // Sums of at most `terms` products each, nested through u: within
+    // (terms + 1) k roundings relative for u(k).
+    const long double value = DirectSum<false>(ret, surv, n, last);
+    return {value, (terms + 2) * static_cast<long double>(last + 1) * (LDBL_EPSILON / 2) * value};
+  }
+  return {ByTransform(ret, surv, n), kTransformError};
 }
 
 }  // namespace tumblestat::renewal

@@ -13,27 +13,55 @@
 // most 1 term by term; entries past the vectors' ends are 0.
 namespace tumblestat::renewal {
 
+// The term, and a bound on its error (see each way below).
+struct Result {
+  long double value = 0;
+  long double error = 0;
+};
+
 // Directly, in about n * size(ret) multiplications. Each u(k) is a sum of
-// non-negative products: within k 2^-63 relative.
+// non-negative products: within (size(ret) + 1) k 2^-64 relative.
 long double Direct(const std::vector<long double>& ret, const std::vector<long double>& surv,
-                   std::int64_t n);
+                   std::int64_t n, std::int64_t uEnd = -1);
 
 // From the generating function on a circle of radius rho < 1 (Abate and
 // Whitt's inversion of generating functions): the coefficient is
 // rho^-n (1/N) sum_j F(rho w^j) w^-jn over the N-th roots of unity w, with
 // F = S / (1 - R) evaluated by one fast Fourier transform of ret and surv,
-// scaled by rho^m, in N log N operations (N >= 2 (n + 1), a power of two).
-// Two errors, balanced by the choice of rho (renewal.cpp): the sum also
-// holds the coefficients n + N, n + 2N, ... times rho^N, rho^2N, ..., and
-// the transform's rounding is magnified by rho^-n. Where the coefficients
-// are probabilities of staying short of a depth (non-increasing), both stay
-// below about 1e-11; against the direct sum the largest difference found
-// was 8e-12 (n 32000, where N is closest to 2n).
+// scaled by rho^m, in N log N operations (N >= 2 (n + 1), a power of two,
+// so n / N <= 1/2), with rho^N = 10^-A and A = 17 / (1 + n / N) >= 11.3.
+// Its error has two parts:
+//  - Aliasing, proven: the sum also holds the coefficients n + kN, k >= 1,
+//    times rho^kN. Where they are probabilities of staying short of a
+//    depth, they are at most the n-th and at most 1, so together at most
+//    rho^N / (1 - rho^N) = 10^-A / (1 - 10^-A) <= 5.1e-12.
+//  - Rounding, argued and measured, not proven: the transform's outputs
+//    carry errors of about log2(N) 2^-64 times the sum of its inputs
+//    (1 + the sum of surv), magnified by rho^-n = 10^(A n / N) <= 10^(A/2)
+//    and, where 1 - R is small (near j = 0), by 1 / |1 - R|; A balances the
+//    magnified rounding, about 1e-17 10^(A n / N), against the aliasing.
+//    A bound that can be proven by the usual norm-wise analysis of the
+//    transform is far above any use (1e-3 and more), so this part is held
+//    to measurement: against a 113-bit direct computation at 1,000, 10,000
+//    and 100,000 trials (tests/stats/data/drawdown_wide.tsv) the whole
+//    drawdown is within 6.2e-12, and against the direct sum here within
+//    8e-12 (n 32000, where N is closest to 2n). The transform is held to
+//    kTransformError, four times that, and a value that lies within it of
+//    a level that decides a figure is computed again by DirectTerm, whose
+//    error is proven.
 long double ByTransform(const std::vector<long double>& ret, const std::vector<long double>& surv,
                         std::int64_t n);
+// The error the transform is held to (see above).
+constexpr long double kTransformError = 2.5e-11L;
 
-// Direct where it is cheaper, by transform otherwise.
-long double Term(const std::vector<long double>& ret, const std::vector<long double>& surv,
-                 std::int64_t n);
+// Direct where it is cheaper, by transform otherwise. With `uEnd`, u(k) is
+// taken as 0 for k > uEnd (the caller bounds what that leaves out).
+Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv,
+            std::int64_t n, std::int64_t uEnd);
+// Directly always, with compensated sums: within 4 (n + 1) roundings of
+// the 80-bit format, relative. Slow where excursions are long: for deciding
+// a value the others leave too close to a level.
+Result DirectTerm(const std::vector<long double>& ret, const std::vector<long double>& surv,
+                  std::int64_t n, std::int64_t uEnd);
 
 }  // namespace tumblestat::renewal

@@ -158,6 +158,10 @@ TEST(DrawdownScale, TiesAreExact) {
 }
 
 // The worked example: share of the balance, W 50, b 2, r 1 %, n 100, X 10 %.
+// The 17-digit values are the 113-bit reference's (the chains in the
+// 113-bit format, the bounds by going through every depth the maximum
+// drawdown can take), rounded: `drawdown_wide_reference worked` prints
+// them again (tests/support/drawdown_wide_reference.cpp).
 TEST(Drawdown, WorkedExample) {
   const auto inputs = CheckedDrawdownInputs::From({50, 100, 2, 1, Sizing::Fraction, 10});
   const DrawdownReport report = ComputeDrawdown(inputs);
@@ -229,9 +233,95 @@ TEST(Renewal, TransformAgreesWithTheDirectSum) {
     }
     const long double direct = renewal::Direct(ret, surv, n);
     EXPECT_NEAR(renewal::ByTransform(ret, surv, n), direct, kTransformError) << n;
-    EXPECT_NEAR(renewal::Term(ret, surv, n), direct, kTransformError) << n;
+    EXPECT_NEAR(renewal::Term(ret, surv, n, n).value, direct, kTransformError) << n;
   }
 }
+
+// P(MDD >= a depth) at the sizes the program reaches, against the 113-bit
+// slow way (tests/support/drawdown_wide_reference.cpp): the drawdown's own
+// chain on the stake lattice for fixed stakes, the renewal summed term by
+// term for a share of the balance. Winning and losing games, 1000 to 100000
+// trials; each within the promised 5e-11.
+TEST(Drawdown, WithinItsPromiseOfTheWideReference) {
+  std::ifstream file(TUMBLESTAT_TEST_DATA "/drawdown_wide.tsv");
+  ASSERT_TRUE(file) << "missing reference data";
+  std::string line;
+  long double worst = 0;
+  int cases = 0;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string sizing, win, payoff, risk, value;
+    std::int64_t trials = 0, losses = 0;
+    fields >> sizing >> win >> trials >> payoff >> risk >> losses >> value;
+    // The value as an 80-bit high part and its low part: "h+l" or "h-l".
+    const std::size_t split = value.find_first_of("+-", value.find('e') + 2);
+    const long double expected = std::strtold(value.substr(0, split).c_str(), nullptr) +
+                                 std::strtold(value.substr(split).c_str(), nullptr);
+    const auto inputs = CheckedDrawdownInputs::From(
+        {*ParseReal(win, "."), static_cast<long double>(trials), *ParseReal(payoff, "."),
+         *ParseReal(risk, "."), sizing == "fixed" ? Sizing::Fixed : Sizing::Fraction, 20});
+    const DrawdownScale scale = inputs.Scale();
+    const MaxDrawdown engine(scale, inputs.series().p(), inputs.series().q(),
+                             inputs.series().trials());
+    const long double actual = engine.Reaches({false, 0, losses, false}).value;
+    EXPECT_NEAR(actual, expected, 5e-11L) << line;
+    worst = std::max(worst, std::abs(actual - expected));
+    ++cases;
+  }
+  EXPECT_GE(cases, 24);
+  std::printf("largest difference from the 113-bit reference: %.3Lg\n", worst);
+}
+
+// P(MDD >= `losses` losses in a row) by going through every sequence of
+// trials, in the 80-bit format: for the shortcuts that settle a chance
+// without the chain (it is certain, or next to impossible, by a bound).
+long double EnumeratedAtLeast(long double p, long double g, long double l, int n, int losses) {
+  long double total = 0;
+  for (std::uint32_t sequence = 0; sequence < (1u << n); ++sequence) {
+    long double balance = 0, peak = 0, chance = 1;
+    bool reached = false;
+    for (int k = 0; k < n; ++k) {
+      const bool win = (sequence >> k) & 1;
+      balance += win ? g : -l;
+      chance *= win ? p : 1 - p;
+      peak = std::max(peak, balance);
+      reached = reached || peak - balance >= losses * l * (1 - 1e-12L);
+    }
+    if (reached) total += chance;
+  }
+  return total;
+}
+
+struct ShortcutCase {
+  long double win, payoff, risk;
+  int trials, losses;
+  bool certain;  // settled as certain (or as next to impossible)
+};
+class DrawdownShortcut : public testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(DrawdownShortcut, AgreesWithEverySequence) {
+  const ShortcutCase& c = GetParam();
+  const auto inputs = CheckedDrawdownInputs::From(
+      {c.win, static_cast<long double>(c.trials), c.payoff, c.risk, Sizing::Fixed, 20});
+  const DrawdownScale scale = inputs.Scale();
+  const MaxDrawdown engine(scale, inputs.series().p(), inputs.series().q(), c.trials);
+  const MaxDrawdown::Chance chance = engine.Reaches({false, 0, c.losses, false});
+  const long double exact = EnumeratedAtLeast(inputs.series().p(), c.payoff, 1, c.trials, c.losses);
+  // The sum over every sequence carries its own rounding, about 2^n of it.
+  constexpr long double kSum = 1e-13L;
+  EXPECT_LE(chance.value - chance.dropped - chance.error, exact + kSum);
+  EXPECT_GE(chance.value + chance.error + kSum, exact);
+  // The shortcut was taken: a bound, counted as dropped mass.
+  EXPECT_GT(chance.dropped, 0);
+  EXPECT_EQ(chance.value > 0.5L, c.certain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawdownShortcut,
+    testing::Values(ShortcutCase{1, 1, 10, 18, 1, true},       // a loss is all but certain
+                    ShortcutCase{0.01, 0.5, 10, 18, 2, true},  // two in a row too
+                    ShortcutCase{99, 5, 10, 18, 12, false}));  // twelve in a row never
 
 TEST(Drawdown, RefusesWhatItCannotCompute) {
   const DrawdownInputs good{45, 1000, 1.5, 1, Sizing::Fraction, 20};
