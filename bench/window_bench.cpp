@@ -87,7 +87,7 @@ BENCHMARK(BM_DrawdownAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DrawdownWindowShow(benchmark::State& state) {
   const auto inputs = tumblestat::CheckedDrawdownInputs::From(
       {50, 10000, 1.5L, 1, tumblestat::Sizing::Fraction, 20});
-  const DrawdownFigures figures = *DrawdownWindow::Compute(inputs, {});
+  const std::shared_ptr<const DrawdownFigures> figures = DrawdownWindow::Compute(inputs, {});
   DrawdownWindow window;
   window.resize(980, 760);
   window.show();

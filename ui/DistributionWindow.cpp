@@ -4,19 +4,17 @@
 #include "ui/DistributionWindow.h"
 
 #include <QAreaSeries>
-#include <QClipboard>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QToolTip>
 
 #include <cmath>
 
-#include "platform/core/atomicsave.h"
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/errorbox.h"
 #include "platform/widgets/numericedit.h"
+#include "stats/math/cancel.h"
 #include "stats/text/longesttext.h"
 #include "stats/text/tables.h"
 #include "ui/ChartExport.h"
@@ -34,37 +32,60 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// A result this quick shows at once; a slower one after a busy state.
-constexpr std::chrono::milliseconds kQuickResult{100};
+struct LongestRunFigures : tumblestat::AnalysisFigures {
+  explicit LongestRunFigures(LongestRun r) : run(std::move(r)) {}
+  LongestRun run;
+};
+
+const LongestRun& RunOf(const tumblestat::AnalysisFigures& figures) {
+  return static_cast<const LongestRunFigures&>(figures).run;
+}
 
 }  // namespace
 
 DistributionWindow::DistributionWindow(QWidget* parent)
-    : QDialog(parent),
-      ui(new Ui::DistributionWindow),
-      quickResultWait_(kQuickResult),
-      job_(this, [this](LongestRun run) { Display(std::move(run)); }) {
+    : AnalysisWindow(parent), ui(new Ui::DistributionWindow) {
   ui->setupUi(this);
-  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+  SetUp({.heading = ui->lHeading,
+         .stack = ui->stFigures,
+         .figuresPage = ui->chartView,
+         .problem = ui->lProblem,
+         .figures = {ui->lMoments, ui->tBounds, ui->chartView},
+         .status = ui->lStatus,
+         .progress = ui->pbBusy,
+         .cancel = ui->bbCancel,
+         .exports = {ui->bbSaveChart, ui->bbPrint, ui->bbCopy, ui->bbExportCsv},
+         .saveChart = ui->bbSaveChart,
+         .print = ui->bbPrint,
+         .copy = ui->bbCopy,
+         .exportCsv = ui->bbExportCsv});
   ui->chartView->setRenderHint(QPainter::Antialiasing);
   tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette());
   connect(ui->chartView->chart(), &QChart::plotAreaChanged, this, [this] {
-    if (run_) tumblestat::FitDistributionChart(*ui->chartView->chart(), *run_, locale());
+    if (const LongestRun* run = ShownRun()) {
+      tumblestat::FitDistributionChart(*ui->chartView->chart(), *run, locale());
+    }
   });
   // The bounds table shares the width out and is exactly as tall as its rows.
   ui->tBounds->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   ui->tBounds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   connect(ui->eRisk, &QLineEdit::textChanged, this,
           [this] { tumblestat::RunGuarded([this] { eRiskChange(); }); });
-  connect(ui->bbSaveChart, &QPushButton::clicked, this,
-          [this] { tumblestat::RunGuarded([this] { bbSaveChartClick(); }); });
-  connect(ui->bbPrint, &QPushButton::clicked, this,
-          [this] { tumblestat::RunGuarded([this] { bbPrintClick(); }); });
-  connect(ui->bbCopy, &QPushButton::clicked, this,
-          [this] { tumblestat::RunGuarded([this] { bbCopyClick(); }); });
 }
 
 DistributionWindow::~DistributionWindow() = default;
+
+const LongestRun* DistributionWindow::Run() const {
+  return Current() ? ShownRun() : nullptr;
+}
+
+const LongestRun* DistributionWindow::ShownRun() const {
+  return Shown() ? &RunOf(*Shown()) : nullptr;
+}
+
+tumblestat::NumericEdit* DistributionWindow::RiskField() const {
+  return ui->eRisk;
+}
 
 std::optional<long double> DistributionWindow::RiskPercent() const {
   if (!ui->eRisk->inRange()) return std::nullopt;
@@ -72,54 +93,60 @@ std::optional<long double> DistributionWindow::RiskPercent() const {
 }
 
 void DistributionWindow::ShowSeries(const tumblestat::TrialSeries& series) {
-  const bool quickly =
-      job_.Start([series](std::stop_token stop) { return LongestRun::Compute(series, stop); },
-                 quickResultWait_);
-  if (!quickly) ShowComputing(series);
+  series_ = series;
+  seriesProblem_.clear();
+  Recompute();
 }
 
-void DistributionWindow::Display(LongestRun run) {
-  run_ = std::move(run);
+void DistributionWindow::ShowProblem(const QString& message) {
+  series_.reset();
+  seriesProblem_ = tumblestat::ErrorBoxText(message);
+  Recompute();
+}
+
+void DistributionWindow::Recompute() {
+  if (!series_) return Refuse(QStringLiteral("Longest losing run"), seriesProblem_);
+  const tumblestat::TrialSeries series = *series_;
+  Compute(
+      Text(LongestRunHeading(series, tumblestat::SeparatorsOf(locale()))),
+      [series](std::stop_token stop) -> std::unique_ptr<tumblestat::AnalysisFigures> {
+        std::optional<LongestRun> run = LongestRun::Compute(series, stop);
+        if (!run) return nullptr;
+        return std::make_unique<LongestRunFigures>(std::move(*run));
+      },
+      QStringLiteral("Computing the distribution..."));
+}
+
+void DistributionWindow::ShowFigures(std::shared_ptr<const tumblestat::AnalysisFigures> figures) {
+  const LongestRun& run = RunOf(*figures);
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
-  ui->lHeading->setText(Text(LongestRunHeading(*run_, separators)));
-  ui->lMoments->setText(Text(LongestRunMoments(*run_, separators)));
+  ui->lMoments->setText(Text(LongestRunMoments(run, separators)));
   for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
     ui->tBounds->setVerticalHeaderItem(
         level, new QTableWidgetItem(Text(tumblestat::LevelText(level, separators))));
-    ui->tBounds->setItem(level, 0, new QTableWidgetItem(locale().toString(run_->bound(level))));
+    ui->tBounds->setItem(level, 0, new QTableWidgetItem(locale().toString(run.bound(level))));
   }
   eRiskChange();
   FitTableHeight();
-  tumblestat::FillDistributionChart(*ui->chartView->chart(), *run_, locale());
+  FillChart();
+}
+
+void DistributionWindow::FillChart() {
+  const LongestRun* run = ShownRun();
+  if (!run) return;
+  tumblestat::FillDistributionChart(*ui->chartView->chart(), *run, locale());
+  // The tooltips give the exact figures under the cursor; the bars are new
+  // series each time the chart is filled.
   for (QAbstractSeries* series : ui->chartView->chart()->series()) {
     if (auto* bars = qobject_cast<QAreaSeries*>(series)) {
       connect(bars, &QAreaSeries::hovered, this, &DistributionWindow::ShowBarToolTip);
     }
   }
-  ui->stChart->setCurrentWidget(ui->chartView);
-  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy}) button->setEnabled(true);
 }
 
-// The new series' heading over an empty summary, so nothing of the old
-// series stays on show while the new one is computed.
-void DistributionWindow::ShowComputing(const tumblestat::TrialSeries& series) {
-  ShowNothing(Text(LongestRunHeading(series, tumblestat::SeparatorsOf(locale()))),
-              QStringLiteral("Computing the distribution..."));
-}
-
-void DistributionWindow::ShowProblem(const QString& message) {
-  job_.Cancel();
-  ShowNothing(QStringLiteral("Longest losing run"), tumblestat::ErrorBoxText(message));
-}
-
-void DistributionWindow::ShowNothing(const QString& heading, const QString& why) {
-  run_.reset();
-  ui->lHeading->setText(heading);
-  ui->lMoments->clear();
-  ui->tBounds->clearContents();
-  ui->lProblem->setText(why);
-  ui->stChart->setCurrentWidget(ui->lProblem);
-  for (QPushButton* button : {ui->bbSaveChart, ui->bbPrint, ui->bbCopy}) button->setEnabled(false);
+void DistributionWindow::ThemeChanged() {
+  // A new theme resets the series' colours: the chart is filled again.
+  if (tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette())) FillChart();
 }
 
 void DistributionWindow::FitTableHeight() {
@@ -134,7 +161,8 @@ void DistributionWindow::eRiskChange() {
   const std::optional<long double> risk = RiskPercent();
   tumblestat::MarkRefused(*ui->eRisk, !risk);
   ui->eRisk->setToolTip(tumblestat::RefusalOf(*ui->eRisk, "Risk per trial"));
-  if (!run_) return;
+  const LongestRun* run = ShownRun();
+  if (!run) return;
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
   // Two lines, so that the column is wide enough at the window's smallest.
   ui->tBounds->horizontalHeaderItem(1)->setText(
@@ -142,7 +170,7 @@ void DistributionWindow::eRiskChange() {
                  .arg(Text(tumblestat::GivenPercentText(*risk, separators)))
            : QStringLiteral("Drawdown\n(risk refused)"));
   for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
-    const std::int32_t L = run_->bound(level);
+    const std::int32_t L = run->bound(level);
     QString drawdown, fixed;
     if (risk) {
       drawdown =
@@ -157,23 +185,14 @@ void DistributionWindow::eRiskChange() {
   FitTableHeight();
 }
 
-void DistributionWindow::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() != QEvent::PaletteChange) return;
-  // A new theme resets the series' colours: the chart is filled again.
-  if (tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette()) && run_) {
-    tumblestat::FillDistributionChart(*ui->chartView->chart(), *run_, locale());
-  }
-}
-
 void DistributionWindow::ShowBarToolTip(const QPointF& point, bool hovering) {
-  if (!run_ || !hovering) {
+  const LongestRun* run = ShownRun();
+  if (!run || !hovering) {
     QToolTip::hideText();
     return;
   }
   const auto length = static_cast<std::int64_t>(std::lround(point.x()));
-  QToolTip::showText(QCursor::pos(), tumblestat::BarToolTip(*run_, length, locale()),
-                     ui->chartView);
+  QToolTip::showText(QCursor::pos(), tumblestat::BarToolTip(*run, length, locale()), ui->chartView);
 }
 
 // The heading and the moments as a title over the chart, drawn into the
@@ -205,30 +224,53 @@ QByteArray DistributionWindow::ChartImage(ChartFormat format) {
                                   [&](QPainter& painter) { PaintChart(painter, size); });
 }
 
-void DistributionWindow::SaveChart(const QString& fileName, ChartFormat format) {
-  tumblestat::SaveFileAtomically(fileName, ChartImage(format));
+QString DistributionWindow::ChartFileName() const {
+  return QStringLiteral("Longest losing run.png");
 }
 
-void DistributionWindow::bbSaveChartClick() {
-  tumblestat::SaveChartAs(this, QStringLiteral("Longest losing run.png"),
-                          [this](ChartFormat format) { return ChartImage(format); });
+QString DistributionWindow::CsvFileName() const {
+  return QStringLiteral("Longest losing run.csv");
 }
 
-tumblestat::PrintedReport DistributionWindow::ChartToPrint() const {
-  tumblestat::PrintedReport report = tumblestat::TitledReport(QStringLiteral("longest losing run"));
-  if (run_) report.sections << tumblestat::LongestRunSection(*run_, RiskPercent(), locale());
-  return report;
+std::string DistributionWindow::CsvText() const {
+  const LongestRun* run = Run();
+  return run ? tumblestat::LongestRunCsv(*run, RiskPercent()) : std::string();
 }
 
-void DistributionWindow::bbPrintClick() {
-  if (run_) tumblestat::PrintWithDialog(this, ChartToPrint());
+QString DistributionWindow::PrintTitle() const {
+  return QStringLiteral("longest losing run");
+}
+
+std::optional<tumblestat::PrintedSection> DistributionWindow::Section() const {
+  const LongestRun* run = Run();
+  if (!run || !Current()) return std::nullopt;
+  return tumblestat::LongestRunSection(*run, RiskPercent(), locale());
+}
+
+tumblestat::PrintedSection DistributionWindow::SectionFor(const tumblestat::TrialSeries& series,
+                                                          std::optional<long double> riskPercent,
+                                                          const QLocale& locale) {
+  // A fraction of a second at most: computed here, for the document.
+  return tumblestat::LongestRunSection(LongestRun::Compute(series), riskPercent, locale);
+}
+
+bool DistributionWindow::Answers(const tumblestat::TrialSeries& series) const {
+  return Run() && Run()->series() == series;
+}
+
+QList<QStringList> DistributionWindow::InputRows(const tumblestat::TrialSeries&) const {
+  const std::optional<long double> risk = RiskPercent();
+  if (!risk) return {};
+  return {{QStringLiteral("Risk per trial"),
+           Text(tumblestat::GivenPercentText(*risk, tumblestat::SeparatorsOf(locale())))}};
 }
 
 QString DistributionWindow::ClipboardText() const {
-  if (!run_) return {};
+  const LongestRun* run = Run();
+  if (!run) return {};
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
   QStringList lines;
-  for (const std::string& line : LongestRunSummary(*run_, separators, RiskPercent())) {
+  for (const std::string& line : LongestRunSummary(*run, separators, RiskPercent())) {
     lines << Text(line);
   }
   lines << QString() << QStringLiteral("Length\tExactly L\tL or longer");
@@ -236,13 +278,8 @@ QString DistributionWindow::ClipboardText() const {
   const auto number = [&](long double value) {
     return Text(tumblestat::ShortestText(static_cast<double>(value))).replace(u'.', decimal);
   };
-  for (std::int64_t L = 1, end = run_->ListedEnd(); L < end; ++L) {
-    lines << QString::number(L) + u'\t' + number(run_->Exactly(L)) + u'\t' +
-                 number(run_->AtLeast(L));
+  for (std::int64_t L = 1, end = run->ListedEnd(); L < end; ++L) {
+    lines << QString::number(L) + u'\t' + number(run->Exactly(L)) + u'\t' + number(run->AtLeast(L));
   }
   return lines.join(u'\n') + u'\n';
-}
-
-void DistributionWindow::bbCopyClick() {
-  QGuiApplication::clipboard()->setText(ClipboardText());
 }

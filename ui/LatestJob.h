@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <future>
 #include <optional>
@@ -21,16 +23,19 @@ namespace tumblestat {
 // One computation at a time off the GUI thread, for the latest inputs only.
 // Starting another asks the one before to stop and drops its result, so a
 // window never shows figures for inputs it no longer has. The result is
-// handed over on the GUI thread, from a timer of the owner's; a failure in
-// the work reaches the default error box there.
+// handed over on the GUI thread, from a timer of the owner's; so is a
+// failure in the work, as its message, for the window to show in place of
+// figures (a failure of the hand-over itself reaches the default error box).
 template <typename Result>
 class LatestJob {
  public:
   // Returns nothing when it saw the stop request.
   using Work = std::function<std::optional<Result>(std::stop_token)>;
   using Done = std::function<void(Result)>;
+  using Failed = std::function<void(const QString&)>;
 
-  LatestJob(QObject* owner, Done done) : done_(std::move(done)) {
+  LatestJob(QObject* owner, Done done, Failed failed)
+      : done_(std::move(done)), failed_(std::move(failed)) {
     poll_.setInterval(kPollInterval);
     QObject::connect(&poll_, &QTimer::timeout, owner, [this] { RunGuarded([this] { Poll(); }); });
   }
@@ -79,11 +84,17 @@ class LatestJob {
 
   void Deliver() {
     std::future<std::optional<Result>> finished = std::move(current_);
-    std::optional<Result> result = finished.get();  // a failure in the work throws here
+    std::optional<Result> result;
+    try {
+      result = finished.get();  // a failure in the work throws here
+    } catch (const std::exception& failure) {
+      return failed_(QString::fromUtf8(failure.what()));
+    }
     if (result) done_(std::move(*result));
   }
 
   Done done_;
+  Failed failed_;
   QTimer poll_;
   std::stop_source stop_;
   std::future<std::optional<Result>> current_;

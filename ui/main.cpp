@@ -157,29 +157,12 @@ void TfrmMain::ShowCurrentSeries(Window& window) const {
   }
 }
 
-void TfrmMain::ShareRisk() {
-  if (!distribution_ || !drawdown_) return;
-  auto* longest = distribution_->findChild<tumblestat::NumericEdit*>("eRisk");
-  tumblestat::NumericEdit* money = drawdown_->RiskField();
-  const auto follow = [](tumblestat::NumericEdit* from, tumblestat::NumericEdit* to) {
-    connect(from, &QLineEdit::textChanged, to, [to](const QString& text) {
-      if (to->text() != text) to->setText(text);
-    });
-  };
-  follow(longest, money);
-  follow(money, longest);
-}
-
 void TfrmMain::LongestLosingRun1Click() {
   RunGuarded([this] {
     if (!distribution_) {
       distribution_ = new DistributionWindow(this);
-      if (drawdown_) {
-        distribution_->findChild<tumblestat::NumericEdit*>("eRisk")->setText(
-            drawdown_->RiskField()->text());
-      }
+      risk_.Bind(distribution_->RiskField());
       ShowCurrentSeries(*distribution_);
-      ShareRisk();
     }
     distribution_->show();
     distribution_->raise();
@@ -191,12 +174,8 @@ void TfrmMain::DrawdownandRuin1Click() {
   RunGuarded([this] {
     if (!drawdown_) {
       drawdown_ = new DrawdownWindow(this);
-      if (distribution_) {
-        drawdown_->RiskField()->setText(
-            distribution_->findChild<tumblestat::NumericEdit*>("eRisk")->text());
-      }
+      risk_.Bind(drawdown_->RiskField());
       ShowCurrentSeries(*drawdown_);
-      ShareRisk();
     }
     drawdown_->show();
     drawdown_->raise();
@@ -243,40 +222,37 @@ tumblestat::PrintedReport TfrmMain::ReportToPrint() const {
                                     QStringLiteral("%1 to %2")
                                         .arg(numbers.toString(inputs_->minRunLength()),
                                              numbers.toString(inputs_->maxRunLength()))};
-  std::optional<long double> risk;
-  if (distribution_) risk = distribution_->RiskPercent();
-  const DrawdownFigures* money = drawdown_ ? drawdown_->Figures() : nullptr;
-  if (money && !(money->inputs.series() == series)) money = nullptr;
-  if (money) risk = money->inputs.riskPercent();
-  if (risk) {
-    report.inputs.rows << QStringList{QStringLiteral("Risk per trial"),
-                                      text(GivenPercentText(*risk, separators))};
+  // Each open analysis window names its own inputs, once each.
+  for (const tumblestat::AnalysisWindow* window : Analyses()) {
+    for (const QStringList& row : window->InputRows(series)) {
+      const bool named = std::any_of(report.inputs.rows.begin(), report.inputs.rows.end(),
+                                     [&](const QStringList& r) { return r[0] == row[0]; });
+      if (!named) report.inputs.rows << row;
+    }
   }
-  if (money) {
-    report.inputs.rows << QStringList{QStringLiteral("Payoff and sizing"),
-                                      text(DrawdownSizingLine(money->inputs, separators))}
-                       << QStringList{
-                              QStringLiteral("Loss limit"),
-                              text(GivenPercentText(money->inputs.limitPercent(), separators))};
-  }
-
   report.sections << StreakSection(*inputs_, rows_, numbers);
-  // The longest run comes from the window where it is already computed for
-  // this series; else it is computed here, in a fraction of a second.
-  const LongestRun* shown = distribution_ ? distribution_->Run() : nullptr;
-  report.sections << LongestRunSection(
-      shown && shown->series() == series ? *shown : LongestRun::Compute(series), risk, numbers);
-  if (money) {
-    report.sections << DrawdownSection(*money, drawdown_->LogScale(), numbers);
-  } else if (drawdown_) {
-    PrintedSection pending{QStringLiteral("Drawdown and ruin"),
-                           {QStringLiteral("No figures: the drawdown window has none for this "
-                                           "series yet.")},
-                           {},
-                           {}};
-    report.sections << pending;
+  // The longest run is always in the document: from its window where that
+  // has it for this series, else computed here.
+  if (!distribution_ || !distribution_->Answers(series)) {
+    // What each bound costs, at the risk the windows have for this series.
+    std::optional<long double> risk;
+    for (const tumblestat::AnalysisWindow* window : Analyses()) {
+      if (const auto at = window->RiskFor(series)) risk = at;
+    }
+    report.sections << DistributionWindow::SectionFor(series, risk, numbers);
+  }
+  for (const tumblestat::AnalysisWindow* window : Analyses()) {
+    if (window == distribution_ && !distribution_->Answers(series)) continue;
+    report.sections << window->SectionFor(series);
   }
   return report;
+}
+
+QList<const tumblestat::AnalysisWindow*> TfrmMain::Analyses() const {
+  QList<const tumblestat::AnalysisWindow*> open;
+  if (distribution_) open << distribution_;
+  if (drawdown_) open << drawdown_;
+  return open;
 }
 
 void TfrmMain::ExportPdf(const QString& fileName) {

@@ -13,9 +13,13 @@
 #include "stats/inputs/inputs.h"
 #include "stats/runs/streak.h"
 #include "ui/PrintedReport.h"
+#include "ui/SharedText.h"
 
 class DistributionWindow;
 class DrawdownWindow;
+namespace tumblestat {
+class AnalysisWindow;
+}
 class QPrinter;
 
 namespace Ui {
@@ -63,6 +67,8 @@ class TfrmMain : public QMainWindow {
   tumblestat::PrintedReport ReportToPrint() const;
   DistributionWindow* Distribution() const;
   DrawdownWindow* Drawdown() const;
+  // The analysis windows made so far, in the order of the Analysis menu.
+  QList<const tumblestat::AnalysisWindow*> Analyses() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -75,14 +81,14 @@ class TfrmMain : public QMainWindow {
   // there is none.
   template <typename Window>
   void ShowCurrentSeries(Window& window) const;
-  // The risk per trial is one setting, shown in both analysis windows.
-  void ShareRisk();
 
   std::unique_ptr<Ui::TfrmMain> ui;
   bool centred_ = false;
   // What the last successful Calculate computed.
   std::optional<tumblestat::CheckedStreakInputs> inputs_;
   std::vector<tumblestat::StreakRow> rows_;
+  // The risk per trial: one setting, shown in both analysis windows.
+  tumblestat::SharedText risk_;
   QPointer<DistributionWindow> distribution_;
   QPointer<DrawdownWindow> drawdown_;
 };

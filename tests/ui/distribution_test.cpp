@@ -185,17 +185,22 @@ TEST(DistributionChart, BoundMarkersStandAtTheirLengths) {
 // At the smallest width, W 50 over 10000 trials puts the 95 % and 99 %
 // bounds two lengths apart: they share a label, but each keeps its line at
 // its own length.
+// A chart narrow enough that bound marks must share a label (as in the
+// window at its smallest before the window grew an Export CSV button).
 TEST(DistributionChart, MarksThatShareALabelStayAtTheirLengths) {
-  DistributionWindow window;
-  window.show();
-  ShowAndSettle(window, TrialSeries::Checked(50, 10000));
-  window.resize(window.minimumSize());
+  const LongestRun run = LongestRun::Compute(TrialSeries::Checked(50, 10000));
+  QChartView view;
+  view.resize(380, 320);
+  tumblestat::FillDistributionChart(*view.chart(), run, QLocale::c());
+  QObject::connect(view.chart(), &QChart::plotAreaChanged, &view,
+                   [&] { tumblestat::FitDistributionChart(*view.chart(), run, QLocale::c()); });
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   QCategoryAxis* marks = nullptr;
-  for (QAbstractAxis* axis : ChartOf(window)->axes(Qt::Horizontal)) {
+  for (QAbstractAxis* axis : view.chart()->axes(Qt::Horizontal)) {
     if (auto* category = qobject_cast<QCategoryAxis*>(axis)) marks = category;
   }
   ASSERT_TRUE(marks);
-  const LongestRun& run = *window.Run();
   const auto shared = [&] {
     const QStringList now = marks->categoriesLabels();
     return std::any_of(now.begin(), now.end(), [](const QString& l) { return l.contains(", "); });
@@ -307,12 +312,12 @@ TEST(DistributionWindowKeys, EveryControlIsReachedByTab) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   window.findChild<tumblestat::NumericEdit*>("eRisk")->setFocus();
   QStringList visited;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     visited << QApplication::focusWidget()->objectName();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  EXPECT_EQ(visited,
-            (QStringList{"eRisk", "tBounds", "bbSaveChart", "bbPrint", "bbCopy", "bbClose"}));
+  EXPECT_EQ(visited, (QStringList{"eRisk", "tBounds", "bbSaveChart", "bbPrint", "bbCopy",
+                                  "bbExportCsv", "bbClose"}));
 }
 
 TEST_F(FollowingTheMainWindow, CalculateUpdatesItAndARefusedOneDoesNot) {
@@ -335,7 +340,7 @@ TEST_F(FollowingTheMainWindow, FieldsThatCannotBeCalculatedShowWhy) {
   window.LongestLosingRun1Click();
   DistributionWindow* distribution = window.Distribution();
   auto* problem = distribution->findChild<QLabel*>("lProblem");
-  EXPECT_EQ(distribution->findChild<QStackedWidget*>("stChart")->currentWidget(), problem);
+  EXPECT_EQ(distribution->findChild<QStackedWidget*>("stFigures")->currentWidget(), problem);
   EXPECT_EQ(problem->text(), "Win probability must be between 0 and 100.");
   EXPECT_FALSE(distribution->findChild<QPushButton*>("bbSaveChart")->isEnabled());
   EXPECT_EQ(distribution->Run(), nullptr);
@@ -352,6 +357,12 @@ QString ProblemText(DistributionWindow& window) {
   return window.findChild<QLabel*>("lProblem")->text();
 }
 
+// The line over figures that no longer answer the inputs: why not.
+QString StatusText(DistributionWindow& window) {
+  auto* status = window.findChild<QLabel*>("lStatus");
+  return status->isVisibleTo(&window) ? status->text() : QString();
+}
+
 TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
   window.LongestLosingRun1Click();
   DistributionWindow* distribution = window.Distribution();
@@ -364,11 +375,15 @@ TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
     QTest::keyClicks(field(name), text);
   }
   QTest::keyClick(field("eTrials"), Qt::Key_Return);
-  // Nothing of the old series stays on show while the new one is computed.
+  // The old series stays on show, greyed and marked as not current, while
+  // the new one is computed; nothing of it can be exported as current.
   EXPECT_EQ(distribution->Run(), nullptr);
   EXPECT_EQ(Heading(*distribution),
             "Longest losing run in 100,000 trials at a 0.08% win probability");
-  EXPECT_EQ(ProblemText(*distribution), "Computing the distribution...");
+  EXPECT_EQ(StatusText(*distribution), "Computing the distribution...");
+  EXPECT_FALSE(distribution->findChild<QWidget*>("chartView")->isEnabled());
+  EXPECT_EQ(distribution->findChild<QStackedWidget*>("stFigures")->currentWidget(),
+            distribution->findChild<QWidget*>("chartView"));
   EXPECT_FALSE(distribution->findChild<QPushButton*>("bbCopy")->isEnabled());
   // The event loop runs meanwhile: a key typed into the main window lands.
   bool handled = false;
@@ -382,6 +397,8 @@ TEST_F(FollowingTheMainWindow, ASlowSeriesComputesWithoutFreezingTheWindows) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return distribution->Run() != nullptr; }, kLongWaitMs));
   EXPECT_EQ(distribution->Run()->series().trials(), 100000);
   EXPECT_TRUE(distribution->findChild<QPushButton*>("bbCopy")->isEnabled());
+  EXPECT_TRUE(distribution->findChild<QWidget*>("chartView")->isEnabled());
+  EXPECT_EQ(StatusText(*distribution), "");
 }
 
 TEST(DistributionWindowWork, ANewerSeriesWinsOverASlowerOlderOne) {
@@ -390,8 +407,8 @@ TEST(DistributionWindowWork, ANewerSeriesWinsOverASlowerOlderOne) {
   window.ShowSeries(SlowSeries());
   EXPECT_EQ(window.Run(), nullptr);
   ShowAndSettle(window, TrialSeries::Checked(45, 500));
+  // Idle: the older work has ended and can no longer hand anything over.
   ASSERT_TRUE(window.Run());
-  QTest::qWait(50);  // and any timer that might still deliver has had its turn
   EXPECT_EQ(window.Run()->series().trials(), 500);
   EXPECT_EQ(Heading(window), "Longest losing run in 500 trials at a 45.0% win probability");
 }
@@ -402,18 +419,39 @@ TEST(DistributionWindowWork, AProblemCancelsTheComputation) {
   window.ShowSeries(SlowSeries());
   window.ShowProblem("Number of trials 200000 is outside the allowed range 0 to 100000");
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
-  QTest::qWait(50);
   EXPECT_EQ(window.Run(), nullptr);
   EXPECT_EQ(ProblemText(window),
             "Number of trials 200000 is outside the allowed range 0 to 100000.");
 }
 
+// The worker sees the stop and ends there, rather than running on to the
+// end of a long computation: closing returns once it has.
 TEST(DistributionWindowWork, ClosingStopsTheComputation) {
+  const int stopped = DistributionWindow::StoppedWorks();
   auto window = std::make_unique<DistributionWindow>();
   window->SetQuickResultWait(std::chrono::milliseconds(0));
   window->ShowSeries(SlowSeries());
-  window.reset();  // returns once the worker has seen the stop, a batch later
-  SUCCEED();
+  EXPECT_FALSE(window->Idle());
+  window.reset();
+  EXPECT_EQ(DistributionWindow::StoppedWorks(), stopped + 1);
+}
+
+// Cancel keeps the last figures on show, greyed and marked; the worker stops.
+TEST(DistributionWindowWork, CancelKeepsTheLastFiguresGreyed) {
+  DistributionWindow window;
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
+  window.SetQuickResultWait(std::chrono::milliseconds(0));
+  const int stopped = DistributionWindow::StoppedWorks();
+  window.ShowSeries(SlowSeries());
+  window.bbCancelClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
+  EXPECT_EQ(DistributionWindow::StoppedWorks(), stopped + 1);
+  EXPECT_EQ(window.Run(), nullptr);
+  EXPECT_TRUE(StatusText(window).startsWith("Stopped."));
+  EXPECT_EQ(window.findChild<QStackedWidget*>("stFigures")->currentWidget(),
+            window.findChild<QWidget*>("chartView"));
+  EXPECT_FALSE(window.findChild<QWidget*>("chartView")->isEnabled());
+  EXPECT_TRUE(Heading(window).startsWith("Longest losing run in 100,000 trials"));
 }
 
 TEST(DistributionWindowExport, SavesPngAndSvgAndCopiesTheTable) {

@@ -61,6 +61,11 @@ QString Heading(DrawdownWindow& window) {
 QString ProblemText(DrawdownWindow& window) {
   return window.findChild<QLabel*>("lProblem")->text();
 }
+// The line over figures that no longer answer the inputs: why not.
+QString StatusText(DrawdownWindow& window) {
+  auto* status = window.findChild<QLabel*>("lStatus");
+  return status->isVisibleTo(&window) ? status->text() : QString();
+}
 QWidget* Page(DrawdownWindow& window) {
   return window.findChild<QStackedWidget*>("stFigures")->currentWidget();
 }
@@ -148,7 +153,8 @@ struct Refusal {
 class DrawdownWindowRefuses : public testing::TestWithParam<Refusal> {};
 
 // Out of range is refused where it shows, never clamped: the text stays as
-// typed, also after the focus moves on.
+// typed, also after the focus moves on. The last figures stay on show,
+// greyed, under the refusal.
 TEST_P(DrawdownWindowRefuses, InputOutsideItsRange) {
   Window w;
   w.window.show();
@@ -160,8 +166,9 @@ TEST_P(DrawdownWindowRefuses, InputOutsideItsRange) {
   QTest::keyClick(field, Qt::Key_Tab);
   Settle(w.window);
   EXPECT_EQ(field->text(), GetParam().text);
-  EXPECT_EQ(Page(w.window), w.window.findChild<QLabel*>("lProblem"));
-  EXPECT_EQ(ProblemText(w.window), GetParam().message);
+  EXPECT_EQ(Page(w.window), w.window.findChild<QWidget*>("pgFigures"));
+  EXPECT_FALSE(w.window.findChild<QWidget*>("pgFigures")->isEnabled());
+  EXPECT_EQ(StatusText(w.window), GetParam().message);
   EXPECT_FALSE(field->styleSheet().isEmpty());  // marked
   EXPECT_EQ(w.window.Figures(), nullptr);
   EXPECT_FALSE(w.window.findChild<QPushButton*>("bbCopy")->isEnabled());
@@ -170,6 +177,8 @@ TEST_P(DrawdownWindowRefuses, InputOutsideItsRange) {
   Settle(w.window);
   EXPECT_TRUE(w.window.Figures());
   EXPECT_TRUE(field->styleSheet().isEmpty());
+  EXPECT_EQ(StatusText(w.window), "");
+  EXPECT_TRUE(w.window.findChild<QWidget*>("pgFigures")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,16 +198,35 @@ TEST(DrawdownWindowWork, CancelStopsTheComputationAndSaysSo) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   Type(Field(window, "eRisk"), "0.1");
+  const int stopped = DrawdownWindow::StoppedWorks();
   window.ShowSeries(SlowSeries());
-  EXPECT_EQ(Page(window), window.findChild<QWidget*>("pgBusy"));
+  EXPECT_EQ(ProblemText(window), "Computing the drawdown...");
   auto* cancel = window.findChild<QPushButton*>("bbCancel");
   // The Cancel button comes after a moment, not at once.
   EXPECT_FALSE(cancel->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 5000));
   QTest::mouseClick(cancel, Qt::LeftButton);
   Settle(window);
+  // The worker saw the stop and ended; nothing comes of it.
+  EXPECT_EQ(DrawdownWindow::StoppedWorks(), stopped + 1);
   EXPECT_EQ(window.Figures(), nullptr);
   EXPECT_TRUE(ProblemText(window).startsWith("Stopped."));
+}
+
+// With figures on show, Cancel keeps them, greyed and marked as not current.
+TEST(DrawdownWindowWork, CancelKeepsTheLastFiguresGreyed) {
+  Window w;
+  w.window.ShowSeries(TrialSeries::Checked(45, 300));
+  Settle(w.window);
+  ASSERT_TRUE(w.window.Figures());
+  Type(Field(w.window, "eRisk"), "0.1");
+  w.window.ShowSeries(SlowSeries());
+  w.window.bbCancelClick();
+  Settle(w.window);
+  EXPECT_EQ(w.window.Figures(), nullptr);
+  EXPECT_EQ(Page(w.window), w.window.findChild<QWidget*>("pgFigures"));
+  EXPECT_FALSE(w.window.findChild<QWidget*>("pgFigures")->isEnabled());
+  EXPECT_TRUE(StatusText(w.window).startsWith("Stopped."));
 }
 
 // A slow input followed by a fast one: only the fast one's figures show.
@@ -208,22 +236,26 @@ TEST(DrawdownWindowWork, NoResultOfAnOlderInputIsShown) {
   w.window.ShowSeries(SlowSeries());
   EXPECT_EQ(w.window.Figures(), nullptr);
   w.window.ShowSeries(TrialSeries::Checked(45, 300));
+  // Idle: the slow work has ended and can no longer hand anything over.
   Settle(w.window);
-  QTest::qWait(50);  // any timer that might still deliver has had its turn
   ASSERT_TRUE(w.window.Figures());
   EXPECT_EQ(w.window.Figures()->inputs.series().trials(), 300);
   EXPECT_TRUE(Heading(w.window).startsWith("Drawdown over 300 trials"));
 }
 
+// An input typed stops the work in progress at once, not when typing
+// pauses: the worker itself sees the stop.
 TEST(DrawdownWindowWork, AnInputChangeStopsTheWorkAtOnce) {
   Window w;
   w.window.SetInputDelay(std::chrono::milliseconds(60000));  // typing "never" pauses
   Type(Field(w.window, "eRisk"), "0.1");
+  const int stopped = DrawdownWindow::StoppedWorks();
   w.window.ShowSeries(SlowSeries());
   QTest::keyClicks(Field(w.window, "ePayoff"), "5");
-  // The old work is stopped, not left to run until the new inputs are read.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.window.Figures() == nullptr; }, 1000));
-  EXPECT_FALSE(w.window.findChild<QWidget*>("pgFigures")->isEnabled());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return DrawdownWindow::StoppedWorks() == stopped + 1; }, kLongWaitMs));
+  EXPECT_EQ(w.window.Figures(), nullptr);
+  EXPECT_FALSE(w.window.Idle());  // the new inputs wait to be read
 }
 
 class WithTheMainWindow : public testing::Test {

@@ -1,0 +1,224 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What every analysis window does, on a window whose work the test holds in
+// its hand: a work that waits until it is let go or told to stop, so that
+// every order of events can be made to happen, whatever the machine's speed.
+#include "ui/AnalysisWindow.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tumblestat::AnalysisFigures;
+using tumblestat::AnalysisWindow;
+
+constexpr int kLongWaitMs = 600000;
+
+struct Number : AnalysisFigures {
+  explicit Number(int v) : value(v) {}
+  int value;
+};
+
+// A work the test lets go, or that fails when let go, or stops when told.
+class Gate {
+ public:
+  void Open(bool fail = false) {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    fail_ = fail;
+    changed_.notify_all();
+  }
+  AnalysisWindow::Work Work(int value) {
+    return [this, value](std::stop_token stop) -> std::unique_ptr<AnalysisFigures> {
+      // Made before the lock: where the stop came first, it runs at once.
+      std::stop_callback wake(stop, [this] {
+        const std::lock_guard inner(mutex_);
+        changed_.notify_all();
+      });
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return open_ || stop.stop_requested(); });
+      if (stop.stop_requested()) return nullptr;
+      if (fail_) throw std::runtime_error("the calculation failed on the way");
+      return std::make_unique<Number>(value);
+    };
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false, fail_ = false;
+};
+
+class TestWindow : public AnalysisWindow {
+ public:
+  TestWindow() : AnalysisWindow(nullptr) {
+    auto* layout = new QVBoxLayout(this);
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{heading, status, progress, cancel, stack, copy}) {
+      layout->addWidget(part);
+    }
+    stack->addWidget(figures);
+    stack->addWidget(problem);
+    SetUp({.heading = heading,
+           .stack = stack,
+           .figuresPage = figures,
+           .problem = problem,
+           .figures = {figures},
+           .status = status,
+           .progress = progress,
+           .cancel = cancel,
+           .exports = {copy},
+           .copy = copy});
+    SetQuickResultWait(std::chrono::milliseconds(0));
+  }
+  void Start(AnalysisWindow::Work work, const QString& name) {
+    Compute(name, std::move(work), QStringLiteral("Computing..."));
+  }
+  using AnalysisWindow::InputChanged;
+  using AnalysisWindow::Refuse;
+  int ShownValue() const { return Shown() ? static_cast<const Number*>(Shown())->value : -1; }
+
+  QString ClipboardText() const override { return QString::number(ShownValue()); }
+  std::optional<tumblestat::PrintedSection> Section() const override { return std::nullopt; }
+  QByteArray ChartImage(tumblestat::ChartFormat) override { return {}; }
+  QList<QStringList> InputRows(const tumblestat::TrialSeries&) const override { return {}; }
+  bool Answers(const tumblestat::TrialSeries&) const override { return false; }
+
+  QLabel* heading = new QLabel;
+  QLabel* status = new QLabel;
+  QProgressBar* progress = new QProgressBar;
+  QPushButton* cancel = new QPushButton;
+  QStackedWidget* stack = new QStackedWidget;
+  QLabel* figures = new QLabel;
+  QLabel* problem = new QLabel;
+  QPushButton* copy = new QPushButton;
+
+ protected:
+  void Recompute() override { Start(next, QStringLiteral("again")); }
+  void ShowFigures(std::shared_ptr<const AnalysisFigures> shown) override {
+    figures->setNum(static_cast<const Number&>(*shown).value);
+  }
+  QString ChartFileName() const override { return {}; }
+  QString PrintTitle() const override { return QStringLiteral("test"); }
+
+ public:
+  AnalysisWindow::Work next;
+};
+
+void Settle(TestWindow& window) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, kLongWaitMs));
+}
+
+TEST(AnalysisWindow, ShowsTheFiguresWhenTheyCome) {
+  TestWindow window;
+  Gate gate;
+  window.Start(gate.Work(7), "seven");
+  EXPECT_FALSE(window.Current());
+  EXPECT_EQ(window.problem->text(), "Computing...");
+  gate.Open();
+  Settle(window);
+  EXPECT_TRUE(window.Current());
+  EXPECT_EQ(window.ShownValue(), 7);
+  EXPECT_EQ(window.heading->text(), "seven");
+  EXPECT_EQ(window.stack->currentWidget(), window.figures);
+  EXPECT_TRUE(window.copy->isEnabled());
+}
+
+// A failure in the work shows as a refused input does, never as a window
+// left computing; the figures before it stay, greyed.
+TEST(AnalysisWindow, AFailureInTheWorkShowsInPlaceOfFigures) {
+  TestWindow window;
+  Gate first, failing;
+  window.Start(first.Work(1), "one");
+  first.Open();
+  Settle(window);
+  window.Start(failing.Work(2), "two");
+  failing.Open(true);
+  Settle(window);
+  EXPECT_FALSE(window.Current());
+  EXPECT_EQ(window.status->text(), "the calculation failed on the way.");
+  EXPECT_TRUE(window.status->isVisibleTo(&window));
+  EXPECT_FALSE(window.progress->isVisibleTo(&window));
+  EXPECT_EQ(window.ShownValue(), 1);
+  EXPECT_FALSE(window.figures->isEnabled());
+  EXPECT_FALSE(window.copy->isEnabled());
+}
+
+// An older work that finishes after a newer one started is never shown,
+// and the newer one's figures are; the older one was told to stop.
+TEST(AnalysisWindow, NoResultOfOlderInputsIsShown) {
+  TestWindow window;
+  Gate older, newer;
+  const int stopped = AnalysisWindow::StoppedWorks();
+  window.Start(older.Work(1), "older");
+  window.Start(newer.Work(2), "newer");
+  newer.Open();
+  Settle(window);
+  EXPECT_EQ(AnalysisWindow::StoppedWorks(), stopped + 1);
+  older.Open();
+  QApplication::processEvents();
+  EXPECT_EQ(window.ShownValue(), 2);
+  EXPECT_EQ(window.heading->text(), "newer");
+  EXPECT_TRUE(window.Current());
+}
+
+// Cancel, a refusal and a changed input each keep the last figures on
+// show, greyed and marked as not current, with the reason.
+TEST(AnalysisWindow, TheLastFiguresStayGreyedWhenTheyAreNotCurrent) {
+  TestWindow window;
+  Gate shown, cancelled, again;
+  window.Start(shown.Work(5), "five");
+  shown.Open();
+  Settle(window);
+
+  window.Start(cancelled.Work(6), "six");
+  window.bbCancelClick();
+  Settle(window);
+  EXPECT_TRUE(window.status->text().startsWith("Stopped."));
+  EXPECT_EQ(window.ShownValue(), 5);
+  EXPECT_EQ(window.stack->currentWidget(), window.figures);
+  EXPECT_FALSE(window.figures->isEnabled());
+
+  window.Refuse("seven", "Risk per trial 80 is outside the allowed range 0.1 to 50.");
+  EXPECT_EQ(window.status->text(), "Risk per trial 80 is outside the allowed range 0.1 to 50.");
+  EXPECT_EQ(window.ShownValue(), 5);
+  EXPECT_FALSE(window.figures->isEnabled());
+
+  window.next = again.Work(8);
+  window.SetInputDelay(std::chrono::milliseconds(60000));
+  window.InputChanged();
+  EXPECT_FALSE(window.figures->isEnabled());
+  EXPECT_FALSE(window.Idle());  // the inputs wait for typing to pause
+  window.SetInputDelay(std::chrono::milliseconds(0));
+  window.InputChanged();
+  again.Open();
+  Settle(window);
+  EXPECT_EQ(window.ShownValue(), 8);
+  EXPECT_TRUE(window.figures->isEnabled());
+  EXPECT_FALSE(window.status->isVisibleTo(&window));
+}
+
+// Closing with work in progress returns once the worker has seen the stop.
+TEST(AnalysisWindow, ClosingStopsTheWork) {
+  const int stopped = AnalysisWindow::StoppedWorks();
+  Gate never;
+  {
+    TestWindow window;
+    window.Start(never.Work(1), "one");
+  }
+  EXPECT_EQ(AnalysisWindow::StoppedWorks(), stopped + 1);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+#include "stats/inputs/inputs.h"
+#include "ui/ChartExport.h"
+#include "ui/LatestJob.h"
+#include "ui/PrintedReport.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace tumblestat {
+
+class NumericEdit;
+
+// What a window shows for one set of inputs; each window's figures derive
+// from it.
+struct AnalysisFigures {
+  virtual ~AnalysisFigures() = default;
+};
+
+// The parts of a window's .ui that every analysis window has, handed to
+// AnalysisWindow once the form is set up.
+struct AnalysisParts {
+  QLabel* heading = nullptr;         // what the figures are of
+  QStackedWidget* stack = nullptr;   // the figures, or why there are none
+  QWidget* figuresPage = nullptr;    // the stack's page with the figures
+  QLabel* problem = nullptr;         // the stack's page that says why not
+  QList<QWidget*> figures;           // greyed while they do not answer the inputs
+  QLabel* status = nullptr;          // why the figures on show are not current
+  QProgressBar* progress = nullptr;  // how far a long computation is
+  QPushButton* cancel = nullptr;     // stops it
+  QList<QPushButton*> exports;       // Save Chart, Print, Copy, Export CSV
+  QPushButton* saveChart = nullptr;
+  QPushButton* print = nullptr;
+  QPushButton* copy = nullptr;
+  QPushButton* exportCsv = nullptr;
+};
+
+// What every analysis window is: its figures computed off the GUI thread
+// for the latest inputs only (a newer input stops the work at once, and a
+// result for older inputs is never shown), at once when quick and after a
+// status line with Cancel when not; the last figures on show stay, greyed
+// and marked as not current, while the inputs change, while new ones are
+// computed, after Cancel and while an input is refused; Save Chart, Print,
+// Copy and Export CSV of the current figures; the chart theme following the
+// palette. A window derives from it, sets up its form, hands over its parts
+// with SetUp() and says how to read its inputs (Recompute) and show its
+// figures (Show).
+class AnalysisWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  using Work = std::function<std::unique_ptr<AnalysisFigures>(std::stop_token)>;
+
+  ~AnalysisWindow() override;
+
+  // No computation is running, not even one that was asked to stop, and no
+  // input waits to be read.
+  bool Idle() const;
+  // Whether the figures on show answer the inputs.
+  bool Current() const { return current_; }
+  // How many computations, in any window, have ended by seeing their stop
+  // request: for tests that a stop reached the worker.
+  static int StoppedWorks();
+  // How long a result is waited for before the window says it is busy, and
+  // how long after a keystroke the inputs are read. Tests set both to 0.
+  void SetQuickResultWait(std::chrono::milliseconds wait) { quickResultWait_ = wait; }
+  void SetInputDelay(std::chrono::milliseconds delay);
+
+  void bbCancelClick();
+  void bbSaveChartClick();
+  void bbPrintClick();
+  void bbCopyClick();
+  void bbExportCsvClick();
+
+  // Saves the chart the way Save Chart does; throws SaveError.
+  void SaveChart(const QString& fileName, ChartFormat format);
+  // Writes the figures' CSV the way Export CSV does, a failure in the save
+  // error box.
+  void ExportCsv(const QString& fileName);
+  // What Print... prints: the window's section, or nothing to show.
+  PrintedReport ChartToPrint() const;
+  // The figures as text, tab-separated: what Copy puts on the clipboard.
+  virtual QString ClipboardText() const = 0;
+  // The window's section of the printed report; nothing without figures.
+  virtual std::optional<PrintedSection> Section() const = 0;
+  // For the main window's document of `series`: the window's own inputs as
+  // rows (name, value), and its section, or a note that it has no figures
+  // for that series yet.
+  virtual QList<QStringList> InputRows(const TrialSeries& series) const = 0;
+  PrintedSection SectionFor(const TrialSeries& series) const;
+  // Whether the figures on show answer `series` and the window's inputs.
+  virtual bool Answers(const TrialSeries& series) const = 0;
+  // The risk per trial the window's figures for `series` are at, if any.
+  virtual std::optional<long double> RiskFor(const TrialSeries&) const { return std::nullopt; }
+  // The picture Save Chart saves.
+  virtual QByteArray ChartImage(ChartFormat format) = 0;
+
+ protected:
+  explicit AnalysisWindow(QWidget* parent);
+  void SetUp(const AnalysisParts& parts);
+
+  // An input changed: the work in progress stops, what is on show goes grey
+  // at once, and the inputs are read again when typing pauses.
+  void InputChanged();
+  // Reads the inputs and either computes (Compute) or refuses (Refuse).
+  virtual void Recompute() = 0;
+  // Computes `work` for the inputs named in `heading`.
+  void Compute(const QString& heading, Work work, const QString& busyText);
+  // The inputs cannot be computed: `why`, in place of figures or over them.
+  void Refuse(const QString& heading, const QString& why);
+  // The figures computed for the inputs on show.
+  virtual void ShowFigures(std::shared_ptr<const AnalysisFigures> figures) = 0;
+  // The palette changed the charts' theme: fill them again.
+  virtual void ThemeChanged() {}
+  // The default names of the saved files, and the CSV text (empty: none).
+  virtual QString ChartFileName() const = 0;
+  virtual QString CsvFileName() const { return {}; }
+  virtual std::string CsvText() const { return {}; }
+  // What the printed report calls this window ("drawdown and ruin").
+  virtual QString PrintTitle() const = 0;
+  // The figures on show, current or not.
+  const AnalysisFigures* Shown() const { return shown_.get(); }
+  // Puts computed figures on show, as current: what a finished computation does.
+  void Present(std::shared_ptr<const AnalysisFigures> figures);
+
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void MarkNotCurrent(const QString& why, bool busy);
+  void Failed(const QString& message);
+  void EnableExports(bool enabled);
+
+  AnalysisParts parts_;
+  std::shared_ptr<const AnalysisFigures> shown_;
+  bool current_ = false;
+  QString heading_;
+  std::chrono::milliseconds quickResultWait_;
+  QTimer inputDelay_;
+  QTimer busyDelay_;
+  LatestJob<std::shared_ptr<const AnalysisFigures>> job_;  // last: stopped first
+};
+
+}  // namespace tumblestat
