@@ -13,6 +13,8 @@
 #include <QStackedWidget>
 
 #include <atomic>
+#include <stdexcept>
+#include <string>
 
 #include "platform/core/atomicsave.h"
 #include "platform/widgets/errorbox.h"
@@ -50,31 +52,58 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
   busyDelay_.setInterval(kBusyAfter);
   connect(&inputDelay_, &QTimer::timeout, this, [this] { RunGuarded([this] { Recompute(); }); });
   connect(&busyDelay_, &QTimer::timeout, this, [this] {
-    if (parts_.progress) parts_.progress->show();
-    if (parts_.cancel) parts_.cancel->show();
+    if (form_.progress) form_.progress->show();
+    if (form_.cancel) form_.cancel->show();
   });
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
 
+namespace {
+
+template <typename Part>
+Part* Find(const QWidget& window, const char* name) {
+  auto* part = window.findChild<Part*>(QLatin1String(name));
+  if (!part) throw std::logic_error(std::string("an analysis window's form lacks ") + name);
+  return part;
+}
+
+}  // namespace
+
 void AnalysisWindow::SetUp(const AnalysisParts& parts) {
   parts_ = parts;
+  form_ = {Find<QLabel>(*this, "lHeading"),          Find<QLabel>(*this, "lStatus"),
+           Find<QLabel>(*this, "lProblem"),          Find<QProgressBar>(*this, "pbBusy"),
+           Find<QStackedWidget>(*this, "stFigures"), Find<QPushButton>(*this, "bbCancel"),
+           Find<QPushButton>(*this, "bbSaveChart"),  Find<QPushButton>(*this, "bbPrint"),
+           Find<QPushButton>(*this, "bbCopy"),       Find<QPushButton>(*this, "bbExportCsv")};
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   const auto wire = [this](QPushButton* button, void (AnalysisWindow::*handler)()) {
-    if (!button) return;
     connect(button, &QPushButton::clicked, this,
             [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
   };
-  wire(parts_.cancel, &AnalysisWindow::bbCancelClick);
-  wire(parts_.saveChart, &AnalysisWindow::bbSaveChartClick);
-  wire(parts_.print, &AnalysisWindow::bbPrintClick);
-  wire(parts_.copy, &AnalysisWindow::bbCopyClick);
-  wire(parts_.exportCsv, &AnalysisWindow::bbExportCsvClick);
-  parts_.status->hide();
-  parts_.progress->hide();
-  parts_.cancel->hide();
-  parts_.stack->setCurrentWidget(parts_.problem);
+  wire(form_.cancel, &AnalysisWindow::bbCancelClick);
+  wire(form_.saveChart, &AnalysisWindow::bbSaveChartClick);
+  wire(form_.print, &AnalysisWindow::bbPrintClick);
+  wire(form_.copy, &AnalysisWindow::bbCopyClick);
+  wire(form_.exportCsv, &AnalysisWindow::bbExportCsvClick);
+  form_.status->hide();
+  form_.progress->hide();
+  form_.cancel->hide();
+  form_.stack->setCurrentWidget(form_.problem);
   EnableExports(false);
+}
+
+void AnalysisWindow::ShowSeries(const TrialSeries& series) {
+  series_ = series;
+  seriesProblem_.clear();
+  Recompute();
+}
+
+void AnalysisWindow::ShowProblem(const QString& message) {
+  series_.reset();
+  seriesProblem_ = ErrorBoxText(message);
+  Recompute();
 }
 
 bool AnalysisWindow::Idle() const {
@@ -112,7 +141,7 @@ void AnalysisWindow::Compute(const QString& heading, Work work, const QString& b
       },
       quickResultWait_);
   if (quickly) return;
-  parts_.heading->setText(heading);
+  form_.heading->setText(heading);
   MarkNotCurrent(busyText, true);
   busyDelay_.start();
 }
@@ -121,7 +150,7 @@ void AnalysisWindow::Refuse(const QString& heading, const QString& why) {
   job_.Cancel();
   inputDelay_.stop();
   heading_ = heading;
-  if (!shown_) parts_.heading->setText(heading);
+  if (!shown_) form_.heading->setText(heading);
   MarkNotCurrent(why, false);
 }
 
@@ -133,13 +162,13 @@ void AnalysisWindow::Present(std::shared_ptr<const AnalysisFigures> figures) {
   shown_ = std::move(figures);
   current_ = true;
   busyDelay_.stop();
-  parts_.status->hide();
-  parts_.progress->hide();
-  parts_.cancel->hide();
+  form_.status->hide();
+  form_.progress->hide();
+  form_.cancel->hide();
   for (QWidget* part : parts_.figures) part->setEnabled(true);
-  parts_.heading->setText(heading_);
+  form_.heading->setText(heading_);
   ShowFigures(shown_);
-  parts_.stack->setCurrentWidget(parts_.figuresPage);
+  form_.stack->setCurrentWidget(parts_.figuresPage);
   EnableExports(true);
 }
 
@@ -149,24 +178,26 @@ void AnalysisWindow::MarkNotCurrent(const QString& why, bool busy) {
   current_ = false;
   if (!busy) busyDelay_.stop();
   if (!busy || !busyDelay_.isActive()) {
-    parts_.progress->setVisible(false);
-    parts_.cancel->setVisible(false);
+    form_.progress->setVisible(false);
+    form_.cancel->setVisible(false);
   }
   for (QWidget* part : parts_.figures) part->setEnabled(false);
   EnableExports(false);
   if (shown_) {
-    parts_.status->setText(why);
-    parts_.status->show();
+    form_.status->setText(why);
+    form_.status->show();
   } else {
-    parts_.problem->setText(why);
-    parts_.stack->setCurrentWidget(parts_.problem);
-    parts_.status->setVisible(busy);
-    parts_.status->setText(busy ? why : QString());
+    form_.problem->setText(why);
+    form_.stack->setCurrentWidget(form_.problem);
+    form_.status->setVisible(busy);
+    form_.status->setText(busy ? why : QString());
   }
 }
 
 void AnalysisWindow::EnableExports(bool enabled) {
-  for (QPushButton* button : parts_.exports) button->setEnabled(enabled);
+  for (QPushButton* button : {form_.saveChart, form_.print, form_.copy, form_.exportCsv}) {
+    button->setEnabled(enabled);
+  }
 }
 
 void AnalysisWindow::bbCancelClick() {
@@ -184,11 +215,12 @@ void AnalysisWindow::SaveChart(const QString& fileName, ChartFormat format) {
 
 void AnalysisWindow::bbSaveChartClick() {
   if (!current_) return;
-  SaveChartAs(this, ChartFileName(), [this](ChartFormat format) { return ChartImage(format); });
+  SaveChartAs(this, parts_.fileStem + QStringLiteral(".png"),
+              [this](ChartFormat format) { return ChartImage(format); });
 }
 
 PrintedReport AnalysisWindow::ChartToPrint() const {
-  PrintedReport report = TitledReport(PrintTitle());
+  PrintedReport report = TitledReport(parts_.printTitle);
   if (const auto section = Section()) report.sections << *section;
   return report;
 }
@@ -197,10 +229,10 @@ PrintedSection AnalysisWindow::SectionFor(const TrialSeries& series) const {
   if (Answers(series)) {
     if (auto section = Section()) return *section;
   }
-  QString title = PrintTitle();
+  QString title = parts_.printTitle;
   title[0] = title[0].toUpper();
   return {title,
-          {tr("No figures: the %1 window has none for this series yet.").arg(PrintTitle())},
+          {tr("No figures: the %1 window has none for this series yet.").arg(parts_.printTitle)},
           {},
           {}};
 }
@@ -221,7 +253,8 @@ void AnalysisWindow::ExportCsv(const QString& fileName) {
 void AnalysisWindow::bbExportCsvClick() {
   if (!current_) return;
   const SaveChoice choice =
-      AskSaveFileName(this, tr("Export CSV"), QDir(DefaultSaveFolder()).filePath(CsvFileName()),
+      AskSaveFileName(this, tr("Export CSV"),
+                      QDir(DefaultSaveFolder()).filePath(parts_.fileStem + QStringLiteral(".csv")),
                       {{tr("CSV files"), QStringLiteral("csv")}});
   if (!choice.fileName.isEmpty()) ExportCsv(choice.fileName);
 }

@@ -33,22 +33,18 @@ struct AnalysisFigures {
   virtual ~AnalysisFigures() = default;
 };
 
-// The parts of a window's .ui that every analysis window has, handed to
-// AnalysisWindow once the form is set up.
+// What makes one analysis window differ from another in the parts the base
+// drives: its names, and which of its widgets hold figures. Every analysis
+// window's form has, by these names, lHeading (what the figures are of),
+// lStatus, pbBusy and bbCancel (why they are not current, a long
+// computation's progress, and its stop), stFigures (the figures, or lProblem
+// saying why there are none), and bbSaveChart, bbPrint, bbCopy and
+// bbExportCsv; SetUp finds them there.
 struct AnalysisParts {
-  QLabel* heading = nullptr;         // what the figures are of
-  QStackedWidget* stack = nullptr;   // the figures, or why there are none
-  QWidget* figuresPage = nullptr;    // the stack's page with the figures
-  QLabel* problem = nullptr;         // the stack's page that says why not
-  QList<QWidget*> figures;           // greyed while they do not answer the inputs
-  QLabel* status = nullptr;          // why the figures on show are not current
-  QProgressBar* progress = nullptr;  // how far a long computation is
-  QPushButton* cancel = nullptr;     // stops it
-  QList<QPushButton*> exports;       // Save Chart, Print, Copy, Export CSV
-  QPushButton* saveChart = nullptr;
-  QPushButton* print = nullptr;
-  QPushButton* copy = nullptr;
-  QPushButton* exportCsv = nullptr;
+  QString fileStem;                // what saved files are called: "Drawdown"
+  QString printTitle;              // what the printed report calls it: "drawdown and ruin"
+  QWidget* figuresPage = nullptr;  // stFigures' page with the figures
+  QList<QWidget*> figures;         // greyed while they do not answer the inputs
 };
 
 // What every analysis window is: its figures computed off the GUI thread
@@ -68,6 +64,13 @@ class AnalysisWindow : public QDialog {
   using Work = std::function<std::unique_ptr<AnalysisFigures>(std::stop_token)>;
 
   ~AnalysisWindow() override;
+
+  // Follows the main window: the figures of its series, at once when they
+  // are quick to compute, else after a status line while a worker thread
+  // computes them (a newer series or a problem cancels it); or why it has
+  // none, with the figures on show kept, greyed.
+  void ShowSeries(const TrialSeries& series);
+  void ShowProblem(const QString& message);
 
   // No computation is running, not even one that was asked to stop, and no
   // input waits to be read.
@@ -128,14 +131,13 @@ class AnalysisWindow : public QDialog {
   virtual void ShowFigures(std::shared_ptr<const AnalysisFigures> figures) = 0;
   // The palette changed the charts' theme: fill them again.
   virtual void ThemeChanged() {}
-  // The default names of the saved files, and the CSV text (empty: none).
-  virtual QString ChartFileName() const = 0;
-  virtual QString CsvFileName() const { return {}; }
-  virtual std::string CsvText() const { return {}; }
-  // What the printed report calls this window ("drawdown and ruin").
-  virtual QString PrintTitle() const = 0;
+  // The figures as CSV, for Export CSV.
+  virtual std::string CsvText() const = 0;
   // The figures on show, current or not.
   const AnalysisFigures* Shown() const { return shown_.get(); }
+  // The main window's series, or why there is none.
+  const std::optional<TrialSeries>& Series() const { return series_; }
+  const QString& SeriesProblem() const { return seriesProblem_; }
   // Puts computed figures on show, as current: what a finished computation does.
   void Present(std::shared_ptr<const AnalysisFigures> figures);
 
@@ -146,7 +148,18 @@ class AnalysisWindow : public QDialog {
   void Failed(const QString& message);
   void EnableExports(bool enabled);
 
+  // The form's own parts (see AnalysisParts).
+  struct Form {
+    QLabel *heading, *status, *problem;
+    QProgressBar* progress;
+    QStackedWidget* stack;
+    QPushButton *cancel, *saveChart, *print, *copy, *exportCsv;
+  };
+
   AnalysisParts parts_;
+  Form form_{};
+  std::optional<TrialSeries> series_;
+  QString seriesProblem_;
   std::shared_ptr<const AnalysisFigures> shown_;
   bool current_ = false;
   QString heading_;

@@ -46,19 +46,10 @@ const LongestRun& RunOf(const tumblestat::AnalysisFigures& figures) {
 DistributionWindow::DistributionWindow(QWidget* parent)
     : AnalysisWindow(parent), ui(new Ui::DistributionWindow) {
   ui->setupUi(this);
-  SetUp({.heading = ui->lHeading,
-         .stack = ui->stFigures,
+  SetUp({.fileStem = QStringLiteral("Longest losing run"),
+         .printTitle = QStringLiteral("longest losing run"),
          .figuresPage = ui->chartView,
-         .problem = ui->lProblem,
-         .figures = {ui->lMoments, ui->tBounds, ui->chartView},
-         .status = ui->lStatus,
-         .progress = ui->pbBusy,
-         .cancel = ui->bbCancel,
-         .exports = {ui->bbSaveChart, ui->bbPrint, ui->bbCopy, ui->bbExportCsv},
-         .saveChart = ui->bbSaveChart,
-         .print = ui->bbPrint,
-         .copy = ui->bbCopy,
-         .exportCsv = ui->bbExportCsv});
+         .figures = {ui->lMoments, ui->tBounds, ui->chartView}});
   ui->chartView->setRenderHint(QPainter::Antialiasing);
   tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette());
   connect(ui->chartView->chart(), &QChart::plotAreaChanged, this, [this] {
@@ -92,21 +83,9 @@ std::optional<long double> DistributionWindow::RiskPercent() const {
   return ui->eRisk->parsedValue();
 }
 
-void DistributionWindow::ShowSeries(const tumblestat::TrialSeries& series) {
-  series_ = series;
-  seriesProblem_.clear();
-  Recompute();
-}
-
-void DistributionWindow::ShowProblem(const QString& message) {
-  series_.reset();
-  seriesProblem_ = tumblestat::ErrorBoxText(message);
-  Recompute();
-}
-
 void DistributionWindow::Recompute() {
-  if (!series_) return Refuse(QStringLiteral("Longest losing run"), seriesProblem_);
-  const tumblestat::TrialSeries series = *series_;
+  if (!Series()) return Refuse(QStringLiteral("Longest losing run"), SeriesProblem());
+  const tumblestat::TrialSeries series = *Series();
   Compute(
       Text(LongestRunHeading(series, tumblestat::SeparatorsOf(locale()))),
       [series](std::stop_token stop) -> std::unique_ptr<tumblestat::AnalysisFigures> {
@@ -224,21 +203,9 @@ QByteArray DistributionWindow::ChartImage(ChartFormat format) {
                                   [&](QPainter& painter) { PaintChart(painter, size); });
 }
 
-QString DistributionWindow::ChartFileName() const {
-  return QStringLiteral("Longest losing run.png");
-}
-
-QString DistributionWindow::CsvFileName() const {
-  return QStringLiteral("Longest losing run.csv");
-}
-
 std::string DistributionWindow::CsvText() const {
   const LongestRun* run = Run();
   return run ? tumblestat::LongestRunCsv(*run, RiskPercent()) : std::string();
-}
-
-QString DistributionWindow::PrintTitle() const {
-  return QStringLiteral("longest losing run");
 }
 
 std::optional<tumblestat::PrintedSection> DistributionWindow::Section() const {

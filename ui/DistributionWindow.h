@@ -25,12 +25,6 @@ class DistributionWindow : public tumblestat::AnalysisWindow {
   explicit DistributionWindow(QWidget* parent = nullptr);
   ~DistributionWindow() override;
 
-  // Shows the distribution of this series: at once when it is quick to
-  // compute, else after a status line while a worker thread computes it (a
-  // newer series or a problem cancels it).
-  void ShowSeries(const tumblestat::TrialSeries& series);
-  // Says why there is nothing to show; the figures on show stay, greyed.
-  void ShowProblem(const QString& message);
   // The distribution on show where it answers the series; null otherwise.
   const tumblestat::LongestRun* Run() const;
   // The risk typed, or nothing when it is outside the field's range.
@@ -59,10 +53,7 @@ class DistributionWindow : public tumblestat::AnalysisWindow {
   void Recompute() override;
   void ShowFigures(std::shared_ptr<const tumblestat::AnalysisFigures> figures) override;
   void ThemeChanged() override;
-  QString ChartFileName() const override;
-  QString CsvFileName() const override;
   std::string CsvText() const override;
-  QString PrintTitle() const override;
 
  private:
   const tumblestat::LongestRun* ShownRun() const;
@@ -73,6 +64,4 @@ class DistributionWindow : public tumblestat::AnalysisWindow {
   void ShowBarToolTip(const QPointF& point, bool hovering);
 
   std::unique_ptr<Ui::DistributionWindow> ui;
-  std::optional<tumblestat::TrialSeries> series_;
-  QString seriesProblem_;
 };

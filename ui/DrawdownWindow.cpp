@@ -61,19 +61,10 @@ std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownIn
 DrawdownWindow::DrawdownWindow(QWidget* parent)
     : AnalysisWindow(parent), ui(new Ui::DrawdownWindow) {
   ui->setupUi(this);
-  SetUp({.heading = ui->lHeading,
-         .stack = ui->stFigures,
+  SetUp({.fileStem = QStringLiteral("Drawdown"),
+         .printTitle = QStringLiteral("drawdown and ruin"),
          .figuresPage = ui->pgFigures,
-         .problem = ui->lProblem,
-         .figures = {ui->pgFigures},
-         .status = ui->lStatus,
-         .progress = ui->pbBusy,
-         .cancel = ui->bbCancel,
-         .exports = {ui->bbSaveChart, ui->bbPrint, ui->bbCopy, ui->bbExportCsv},
-         .saveChart = ui->bbSaveChart,
-         .print = ui->bbPrint,
-         .copy = ui->bbCopy,
-         .exportCsv = ui->bbExportCsv});
+         .figures = {ui->pgFigures}});
   for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
@@ -109,18 +100,6 @@ const DrawdownFigures* DrawdownWindow::ShownFigures() const {
 
 const DrawdownFigures* DrawdownWindow::Figures() const {
   return Current() ? ShownFigures() : nullptr;
-}
-
-void DrawdownWindow::ShowSeries(const tumblestat::TrialSeries& series) {
-  series_ = series;
-  seriesProblem_.clear();
-  Recompute();
-}
-
-void DrawdownWindow::ShowProblem(const QString& message) {
-  series_.reset();
-  seriesProblem_ = tumblestat::ErrorBoxText(message);
-  Recompute();
 }
 
 void DrawdownWindow::eInputChange() {
@@ -160,7 +139,7 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
   };
   try {
     return CheckedDrawdownInputs::From(
-        {series_->winPercent(), static_cast<long double>(series_->trials()), given(ui->ePayoff),
+        {Series()->winPercent(), static_cast<long double>(Series()->trials()), given(ui->ePayoff),
          given(ui->eRisk), static_cast<Sizing>(ui->cbSizing->currentData().toInt()),
          given(ui->eLimit)});
   } catch (const tumblestat::InputError& problem) {
@@ -174,7 +153,7 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
 }
 
 void DrawdownWindow::Recompute() {
-  if (!series_) return Refuse(QStringLiteral("Drawdown"), seriesProblem_);
+  if (!Series()) return Refuse(QStringLiteral("Drawdown"), SeriesProblem());
   const auto inputs = ReadInputs();
   if (!inputs) return;
   const CheckedDrawdownInputs checked = *inputs;
@@ -297,14 +276,6 @@ QByteArray DrawdownWindow::ChartImage(ChartFormat format) {
                                   [&](QPainter& painter) { PaintCharts(painter, size); });
 }
 
-QString DrawdownWindow::ChartFileName() const {
-  return QStringLiteral("Drawdown.png");
-}
-
-QString DrawdownWindow::CsvFileName() const {
-  return QStringLiteral("Drawdown.csv");
-}
-
 std::string DrawdownWindow::CsvText() const {
   const DrawdownFigures* figures = Figures();
   return figures ? DrawdownCsv(figures->inputs, figures->report) : std::string();
@@ -328,10 +299,6 @@ QList<QStringList> DrawdownWindow::InputRows(const tumblestat::TrialSeries& seri
           {QStringLiteral("Payoff and sizing"), Text(DrawdownSizingLine(inputs, separators))},
           {QStringLiteral("Loss limit"),
            Text(tumblestat::GivenPercentText(inputs.limitPercent(), separators))}};
-}
-
-QString DrawdownWindow::PrintTitle() const {
-  return QStringLiteral("drawdown and ruin");
 }
 
 std::optional<tumblestat::PrintedSection> DrawdownWindow::Section() const {

@@ -40,10 +40,6 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   explicit DrawdownWindow(QWidget* parent = nullptr);
   ~DrawdownWindow() override;
 
-  // Follows the main window: its series, or why it has none.
-  void ShowSeries(const tumblestat::TrialSeries& series);
-  void ShowProblem(const QString& message);
-
   // The figures on show where they answer the inputs; null otherwise.
   const DrawdownFigures* Figures() const;
   // The figures the window computes for `inputs`, or nothing when `stop`
@@ -72,10 +68,7 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   void Recompute() override;
   void ShowFigures(std::shared_ptr<const tumblestat::AnalysisFigures> figures) override;
   void ThemeChanged() override;
-  QString ChartFileName() const override;
-  QString CsvFileName() const override;
   std::string CsvText() const override;
-  QString PrintTitle() const override;
 
  private:
   std::optional<tumblestat::CheckedDrawdownInputs> ReadInputs();
@@ -85,6 +78,4 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   void MarkField(tumblestat::NumericEdit* field, bool refused);
 
   std::unique_ptr<Ui::DrawdownWindow> ui;
-  std::optional<tumblestat::TrialSeries> series_;
-  QString seriesProblem_;
 };

@@ -88,8 +88,9 @@ void TfrmMain::Calculate() {
   for (QAction* action : {ui->ExportCSV1, ui->ExportPDF1, ui->PrintPreview1}) {
     action->setEnabled(true);
   }
-  if (distribution_) distribution_->ShowSeries(inputs.series());
-  if (drawdown_) drawdown_->ShowSeries(inputs.series());
+  for (tumblestat::AnalysisWindow* window : Analyses()) {
+    window->ShowSeries(inputs.series());
+  }
 }
 
 void TfrmMain::bbOKClick() {
@@ -147,8 +148,7 @@ void TfrmMain::About2Click() {
   });
 }
 
-template <typename Window>
-void TfrmMain::ShowCurrentSeries(Window& window) const {
+void TfrmMain::ShowCurrentSeries(tumblestat::AnalysisWindow& window) const {
   // Until a Calculate, the fields say what to show, or why nothing can be.
   try {
     window.ShowSeries(inputs_ ? inputs_->series() : ReadInputs().series());
@@ -157,30 +157,24 @@ void TfrmMain::ShowCurrentSeries(Window& window) const {
   }
 }
 
+template <typename Window>
+void TfrmMain::Open(QPointer<Window>& window) {
+  if (!window) {
+    window = new Window(this);
+    risk_.Bind(window->RiskField());
+    ShowCurrentSeries(*window);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void TfrmMain::LongestLosingRun1Click() {
-  RunGuarded([this] {
-    if (!distribution_) {
-      distribution_ = new DistributionWindow(this);
-      risk_.Bind(distribution_->RiskField());
-      ShowCurrentSeries(*distribution_);
-    }
-    distribution_->show();
-    distribution_->raise();
-    distribution_->activateWindow();
-  });
+  RunGuarded([this] { Open(distribution_); });
 }
 
 void TfrmMain::DrawdownandRuin1Click() {
-  RunGuarded([this] {
-    if (!drawdown_) {
-      drawdown_ = new DrawdownWindow(this);
-      risk_.Bind(drawdown_->RiskField());
-      ShowCurrentSeries(*drawdown_);
-    }
-    drawdown_->show();
-    drawdown_->raise();
-    drawdown_->activateWindow();
-  });
+  RunGuarded([this] { Open(drawdown_); });
 }
 
 DrawdownWindow* TfrmMain::Drawdown() const {
@@ -223,7 +217,7 @@ tumblestat::PrintedReport TfrmMain::ReportToPrint() const {
                                         .arg(numbers.toString(inputs_->minRunLength()),
                                              numbers.toString(inputs_->maxRunLength()))};
   // Each open analysis window names its own inputs, once each.
-  for (const tumblestat::AnalysisWindow* window : Analyses()) {
+  for (tumblestat::AnalysisWindow* window : Analyses()) {
     for (const QStringList& row : window->InputRows(series)) {
       const bool named = std::any_of(report.inputs.rows.begin(), report.inputs.rows.end(),
                                      [&](const QStringList& r) { return r[0] == row[0]; });
@@ -236,20 +230,20 @@ tumblestat::PrintedReport TfrmMain::ReportToPrint() const {
   if (!distribution_ || !distribution_->Answers(series)) {
     // What each bound costs, at the risk the windows have for this series.
     std::optional<long double> risk;
-    for (const tumblestat::AnalysisWindow* window : Analyses()) {
+    for (tumblestat::AnalysisWindow* window : Analyses()) {
       if (const auto at = window->RiskFor(series)) risk = at;
     }
     report.sections << DistributionWindow::SectionFor(series, risk, numbers);
   }
-  for (const tumblestat::AnalysisWindow* window : Analyses()) {
+  for (tumblestat::AnalysisWindow* window : Analyses()) {
     if (window == distribution_ && !distribution_->Answers(series)) continue;
     report.sections << window->SectionFor(series);
   }
   return report;
 }
 
-QList<const tumblestat::AnalysisWindow*> TfrmMain::Analyses() const {
-  QList<const tumblestat::AnalysisWindow*> open;
+QList<tumblestat::AnalysisWindow*> TfrmMain::Analyses() const {
+  QList<tumblestat::AnalysisWindow*> open;
   if (distribution_) open << distribution_;
   if (drawdown_) open << drawdown_;
   return open;

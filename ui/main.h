@@ -68,7 +68,7 @@ class TfrmMain : public QMainWindow {
   DistributionWindow* Distribution() const;
   DrawdownWindow* Drawdown() const;
   // The analysis windows made so far, in the order of the Analysis menu.
-  QList<const tumblestat::AnalysisWindow*> Analyses() const;
+  QList<tumblestat::AnalysisWindow*> Analyses() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -79,8 +79,10 @@ class TfrmMain : public QMainWindow {
   tumblestat::CheckedStreakInputs ReadInputs() const;
   // A new analysis window starts from the main window's series, or says why
   // there is none.
+  void ShowCurrentSeries(tumblestat::AnalysisWindow& window) const;
+  // Opens an analysis window, or raises it.
   template <typename Window>
-  void ShowCurrentSeries(Window& window) const;
+  void Open(QPointer<Window>& window);
 
   std::unique_ptr<Ui::TfrmMain> ui;
   bool centred_ = false;

@@ -65,22 +65,23 @@ class TestWindow : public AnalysisWindow {
  public:
   TestWindow() : AnalysisWindow(nullptr) {
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* part :
-         std::initializer_list<QWidget*>{heading, status, progress, cancel, stack, copy}) {
+    const auto named = [&](QWidget* part, const char* name) {
+      part->setObjectName(QLatin1String(name));
       layout->addWidget(part);
+    };
+    named(heading, "lHeading");
+    named(status, "lStatus");
+    named(progress, "pbBusy");
+    named(cancel, "bbCancel");
+    named(stack, "stFigures");
+    named(copy, "bbCopy");
+    for (const char* name : {"bbSaveChart", "bbPrint", "bbExportCsv"}) {
+      named(new QPushButton, name);
     }
+    problem->setObjectName("lProblem");
     stack->addWidget(figures);
     stack->addWidget(problem);
-    SetUp({.heading = heading,
-           .stack = stack,
-           .figuresPage = figures,
-           .problem = problem,
-           .figures = {figures},
-           .status = status,
-           .progress = progress,
-           .cancel = cancel,
-           .exports = {copy},
-           .copy = copy});
+    SetUp({.fileStem = "Test", .printTitle = "test", .figuresPage = figures, .figures = {figures}});
     SetQuickResultWait(std::chrono::milliseconds(0));
   }
   void Start(AnalysisWindow::Work work, const QString& name) {
@@ -110,8 +111,7 @@ class TestWindow : public AnalysisWindow {
   void ShowFigures(std::shared_ptr<const AnalysisFigures> shown) override {
     figures->setNum(static_cast<const Number&>(*shown).value);
   }
-  QString ChartFileName() const override { return {}; }
-  QString PrintTitle() const override { return QStringLiteral("test"); }
+  std::string CsvText() const override { return {}; }
 
  public:
   AnalysisWindow::Work next;
