@@ -4,9 +4,9 @@
 # Installs the Debian 12 packages one tier of work needs; each tier includes
 # the ones before it:
 #   run      build and start the program
-#   test     the test suite and the benchmarks (the default)
+#   test     the test suite, the Debian package's checks and the benchmarks
+#            (the default): everything scripts/test.sh runs
 #   fuzz     the libFuzzer targets (clang)
-#   package  the Debian package and the installed tree's checks
 # and, apart from the chain, needing no Qt:
 #   mingw    the calculation built for Windows and run under wine
 #   scripts/deps.sh [TIER]          installs what is missing (root or sudo)
@@ -32,9 +32,12 @@ test=(
   unrtf libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
   cups cups-client printer-driver-cups-pdf
   strace  # stops a save part way, as a crash would
+  locales  # localedef and the locale sources: a decimal-comma locale for a test
+  # The Debian package and the installed tree, checked as Debian and a desktop would.
+  dpkg-dev lintian desktop-file-utils appstream man-db file
+  ccache  # the repeated builds of CI
 )
 fuzz=(clang libclang-rt-14-dev)
-package=(dpkg-dev lintian desktop-file-utils appstream man-db file)
 mingw=(
   g++ cmake ninja-build nlohmann-json3-dev libgtest-dev
   g++-mingw-w64-x86-64 wine64 googletest  # googletest: the source, built for Windows
@@ -44,10 +47,9 @@ case $tier in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   fuzz) packages=("${run[@]}" "${test[@]}" "${fuzz[@]}") ;;
-  package) packages=("${run[@]}" "${test[@]}" "${fuzz[@]}" "${package[@]}") ;;
   mingw) packages=("${mingw[@]}") ;;
   *)
-    echo "deps.sh: unknown tier '$tier' (run, test, fuzz, package, mingw)" >&2
+    echo "deps.sh: unknown tier '$tier' (run, test, fuzz, mingw)" >&2
     exit 2
     ;;
 esac

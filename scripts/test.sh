@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 preset=default
 [ "${1:-}" = "--sanitize" ] && preset=sanitize
 bash scripts/deps.sh test
+# What the suite and the package checks need comes with the "test" tier.
 # CI keeps the build free of warnings: TUMBLESTAT_WARNINGS_AS_ERRORS=1.
 cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR="${TUMBLESTAT_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build --preset "$preset"

@@ -28,7 +28,7 @@ constexpr std::int64_t kMostBarsWithGaps = 150;
 constexpr qreal kGap = 0.15;
 
 // The bound marks: the median, 95 % and 99 %.
-constexpr std::size_t kMarkedLevels[] = {0, 2, 3};
+constexpr std::size_t kMarkedLevels[] = {LevelIndex(0.5L), LevelIndex(0.95L), LevelIndex(0.99L)};
 
 // Room for one tick label along the bottom, and between two mark labels.
 constexpr qreal kPixelsPerTick = 70;
@@ -48,7 +48,7 @@ std::vector<Mark> Marks(const LongestRun& run, const QLocale& locale) {
   std::map<std::int32_t, QString> byLength;
   for (const std::size_t level : kMarkedLevels) {
     QString& names = byLength[run.bound(level)];
-    const QString name = level == 0
+    const QString name = level == LevelIndex(0.5L)
                              ? QStringLiteral("median")
                              : QString::fromStdString(LevelText(level, SeparatorsOf(locale)));
     names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + name;

@@ -196,7 +196,7 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
     right = std::max(right, static_cast<double>(point.percent));
   }
   right = std::max({right, static_cast<double>(inputs.limitPercent()),
-                    static_cast<double>(report.boundPercent[3])});
+                    static_cast<double>(report.boundPercent[LevelIndex(0.99L)])});
   auto* x = new QValueAxis;
   x->setRange(0, right * 1.02);
   x->applyNiceNumbers();
@@ -215,8 +215,9 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
     Attach(chart, Line({{where, 0}, {where, 100}}, pen, name), x, y);
   };
   mark(inputs.limitPercent(), QPen(limitColour, 1.5, Qt::DashLine), QStringLiteral("limit"));
-  mark(report.boundPercent[2], QPen(text, 1, Qt::DotLine), QStringLiteral("95%"));
-  mark(report.boundPercent[3], QPen(text, 1, Qt::DashDotLine), QStringLiteral("99%"));
+  mark(report.boundPercent[LevelIndex(0.95L)], QPen(text, 1, Qt::DotLine), QStringLiteral("95%"));
+  mark(report.boundPercent[LevelIndex(0.99L)], QPen(text, 1, Qt::DashDotLine),
+       QStringLiteral("99%"));
   CompactLegend(chart);
 }
 

@@ -12,6 +12,7 @@
 #include "stats/drawdown/drawdownscale.h"
 #include "stats/drawdown/equity.h"
 #include "stats/inputs/drawdowninputs.h"
+#include "stats/math/levels.h"
 
 // What a losing spell costs in money: the exact distribution of the maximum
 // drawdown over n trials for a payoff ratio b and a position size, the
@@ -43,7 +44,7 @@ struct DrawdownPoint {
 
 struct DrawdownReport {
   // The confidence levels of the bounds: 0.5, 0.9, 0.95, 0.99, 0.999.
-  static constexpr std::array<long double, 5> kLevels = {0.5L, 0.9L, 0.95L, 0.99L, 0.999L};
+  static constexpr const std::array<long double, 5>& kLevels = kConfidenceLevels;
 
   long double expectancyStakes = 0;      // p b - q, per trial
   long double kellyPercent = 0;          // 100 (p - q / b); negative: no edge

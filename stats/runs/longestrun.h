@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stats/inputs/inputs.h"
+#include "stats/math/levels.h"
 
 namespace tumblestat {
 
@@ -42,7 +43,7 @@ namespace tumblestat {
 class LongestRun {
  public:
   // The confidence levels reported, in increasing order; the first is the median.
-  static constexpr std::array<long double, 5> kLevels = {0.5L, 0.9L, 0.95L, 0.99L, 0.999L};
+  static constexpr const std::array<long double, 5>& kLevels = kConfidenceLevels;
 
   static LongestRun Compute(const TrialSeries& series);
   // The same, giving up (nothing) soon after `stop` is requested: for a

@@ -9,8 +9,8 @@
 #   check_install.sh BUILD_DIR VERSION [ROOT]
 # With ROOT, checks that already installed tree instead (an unpacked package).
 set -euo pipefail
-# What these checks read the package and the tree with.
-bash "$(dirname "$0")/../../scripts/deps.sh" package
+# What these checks read the package and the tree with comes with the
+# "test" tier of scripts/deps.sh; the checks install nothing themselves.
 build=$1
 expected_version=$2
 root=${3:-}

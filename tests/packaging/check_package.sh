@@ -6,8 +6,8 @@
 # and checks the unpacked tree as check_install.sh does.
 #   check_package.sh SOURCE_DIR [VERSION]   (the version defaults to the project's)
 set -euo pipefail
-# What these checks read the package and the tree with.
-bash "$(dirname "$0")/../../scripts/deps.sh" package
+# What these checks read the package and the tree with comes with the
+# "test" tier of scripts/deps.sh; the checks install nothing themselves.
 source=$1
 version=${2:-}
 cd "$source"

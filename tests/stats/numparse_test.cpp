@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -49,17 +50,28 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"1e-99999", ".", 0}, RealCase{"12345e-5000", ".", 0},
                     RealCase{"inf", ".", std::nullopt}, RealCase{"nan", ".", std::nullopt}));
 
+#if defined(__GLIBC__)
 // A program that takes the user's locale for the C library too (as Qt does)
-// still reads the C form it builds.
+// still reads the C form it builds. The locale with a decimal comma is made
+// here, into a folder of the test's own (localedef, LOCPATH), so that the
+// test runs on every machine, whatever locales it has.
 TEST(ParseRealLocale, DoesNotDependOnTheCLibrarysLocale) {
+  char folder[] = "/tmp/tumblestat-locale.XXXXXX";
+  ASSERT_TRUE(::mkdtemp(folder));
+  const std::string made = std::string(folder) + "/de_DE.UTF-8";
+  const std::string command = "localedef -c -i de_DE -f UTF-8 '" + made + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "localedef could not make de_DE (Debian: locales)";
+  ::setenv("LOCPATH", folder, 1);
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
-  }
+  ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+  EXPECT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(ParseReal("0.1", "."), 0.1L);
   EXPECT_EQ(ParseReal("0,1", ","), 0.1L);
   std::setlocale(LC_NUMERIC, before.c_str());
+  ::unsetenv("LOCPATH");
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
+#endif
 
 TEST(ParseInteger, AcceptsSignedWholeNumbersIn32Bits) {
   EXPECT_EQ(ParseInteger("10000"), 10000);

@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
   QTemporaryDir runtime;  // Qt wants a private runtime directory; CI has none
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  // CTest gives every test a private home (tests/CMakeLists.txt); within it
+  // each test process remembers its settings in a folder of its own, so that
+  // tests running side by side never read what another wrote.
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   tumblestat::InstallFontSubstitutes();

@@ -5,12 +5,17 @@
 #include "ui/main.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -329,4 +334,18 @@ TEST(MainWindowLocale, ALocaleChangeAppliesAtOnce) {
   window.bbOKClick();
   EXPECT_TRUE(
       window.findChild<QTextEdit*>("mResult")->toPlainText().contains("of 13,5% over 10.000"));
+}
+
+// A test never reads or writes the user's own settings: CTest gives every
+// test a private home, and each test process its own settings folder in it.
+TEST(TestEnvironment, TheUsersOwnHomeIsLeftAlone) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_TRUE(user);
+  const QString home = qEnvironmentVariable("HOME");
+  EXPECT_NE(home, QString::fromLocal8Bit(user->pw_dir));
+  EXPECT_TRUE(home.endsWith("/tests/home")) << home.toStdString();
+  const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  EXPECT_FALSE(settings.startsWith(QString::fromLocal8Bit(user->pw_dir) + "/"))
+      << settings.toStdString();
+  EXPECT_TRUE(settings.startsWith(QDir::tempPath())) << settings.toStdString();
 }
