@@ -58,7 +58,10 @@ DistributionWindow::DistributionWindow(QWidget* parent)
     }
   });
   // The bounds table shares the width out and is exactly as tall as its rows.
+  // Every column at least as wide as its heading (two lines where long), the
+  // width left over shared out.
   ui->tBounds->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui->tBounds->horizontalHeader()->setMinimumSectionSize(0);
   ui->tBounds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   connect(ui->eRisk, &QLineEdit::textChanged, this,
           [this] { tumblestat::RunGuarded([this] { eRiskChange(); }); });
@@ -101,9 +104,9 @@ void DistributionWindow::ShowFigures(std::shared_ptr<const tumblestat::AnalysisF
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
   ui->lMoments->setText(Text(LongestRunMoments(run, separators)));
   for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
-    ui->tBounds->setVerticalHeaderItem(
-        level, new QTableWidgetItem(Text(tumblestat::LevelText(level, separators))));
-    ui->tBounds->setItem(level, 0, new QTableWidgetItem(locale().toString(run.bound(level))));
+    ui->tBounds->setItem(level, 0,
+                         new QTableWidgetItem(Text(tumblestat::LevelText(level, separators))));
+    ui->tBounds->setItem(level, 1, new QTableWidgetItem(locale().toString(run.bound(level))));
   }
   eRiskChange();
   FitTableHeight();
@@ -144,7 +147,7 @@ void DistributionWindow::eRiskChange() {
   if (!run) return;
   const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
   // Two lines, so that the column is wide enough at the window's smallest.
-  ui->tBounds->horizontalHeaderItem(1)->setText(
+  ui->tBounds->horizontalHeaderItem(2)->setText(
       risk ? QStringLiteral("Drawdown\nat %1")
                  .arg(Text(tumblestat::GivenPercentText(*risk, separators)))
            : QStringLiteral("Drawdown\n(risk refused)"));
@@ -158,8 +161,8 @@ void DistributionWindow::eRiskChange() {
       fixed = Text(tumblestat::PercentText(loss, 2, separators));
       if (loss >= 100) fixed += QStringLiteral(": all of it");
     }
-    ui->tBounds->setItem(level, 1, new QTableWidgetItem(drawdown));
-    ui->tBounds->setItem(level, 2, new QTableWidgetItem(fixed));
+    ui->tBounds->setItem(level, 2, new QTableWidgetItem(drawdown));
+    ui->tBounds->setItem(level, 3, new QTableWidgetItem(fixed));
   }
   FitTableHeight();
 }

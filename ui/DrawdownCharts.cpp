@@ -47,12 +47,13 @@ QLineSeries* Line(const QList<QPointF>& points, const QPen& pen, const QString& 
   return line;
 }
 
+// The band between two percentiles, `per` percent of the start a unit.
 QAreaSeries* Band(const DrawdownReport& report, std::size_t lower, std::size_t upper,
-                  const QColor& colour, const QString& name) {
+                  const QColor& colour, const QString& name, double per) {
   auto *low = new QLineSeries, *high = new QLineSeries;
   for (const EquityPoint& point : report.equity) {
-    low->append(point.trial, static_cast<double>(point.balance[lower] * 100));
-    high->append(point.trial, static_cast<double>(point.balance[upper] * 100));
+    low->append(point.trial, static_cast<double>(point.balance[lower] * 100) / per);
+    high->append(point.trial, static_cast<double>(point.balance[upper] * 100) / per);
   }
   auto* band = new QAreaSeries(high, low);
   // The area draws its edges but does not own them.
@@ -65,12 +66,34 @@ QAreaSeries* Band(const DrawdownReport& report, std::size_t lower, std::size_t u
   return band;
 }
 
-// A legend in a smaller type, so that it fits beside a narrow chart.
+// A legend in a smaller type than the chart's own, so that it fits beside a
+// narrow chart: always the same size, however often the chart is filled
+// (from the chart's font, never from the legend's own). Each marker drawn
+// as its series is, so that lines show their dash patterns.
 void CompactLegend(QChart& chart) {
-  QFont font = chart.legend()->font();
+  QFont font = chart.font();
   font.setPointSizeF(font.pointSizeF() * 0.85);
   chart.legend()->setFont(font);
   chart.legend()->setAlignment(Qt::AlignBottom);
+  chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+}
+
+// Round numbers along the trials: 0, 2,000, 4,000 rather than 1875, 3750.
+void RoundTrialTicks(QValueAxis& axis, int trials) {
+  const double span = std::max(trials, 1);
+  const double raw = span / 5;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = magnitude;
+  for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    if (nice * magnitude >= raw) {
+      step = nice * magnitude;
+      break;
+    }
+  }
+  step = std::max(1.0, step);
+  axis.setTickType(QValueAxis::TicksDynamic);
+  axis.setTickAnchor(0);
+  axis.setTickInterval(step);
 }
 
 void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
@@ -124,57 +147,69 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
   x->setRange(0, std::max(trials, 1));
   x->setLabelFormat(QStringLiteral("%.0f"));
   x->setTitleText(QStringLiteral("Trials"));
+  RoundTrialTicks(*x, trials);
   chart.addAxis(x, Qt::AlignBottom);
 
   // The axis spans the 5-95 % band and the start; sample paths that wander
   // further are cut at its edges rather than squeeze the band flat.
   double low = 100, high = 100;
   for (const EquityPoint& point : report.equity) {
-    low = std::min(low, static_cast<double>(point.balance.front() * 100));
-    high = std::max(high, static_cast<double>(point.balance.back() * 100));
+    low = std::min(low, static_cast<double>(point.balance[EquityIndex(5)] * 100));
+    high = std::max(high, static_cast<double>(point.balance[EquityIndex(95)] * 100));
   }
+  // Past a million times the start, the balance is given in multiples of
+  // it: "% of the start" would read with hundreds of digits of exponent.
+  const bool multiples = high >= 1e8;
+  const double unit = multiples ? 100 : 1;
   QAbstractAxis* y = nullptr;
-  if (logScale && FanIsPositive(report, paths)) {
+  // A log scale where the balance spans a tenfold or more: over less, it
+  // would show one label or none, and reads as a straight scale anyway.
+  const double decades = std::log10(high * 1.2) - std::log10(std::max(low, 1e-300) / 1.2);
+  if (logScale && FanIsPositive(report, paths) && decades >= 1) {
     auto* log = new QLogValueAxis;
     // One label a power of ten, or of a bigger step where there are many,
     // so that the labels never crowd each other out.
-    const double decades = std::log10(high * 1.2) - std::log10(low / 1.2);
     log->setBase(std::pow(10.0, std::max(1.0, std::ceil(decades / 6))));
     log->setMinorTickCount(0);
     log->setLabelFormat(QStringLiteral("%g"));
-    log->setRange(low / 1.2, high * 1.2);
+    log->setRange(low / 1.2 / unit, high * 1.2 / unit);
     y = log;
   } else {
     auto* linear = new QValueAxis;
     const double pad = std::max(1.0, (high - low) * 0.05);
-    linear->setRange(low - pad, high + pad);
-    linear->setLabelFormat(QStringLiteral("%.0f"));
+    linear->setRange((low - pad) / unit, (high + pad) / unit);
+    linear->setLabelFormat(multiples ? QStringLiteral("%g") : QStringLiteral("%.0f"));
     linear->applyNiceNumbers();
     y = linear;
   }
-  y->setTitleText(QStringLiteral("Balance (% of the start)"));
+  y->setTitleText(multiples ? QStringLiteral("Balance (× the start)")
+                            : QStringLiteral("Balance (% of the start)"));
   chart.addAxis(y, Qt::AlignLeft);
-
   QColor outer = accent, inner = accent;
   outer.setAlphaF(0.18);
   inner.setAlphaF(0.35);
-  Attach(chart, Band(report, 0, 4, outer, QStringLiteral("5-95%")), x, y);
-  Attach(chart, Band(report, 1, 3, inner, QStringLiteral("25-75%")), x, y);
+  Attach(chart, Band(report, EquityIndex(5), EquityIndex(95), outer, QStringLiteral("5-95%"), unit),
+         x, y);
+  Attach(chart,
+         Band(report, EquityIndex(25), EquityIndex(75), inner, QStringLiteral("25-75%"), unit), x,
+         y);
   QColor pathColour = text;
   pathColour.setAlphaF(0.22);
-  for (const QList<QPointF>& path : paths) {
+  for (QList<QPointF> path : paths) {
+    for (QPointF& point : path) point.setY(point.y() / unit);
     QLineSeries* line = Line(path, QPen(pathColour, 1));
     Attach(chart, line, x, y);
     HideFromLegend(chart, line);
   }
   QList<QPointF> median;
   for (const EquityPoint& point : report.equity) {
-    median.append({static_cast<double>(point.trial), static_cast<double>(point.balance[2] * 100)});
+    median.append({static_cast<double>(point.trial),
+                   static_cast<double>(point.balance[EquityIndex(50)] * 100) / unit});
   }
   Attach(chart, Line(median, QPen(accent, 2), QStringLiteral("median")), x, y);
   QPen startPen(text, 1, Qt::DashLine);
   Attach(chart,
-         Line({{0, 100}, {static_cast<double>(std::max(trials, 1)), 100}}, startPen,
+         Line({{0, 100 / unit}, {static_cast<double>(std::max(trials, 1)), 100 / unit}}, startPen,
               QStringLiteral("start")),
          x, y);
   CompactLegend(chart);
@@ -201,7 +236,11 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   x->setRange(0, right * 1.02);
   x->applyNiceNumbers();
   x->setLabelFormat(QStringLiteral("%.0f"));
-  x->setTitleText(QStringLiteral("Drawdown from a peak (%)"));
+  // Whose percent it is: of the starting balance for fixed stakes (it may
+  // pass 100), of the peak for a share of the balance.
+  x->setTitleText(inputs.sizing() == Sizing::Fixed
+                      ? QStringLiteral("Drawdown from a peak (% of the start)")
+                      : QStringLiteral("Drawdown from a peak (% of the peak)"));
   chart.addAxis(x, Qt::AlignBottom);
   auto* y = new QValueAxis;
   y->setRange(0, 100);

@@ -69,7 +69,10 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
   }
+  // Every column at least as wide as its heading (two lines where long), the
+  // width left over shared out.
   ui->tBounds->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui->tBounds->horizontalHeader()->setMinimumSectionSize(0);
   ui->tBounds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   ui->tBounds->setFixedHeight(ui->tBounds->horizontalHeader()->sizeHint().height() +
                               ui->tBounds->verticalHeader()->length() +
@@ -178,17 +181,17 @@ void DrawdownWindow::ShowFigures(std::shared_ptr<const tumblestat::AnalysisFigur
                         Text(DrawdownLimitText(inputs, report, separators)) + u'\n' +
                         Text(LossLimitText(inputs, report, separators)));
   const bool fixed = inputs.sizing() == Sizing::Fixed;
-  ui->tBounds->setColumnHidden(1, !fixed);
+  ui->tBounds->setColumnHidden(2, !fixed);
   for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
     const auto i = static_cast<std::size_t>(level);
-    ui->tBounds->setVerticalHeaderItem(
-        level, new QTableWidgetItem(Text(tumblestat::LevelText(i, separators))));
+    ui->tBounds->setItem(level, 0,
+                         new QTableWidgetItem(Text(tumblestat::LevelText(i, separators))));
     QString depth =
         Text(tumblestat::DrawdownPercentText(report.boundPercent[i], separators, inputs.sizing()));
     if (fixed && report.boundPercent[i] > 100) depth += QStringLiteral(" (past the start)");
-    ui->tBounds->setItem(level, 0, new QTableWidgetItem(depth));
+    ui->tBounds->setItem(level, 1, new QTableWidgetItem(depth));
     ui->tBounds->setItem(
-        level, 1,
+        level, 2,
         new QTableWidgetItem(
             fixed ? Text(FormatReal(report.boundStakes[i], tumblestat::RealNotation::Number, 2, 18,
                                     separators)) +

@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QChart>
+
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -19,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextObjectInterface>
+#include <cmath>
 
 #include <algorithm>
 #include <memory>
@@ -164,18 +166,35 @@ class DocumentBuilder {
     for (const QStringList& row : table.rows) Block(row.join(u'\t'), base_, format);
   }
 
-  void Chart(const PrintedChart& chart, qreal width) {
-    const int index = charts_.Add(chart, QSizeF(width, width * chart.aspect));
-    QTextBlockFormat block;
-    block.setTopMargin(QFontMetricsF(base_, &device_).height() / 2);
-    StartBlock(block);
-    QTextCharFormat object;
-    object.setObjectType(kChartObject);
-    object.setProperty(kChartIndex, index);
-    cursor_.insertText(QString(QChar::ObjectReplacementCharacter), object);
+  // A section's charts: one the full width; several two to a row, side by
+  // side as in their window, so that a second chart never stands alone on
+  // a page of its own.
+  void Charts(const QList<PrintedChart>& charts, qreal width) {
+    if (charts.size() == 1) return Row({charts.front()}, width, charts.front().aspect);
+    const qreal gap = QFontMetricsF(base_, &device_).height();
+    const qreal half = std::floor((width - gap) / 2) - 1;
+    for (qsizetype i = 0; i < charts.size(); i += 2) {
+      Row(charts.mid(i, 2), half, kSideBySideAspect);
+    }
   }
 
  private:
+  // Taller than a chart the full width, so that half as wide it still reads.
+  static constexpr qreal kSideBySideAspect = 0.8;
+
+  void Row(const QList<PrintedChart>& charts, qreal width, qreal aspect) {
+    QTextBlockFormat block;
+    block.setTopMargin(QFontMetricsF(base_, &device_).height() / 2);
+    StartBlock(block);
+    for (qsizetype i = 0; i < charts.size(); ++i) {
+      if (i > 0) cursor_.insertText(QStringLiteral(" "));
+      QTextCharFormat object;
+      object.setObjectType(kChartObject);
+      object.setProperty(kChartIndex, charts_.Add(charts[i], QSizeF(width, width * aspect)));
+      cursor_.insertText(QString(QChar::ObjectReplacementCharacter), object);
+    }
+  }
+
   void Line(const QString& text, const QFont& font, qreal topMargin) {
     QTextBlockFormat format;
     format.setTopMargin(topMargin);
@@ -250,7 +269,7 @@ void PaintReport(const PrintedReport& report, QPagedPaintDevice& device) {
     builder.Heading(section.heading);
     for (const QString& line : section.lines) builder.Text(line);
     for (const PrintedTable& table : section.tables) builder.Table(table);
-    for (const PrintedChart& chart : section.charts) builder.Chart(chart, body.width());
+    if (!section.charts.isEmpty()) builder.Charts(section.charts, body.width());
   }
   builder.KeepHeadingsWithTheirText(body.height());
 

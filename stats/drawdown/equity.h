@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <stop_token>
 #include <vector>
 
@@ -17,6 +19,14 @@ namespace tumblestat {
 
 // The percentiles of the balance shown: 5, 25, 50, 75 and 95.
 constexpr std::array<int, 5> kEquityPercentiles = {5, 25, 50, 75, 95};
+
+// Where a percentile stands in kEquityPercentiles, looked up by its value.
+constexpr std::size_t EquityIndex(int percentile) {
+  for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
+    if (kEquityPercentiles[i] == percentile) return i;
+  }
+  throw std::invalid_argument("not one of the balance's percentiles");
+}
 
 // The smallest w with P(Binomial(k, p) <= w) >= percentile / 100, exactly.
 //

@@ -110,7 +110,9 @@ std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const Drawdown
 
 std::string DrawdownLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                               const Separators& separators) {
-  return "A drawdown of " + GivenPercentText(inputs.limitPercent(), separators) +
+  // With fixed stakes the percent is of the starting balance: said so.
+  const std::string ofWhat = inputs.sizing() == Sizing::Fixed ? " of the starting balance" : "";
+  return "A drawdown of " + GivenPercentText(inputs.limitPercent(), separators) + ofWhat +
          " or more from a peak: " + ChanceText(report.drawdownReachesLimit, separators);
 }
 

@@ -254,7 +254,9 @@ TEST_P(ReportCliWords, SayWhatTheNumberIs) {
   const CliResult run = Report(args);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find(GetParam().says), std::string::npos) << run.out;
-  if (*GetParam().never) EXPECT_EQ(run.out.find(GetParam().never), std::string::npos) << run.out;
+  if (*GetParam().never) {
+    EXPECT_EQ(run.out.find(GetParam().never), std::string::npos) << run.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -223,36 +223,36 @@ TEST(DistributionWindowTable, RiskMovesOnlyTheDrawdownColumns) {
   DistributionWindow window;
   ShowAndSettle(window, TrialSeries::Checked(45, 500));
   const QList<QPointF> bars = BarOutline(window);
-  const QStringList atMost = {Cell(window, 0, 0), Cell(window, 4, 0)};
+  const QStringList atMost = {Cell(window, 0, 1), Cell(window, 4, 1)};
   EXPECT_EQ(atMost, (QStringList{"9", "20"}));
-  EXPECT_EQ(Cell(window, 2, 1), "12.25%");  // 1 - 0.99^13
-  EXPECT_EQ(Cell(window, 2, 2), "13.00%");
+  EXPECT_EQ(Cell(window, 2, 2), "12.25%");  // 1 - 0.99^13
+  EXPECT_EQ(Cell(window, 2, 3), "13.00%");
 
   auto* risk = window.findChild<tumblestat::NumericEdit*>("eRisk");
   risk->setText("2.5");
-  EXPECT_EQ(Cell(window, 2, 1), "28.05%");  // 1 - 0.975^13 = 0.280450...
-  EXPECT_EQ(Cell(window, 2, 2), "32.50%");
-  EXPECT_EQ((QStringList{Cell(window, 0, 0), Cell(window, 4, 0)}), atMost);
+  EXPECT_EQ(Cell(window, 2, 2), "28.05%");  // 1 - 0.975^13 = 0.280450...
+  EXPECT_EQ(Cell(window, 2, 3), "32.50%");
+  EXPECT_EQ((QStringList{Cell(window, 0, 1), Cell(window, 4, 1)}), atMost);
   EXPECT_EQ(BarOutline(window), bars);
   risk->setText("50");  // a fixed stake that loses more than the whole balance says so
-  EXPECT_EQ(Cell(window, 2, 2), "650.00%: all of it");
+  EXPECT_EQ(Cell(window, 2, 3), "650.00%: all of it");
   auto* table = window.findChild<QTableWidget*>("tBounds");
-  EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Drawdown\nat 50.0%");
+  EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Drawdown\nat 50.0%");
   // Out of range is refused where it shows, not clamped: the field keeps
   // what was typed, is marked, and the columns wait for a risk in range.
   for (const char* typed : {"80", "0", "0.001", "x"}) {
     risk->setText(typed);
-    EXPECT_EQ(Cell(window, 2, 1), "") << typed;
     EXPECT_EQ(Cell(window, 2, 2), "") << typed;
+    EXPECT_EQ(Cell(window, 2, 3), "") << typed;
     EXPECT_EQ(risk->text(), typed);
     EXPECT_FALSE(risk->styleSheet().isEmpty()) << typed;
   }
   EXPECT_EQ(risk->toolTip(), "Risk per trial: 'x' is not a number");
   risk->setText("80");
   EXPECT_EQ(risk->toolTip(), "Risk per trial 80 is outside the allowed range 0.1 to 50");
-  EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Drawdown\n(risk refused)");
+  EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Drawdown\n(risk refused)");
   risk->setText("0.1");  // the range's own end is inside it
-  EXPECT_EQ(Cell(window, 2, 2), "1.30%");
+  EXPECT_EQ(Cell(window, 2, 3), "1.30%");
   EXPECT_TRUE(risk->styleSheet().isEmpty());
 }
 

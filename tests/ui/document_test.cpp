@@ -240,9 +240,10 @@ TEST_F(Document, OnceTheDrawdownWindowIsOpenItsInputsAndChartsAreIn) {
   // page 1, so the section starts page 2.
   EXPECT_EQ(page, 2);
   EXPECT_EQ(PageWith(pdf, QString::fromStdString(DrawdownHeading(figures.inputs, c))), page);
-  int coloured = 0;
-  for (int p = page; p <= PageCount(pdf); ++p) coloured += ColouredPixels(pdf, p, dir.path());
-  EXPECT_GT(coloured, 1000);
+  // Both charts side by side under the section's text, on its page: no
+  // chart is left alone on a page of its own (two pages in all here).
+  EXPECT_EQ(PageCount(pdf), 2);
+  EXPECT_GT(ColouredPixels(pdf, page, dir.path()), 250);
   ExpectEmbeddedFontsAndNoImages(pdf);
 }
 

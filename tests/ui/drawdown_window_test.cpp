@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,8 @@ TEST(DrawdownWindowFigures, AreTheEnginesForTheInputsTyped) {
   EXPECT_EQ(Heading(w.window),
             QString::fromStdString(DrawdownInputsLine(inputs, tumblestat::Separators{})));
   auto* table = w.window.findChild<QTableWidget*>("tBounds");
-  EXPECT_FALSE(table->isColumnHidden(1));  // fixed stakes: also in stakes
-  EXPECT_EQ(table->item(0, 1)->text(), QString::fromStdString(FormatReal(
+  EXPECT_FALSE(table->isColumnHidden(2));  // fixed stakes: also in stakes
+  EXPECT_EQ(table->item(0, 2)->text(), QString::fromStdString(FormatReal(
                                            report.boundStakes[0], tumblestat::RealNotation::Number,
                                            2, 18, tumblestat::Separators{})) +
                                            " R");
@@ -455,7 +456,9 @@ TEST(DrawdownWindowLooks, ChartsFollowADarkPalette) {
 
 TEST(DrawdownWindowLooks, LogScaleOnlyWhereTheBalanceStaysPositive) {
   Window w;
-  w.window.ShowSeries(TrialSeries::Checked(45, 500));
+  Type(Field(w.window, "ePayoff"), "2");
+  Type(Field(w.window, "eRisk"), "10");
+  w.window.ShowSeries(TrialSeries::Checked(50, 500));  // a fan over many tenfolds
   Settle(w.window);
   auto* log = w.window.findChild<QCheckBox*>("cbLogScale");
   EXPECT_TRUE(log->isEnabled());
@@ -463,12 +466,53 @@ TEST(DrawdownWindowLooks, LogScaleOnlyWhereTheBalanceStaysPositive) {
   EXPECT_TRUE(qobject_cast<QLogValueAxis*>(equity->axes(Qt::Vertical).front()));
   QTest::mouseClick(log, Qt::LeftButton);
   EXPECT_FALSE(qobject_cast<QLogValueAxis*>(equity->axes(Qt::Vertical).front()));
+  QTest::mouseClick(log, Qt::LeftButton);
   // Fixed stakes of 30 %: the balance goes below zero, so no log scale.
   w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
   Type(Field(w.window, "eRisk"), "30");
   Settle(w.window);
   ASSERT_TRUE(w.window.Figures());
   EXPECT_FALSE(log->isEnabled());
+}
+
+// A fan that spans less than a tenfold would show one label on a log scale
+// (a fixed stake of 1 %: 80 to 160 % of the start): it reads on a straight
+// one, with round labels, whatever the box says.
+TEST(DrawdownWindowLooks, ANarrowFanIsReadableWithTheLogScaleTicked) {
+  Window w;
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
+  Type(Field(w.window, "eLimit"), "10");
+  w.window.ShowSeries(TrialSeries::Checked(50, 100));
+  Settle(w.window);
+  ASSERT_TRUE(w.window.findChild<QCheckBox*>("cbLogScale")->isChecked());
+  QChart* equity = w.window.findChild<QChartView*>("cvEquity")->chart();
+  auto* axis = qobject_cast<QValueAxis*>(equity->axes(Qt::Vertical).front());
+  ASSERT_TRUE(axis);
+  EXPECT_GE(axis->tickCount(), 3);
+  EXPECT_LE(axis->min(), 100);
+  EXPECT_GE(axis->max(), 100);
+}
+
+// The legends keep their size however often the charts are filled again
+// (each new computation fills them).
+TEST(DrawdownWindowLooks, TheLegendsKeepTheirSize) {
+  Window w;
+  w.window.ShowSeries(TrialSeries::Checked(45, 200));
+  Settle(w.window);
+  const auto sizes = [&] {
+    QList<qreal> out;
+    for (const char* name : {"cvEquity", "cvDrawdown"}) {
+      out << w.window.findChild<QChartView*>(name)->chart()->legend()->font().pointSizeF();
+    }
+    return out;
+  };
+  const QList<qreal> first = sizes();
+  for (int limit = 11; limit <= 20; ++limit) {
+    Type(Field(w.window, "eLimit"), QString::number(limit));
+    Settle(w.window);
+  }
+  EXPECT_EQ(sizes(), first);
+  EXPECT_GT(first.front(), 4);
 }
 
 }  // namespace
