@@ -4,20 +4,27 @@
 #include "ui/AnalysisWindow.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTableWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
 
 #include "platform/core/atomicsave.h"
 #include "platform/widgets/errorbox.h"
+#include "ui/Remembered.h"
 #include "ui/ReportSections.h"
 #include "ui/SaveDialog.h"
 
@@ -92,6 +99,69 @@ void AnalysisWindow::SetUp(const AnalysisParts& parts) {
   form_.cancel->hide();
   form_.stack->setCurrentWidget(form_.problem);
   EnableExports(false);
+  for (QWidget* input : parts_.remembered) {
+    if (auto* field = qobject_cast<QLineEdit*>(input)) RestoreField(objectName(), *field);
+    if (auto* list = qobject_cast<QComboBox*>(input)) RestoreChoice(objectName(), *list);
+  }
+}
+
+void AnalysisWindow::ShowWhole(QTableWidget& table) {
+  table.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table.setFixedHeight(table.horizontalHeader()->sizeHint().height() +
+                       table.verticalHeader()->length() + 2 * table.frameWidth());
+}
+
+void AnalysisWindow::Remember() const {
+  for (const QWidget* input : parts_.remembered) {
+    if (auto* field = qobject_cast<const QLineEdit*>(input)) RememberField(objectName(), *field);
+    if (auto* list = qobject_cast<const QComboBox*>(input)) RememberChoice(objectName(), *list);
+  }
+  RememberGeometry(objectName(), *this);
+}
+
+void AnalysisWindow::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  Remember();
+}
+
+void AnalysisWindow::PlaceBeside(const QWidget& main, int cascade) {
+  if (RestoreGeometry(objectName(), *this)) return;
+  const QRect screen = main.screen()->availableGeometry();
+  const QRect beside = main.frameGeometry();
+  // Before its first showing the window has no frame yet: allow for one as
+  // thick as the main window's.
+  const QSize frame = beside.size() - main.size();
+  constexpr int kGap = 8, kStep = 32;
+  const int rightRoom = screen.right() - beside.right() - kGap;
+  const int leftRoom = beside.left() - kGap - screen.left();
+  const auto rightOf = [&](int) { return beside.right() + 1 + kGap; };
+  const auto leftOf = [&](int width) { return beside.left() - kGap - width; };
+  // Where the window does not fit beside at its size, it narrows towards
+  // its minimum on the roomier side; failing that it goes to the screen's
+  // right edge at its minimum width, over as little of the main window as
+  // it can.
+  int width = this->width() + frame.width();
+  int x;
+  if (width <= rightRoom) {
+    x = rightOf(width);
+  } else if (width <= leftRoom) {
+    x = leftOf(width);
+  } else if (const int room = std::max(rightRoom, leftRoom);
+             minimumWidth() + frame.width() <= room) {
+    width = room;
+    x = rightRoom >= leftRoom ? rightOf(width) : leftOf(width);
+  } else {
+    width = std::min(width, minimumWidth() + frame.width());
+    x = std::max(screen.left(), screen.right() + 1 - width);
+  }
+  const int height = std::min(this->height() + frame.height(), screen.height());
+  resize(std::max(minimumWidth(), width - frame.width()),
+         std::max(minimumHeight(), height - frame.height()));
+  const int y = std::clamp(beside.top() + cascade * kStep, screen.top(),
+                           std::max(screen.top(), screen.bottom() + 1 - height));
+  move(x, y);
 }
 
 void AnalysisWindow::ShowSeries(const TrialSeries& series) {
@@ -253,8 +323,7 @@ void AnalysisWindow::ExportCsv(const QString& fileName) {
 void AnalysisWindow::bbExportCsvClick() {
   if (!current_) return;
   const SaveChoice choice =
-      AskSaveFileName(this, tr("Export CSV"),
-                      QDir(DefaultSaveFolder()).filePath(parts_.fileStem + QStringLiteral(".csv")),
+      AskSaveFileName(this, tr("Export CSV"), parts_.fileStem + QStringLiteral(".csv"),
                       {{tr("CSV files"), QStringLiteral("csv")}});
   if (!choice.fileName.isEmpty()) ExportCsv(choice.fileName);
 }

@@ -22,6 +22,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTableWidget;
 
 namespace tumblestat {
 
@@ -45,6 +46,9 @@ struct AnalysisParts {
   QString printTitle;              // what the printed report calls it: "drawdown and ruin"
   QWidget* figuresPage = nullptr;  // stFigures' page with the figures
   QList<QWidget*> figures;         // greyed while they do not answer the inputs
+  // The window's own inputs (fields and lists) that a new run starts from
+  // as they were left, kept under the form's name.
+  QList<QWidget*> remembered;
 };
 
 // What every analysis window is: its figures computed off the GUI thread
@@ -114,6 +118,15 @@ class AnalysisWindow : public QDialog {
   // The picture Save Chart saves.
   virtual QByteArray ChartImage(ChartFormat format) = 0;
 
+  // Where the window first shows: where it was left in an earlier run, else
+  // beside `main` (to its right, else its left, else at the screen's right
+  // edge over as little of it as may be), `cascade` steps down for the
+  // analysis windows already open there.
+  void PlaceBeside(const QWidget& main, int cascade);
+  // Keeps the window's own inputs and its place for the next run; done
+  // whenever the window hides.
+  void Remember() const;
+
  protected:
   explicit AnalysisWindow(QWidget* parent);
   void SetUp(const AnalysisParts& parts);
@@ -138,10 +151,16 @@ class AnalysisWindow : public QDialog {
   // The main window's series, or why there is none.
   const std::optional<TrialSeries>& Series() const { return series_; }
   const QString& SeriesProblem() const { return seriesProblem_; }
+  // Sets `table` to show all its rows and columns, the width shared out
+  // (its form lets a section shrink to nothing and leaves the last one
+  // unstretched, which would keep it at its first width), the table
+  // exactly as tall as its header and rows. Again after a heading changes.
+  static void ShowWhole(QTableWidget& table);
   // Puts computed figures on show, as current: what a finished computation does.
   void Present(std::shared_ptr<const AnalysisFigures> figures);
 
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void MarkNotCurrent(const QString& why, bool busy);

@@ -46,8 +46,8 @@ void SaveChartAs(QWidget* parent, const QString& defaultName,
   const QString png = QStringLiteral("png"), svg = QStringLiteral("svg");
   const QList<SaveFileType> types = {{QStringLiteral("PNG image"), png},
                                      {QStringLiteral("SVG image"), svg}};
-  const SaveChoice choice = AskSaveFileName(parent, QStringLiteral("Save Chart"),
-                                            QDir(DefaultSaveFolder()).filePath(defaultName), types);
+  const SaveChoice choice =
+      AskSaveFileName(parent, QStringLiteral("Save Chart"), defaultName, types);
   if (choice.fileName.isEmpty()) return;
   // The format follows the name's suffix where it names one, else the filter.
   QString suffix = QFileInfo(choice.fileName).suffix().toLower();

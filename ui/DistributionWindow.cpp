@@ -49,7 +49,8 @@ DistributionWindow::DistributionWindow(QWidget* parent)
   SetUp({.fileStem = QStringLiteral("Longest losing run"),
          .printTitle = QStringLiteral("longest losing run"),
          .figuresPage = ui->chartView,
-         .figures = {ui->lMoments, ui->tBounds, ui->chartView}});
+         .figures = {ui->lMoments, ui->tBounds, ui->chartView},
+         .remembered = {}});
   ui->chartView->setRenderHint(QPainter::Antialiasing);
   tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette());
   connect(ui->chartView->chart(), &QChart::plotAreaChanged, this, [this] {
@@ -57,12 +58,7 @@ DistributionWindow::DistributionWindow(QWidget* parent)
       tumblestat::FitDistributionChart(*ui->chartView->chart(), *run, locale());
     }
   });
-  // The bounds table shares the width out and is exactly as tall as its rows.
-  // Every column at least as wide as its heading (two lines where long), the
-  // width left over shared out.
-  ui->tBounds->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  ui->tBounds->horizontalHeader()->setMinimumSectionSize(0);
-  ui->tBounds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ShowWhole(*ui->tBounds);
   connect(ui->eRisk, &QLineEdit::textChanged, this,
           [this] { tumblestat::RunGuarded([this] { eRiskChange(); }); });
 }
@@ -109,7 +105,7 @@ void DistributionWindow::ShowFigures(std::shared_ptr<const tumblestat::AnalysisF
     ui->tBounds->setItem(level, 1, new QTableWidgetItem(locale().toString(run.bound(level))));
   }
   eRiskChange();
-  FitTableHeight();
+  ShowWhole(*ui->tBounds);
   FillChart();
 }
 
@@ -129,12 +125,6 @@ void DistributionWindow::FillChart() {
 void DistributionWindow::ThemeChanged() {
   // A new theme resets the series' colours: the chart is filled again.
   if (tumblestat::ApplyChartTheme(*ui->chartView->chart(), palette())) FillChart();
-}
-
-void DistributionWindow::FitTableHeight() {
-  QTableWidget* table = ui->tBounds;
-  table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
-                        table->verticalHeader()->length() + 2 * table->frameWidth());
 }
 
 void DistributionWindow::eRiskChange() {
@@ -164,7 +154,7 @@ void DistributionWindow::eRiskChange() {
     ui->tBounds->setItem(level, 2, new QTableWidgetItem(drawdown));
     ui->tBounds->setItem(level, 3, new QTableWidgetItem(fixed));
   }
-  FitTableHeight();
+  ShowWhole(*ui->tBounds);
 }
 
 void DistributionWindow::ShowBarToolTip(const QPointF& point, bool hovering) {

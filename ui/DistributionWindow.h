@@ -60,7 +60,6 @@ class DistributionWindow : public tumblestat::AnalysisWindow {
   void FillChart();
   int TitleHeight() const;
   void PaintChart(QPainter& painter, const QSize& size);
-  void FitTableHeight();
   void ShowBarToolTip(const QPointF& point, bool hovering);
 
   std::unique_ptr<Ui::DistributionWindow> ui;

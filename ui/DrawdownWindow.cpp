@@ -61,25 +61,19 @@ std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownIn
 DrawdownWindow::DrawdownWindow(QWidget* parent)
     : AnalysisWindow(parent), ui(new Ui::DrawdownWindow) {
   ui->setupUi(this);
+  // The sizing is named by its item's data, not by its place in the list.
+  ui->cbSizing->setItemData(0, static_cast<int>(Sizing::Fraction));
+  ui->cbSizing->setItemData(1, static_cast<int>(Sizing::Fixed));
   SetUp({.fileStem = QStringLiteral("Drawdown"),
          .printTitle = QStringLiteral("drawdown and ruin"),
          .figuresPage = ui->pgFigures,
-         .figures = {ui->pgFigures}});
+         .figures = {ui->pgFigures},
+         .remembered = {ui->ePayoff, ui->cbSizing, ui->eLimit}});
   for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
   }
-  // Every column at least as wide as its heading (two lines where long), the
-  // width left over shared out.
-  ui->tBounds->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  ui->tBounds->horizontalHeader()->setMinimumSectionSize(0);
-  ui->tBounds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  ui->tBounds->setFixedHeight(ui->tBounds->horizontalHeader()->sizeHint().height() +
-                              ui->tBounds->verticalHeader()->length() +
-                              2 * ui->tBounds->frameWidth());
-  // The sizing is named by its item's data, not by its place in the list.
-  ui->cbSizing->setItemData(0, static_cast<int>(Sizing::Fraction));
-  ui->cbSizing->setItemData(1, static_cast<int>(Sizing::Fixed));
+  ShowWhole(*ui->tBounds);
   for (NumericEdit* field : {ui->ePayoff, ui->eRisk, ui->eLimit}) {
     connect(field, &QLineEdit::textChanged, this,
             [this] { tumblestat::RunGuarded([this] { eInputChange(); }); });

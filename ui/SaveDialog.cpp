@@ -12,9 +12,14 @@
 
 #include "platform/core/atomicsave.h"
 #include "platform/widgets/errorbox.h"
+#include "ui/Remembered.h"
 
-SaveChoice AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+SaveChoice AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
                            const QList<SaveFileType>& types) {
+  const QString kind = types.isEmpty() ? QString() : types.first().suffix;
+  QString folder = tumblestat::RememberedFolder(kind);
+  if (folder.isEmpty()) folder = DefaultSaveFolder();
+  const QString suggested = QDir(folder).filePath(suggestedName);
   QFileDialog dialog(parent, caption);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -50,6 +55,7 @@ SaveChoice AskSaveFileName(QWidget* parent, const QString& caption, const QStrin
       return {};
     }
   }
+  tumblestat::RememberFolder(kind, choice.fileName);
   return choice;
 }
 

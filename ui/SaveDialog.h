@@ -25,12 +25,14 @@ struct SaveChoice {
   int type = 0;
 };
 
-// Asks where to save, starting from `suggested`. A name typed without a
+// Asks where to save, proposing `suggestedName` in the folder a file of this
+// kind (the first type's) was last saved in, else in DefaultSaveFolder(),
+// and remembers the folder chosen. A name typed without a
 // suffix gets the selected type's before the dialog checks whether the file
 // exists, so the name it asked about replacing is the name written; where a
 // platform dialog returns a name without it all the same, the suffix is
 // added here and an existing file asked about again.
-SaveChoice AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+SaveChoice AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
                            const QList<SaveFileType>& types);
 
 // Where files are proposed to go: beside the program where that folder may

@@ -19,6 +19,11 @@ void SharedText::Bind(QLineEdit* field) {
           [this, field](const QString& text) { Set(text, field); });
 }
 
+void SharedText::SetText(const QString& text) {
+  set_ = true;
+  Set(text, nullptr);
+}
+
 void SharedText::Set(const QString& text, QLineEdit* from) {
   text_ = text;
   for (const QPointer<QLineEdit>& field : fields_) {

@@ -24,6 +24,10 @@ class SharedText : public QObject {
   // it, else the field's text becomes the setting's.
   void Bind(QLineEdit* field);
   const QString& text() const { return text_; }
+  // Starts the setting from a text kept from an earlier run.
+  void SetText(const QString& text);
+  // Whether the setting has a text yet: a field was bound, or one was set.
+  bool HasText() const { return set_; }
 
  private:
   void Set(const QString& text, QLineEdit* from);

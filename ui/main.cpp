@@ -4,6 +4,7 @@
 #include "ui/main.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <algorithm>
 
 #include "platform/core/localeseparators.h"
 #include "platform/core/rtfwriter.h"
@@ -25,12 +28,20 @@
 #include "ui/DistributionWindow.h"
 #include "ui/DrawdownWindow.h"
 #include "ui/Intro.h"
+#include "ui/Remembered.h"
 #include "ui/ReportSections.h"
 #include "ui/SaveDialog.h"
 #include "ui/SaveToFile.h"
 #include "ui_main.h"
 
 using tumblestat::RunGuarded;
+
+namespace {
+
+// Where the risk per trial the analysis windows share is kept between runs.
+const QString kRiskKey = QStringLiteral("Analysis/risk");
+
+}  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) {
   ui->setupUi(this);
@@ -47,9 +58,22 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) 
   connect(ui->ExportPDF1, &QAction::triggered, this, &TfrmMain::ExportPDF1Click);
   connect(ui->PrintPreview1, &QAction::triggered, this, &TfrmMain::PrintPreview1Click);
   ui->eWinProb->setFocus();
+  const QVariant risk = tumblestat::Remembered().value(kRiskKey);
+  if (risk.isValid()) risk_.SetText(risk.toString());
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  // The analysis windows are top-level windows of their own, not children.
+  for (tumblestat::AnalysisWindow* window : Analyses()) delete window;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  // Closing the main window ends the program: the analysis windows close
+  // with it, each keeping its inputs and place, and the shared risk is kept.
+  for (tumblestat::AnalysisWindow* window : Analyses()) window->close();
+  if (risk_.HasText()) tumblestat::Remembered().setValue(kRiskKey, risk_.text());
+  QMainWindow::closeEvent(event);
+}
 
 tumblestat::CheckedStreakInputs TfrmMain::ReadInputs() const {
   // Enter leaves the focus in its field, so the values are taken as leaving
@@ -160,9 +184,15 @@ void TfrmMain::ShowCurrentSeries(tumblestat::AnalysisWindow& window) const {
 template <typename Window>
 void TfrmMain::Open(QPointer<Window>& window) {
   if (!window) {
-    window = new Window(this);
+    // A window of its own, not one kept above this one: the main window can
+    // come in front of it, and it minimises on its own.
+    const auto others = Analyses();
+    const auto beside = std::count_if(others.begin(), others.end(),
+                                      [](const QWidget* other) { return other->isVisible(); });
+    window = new Window;
     risk_.Bind(window->RiskField());
     ShowCurrentSeries(*window);
+    window->PlaceBeside(*this, static_cast<int>(beside));
   }
   window->show();
   window->raise();
@@ -193,8 +223,7 @@ void TfrmMain::ExportCsv(const QString& fileName) {
 void TfrmMain::ExportCSV1Click() {
   RunGuarded([this] {
     const SaveChoice choice =
-        AskSaveFileName(this, QStringLiteral("Export CSV"),
-                        QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.csv")),
+        AskSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("Results.csv"),
                         {{QStringLiteral("CSV files"), QStringLiteral("csv")}});
     if (!choice.fileName.isEmpty()) ExportCsv(choice.fileName);
   });
@@ -264,8 +293,7 @@ void TfrmMain::ExportPDF1Click() {
   RunGuarded([this] {
     if (!inputs_) return;
     const SaveChoice choice =
-        AskSaveFileName(this, QStringLiteral("Export PDF"),
-                        QDir(DefaultSaveFolder()).filePath(QStringLiteral("Results.pdf")),
+        AskSaveFileName(this, QStringLiteral("Export PDF"), QStringLiteral("Results.pdf"),
                         {{QStringLiteral("PDF files"), QStringLiteral("pdf")}});
     if (!choice.fileName.isEmpty()) ExportPdf(choice.fileName);
   });

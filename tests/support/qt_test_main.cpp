@@ -5,6 +5,7 @@
 // a display is chosen explicitly.
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,16 @@ void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
   if (defaultHandler) defaultHandler(type, context, text);
 }
 
+// Every test starts with nothing remembered from the tests before it in
+// this process (the program's settings: ui/Remembered.h).
+class ForgetBetweenTests : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tumblestat"),
+              QStringLiteral("Tumblestat"))
+        .clear();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +47,7 @@ int main(int argc, char** argv) {
   QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new ForgetBetweenTests);
   QApplication app(argc, argv);
   tumblestat::InstallFontSubstitutes();
   return RUN_ALL_TESTS();

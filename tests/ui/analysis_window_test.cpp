@@ -81,7 +81,11 @@ class TestWindow : public AnalysisWindow {
     problem->setObjectName("lProblem");
     stack->addWidget(figures);
     stack->addWidget(problem);
-    SetUp({.fileStem = "Test", .printTitle = "test", .figuresPage = figures, .figures = {figures}});
+    SetUp({.fileStem = "Test",
+           .printTitle = "test",
+           .figuresPage = figures,
+           .figures = {figures},
+           .remembered = {}});
     SetQuickResultWait(std::chrono::milliseconds(0));
   }
   void Start(AnalysisWindow::Work work, const QString& name) {

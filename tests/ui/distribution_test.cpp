@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QValueAxis>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "stats/runs/streak.h"
 #include "stats/text/longesttext.h"
 #include "stats/text/tables.h"
+#include "tests/support/headerfit.h"
 #include "tests/support/modal.h"
 #include "tests/support/qtprint.h"
 #include "tests/support/spreadsheet.h"
@@ -256,6 +258,22 @@ TEST(DistributionWindowTable, RiskMovesOnlyTheDrawdownColumns) {
   EXPECT_TRUE(risk->styleSheet().isEmpty());
 }
 
+TEST(DistributionWindowLayout, TheTableShowsWholeAtTheSmallestSize) {
+  DistributionWindow window;
+  window.resize(window.minimumSize());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ShowAndSettle(window, TrialSeries::Checked(45, 500));
+  auto* table = window.findChild<QTableWidget*>("tBounds");
+  for (const char* risk : {"2.5", "12.5", "x"}) {
+    window.findChild<tumblestat::NumericEdit*>("eRisk")->setText(risk);
+    // The header lays its sections out after a resize, a moment later.
+    (void)QTest::qWaitFor([&] { return bool(TableShowsWhole(*table)); }, kLayoutWaitMs);
+    EXPECT_EQ(window.size(), window.minimumSize());
+    EXPECT_TRUE(TableShowsWhole(*table)) << "risk " << risk;
+  }
+}
+
 // The mouse wheel over a numeric field steps it, as over any spin box.
 TEST(DistributionWindowTable, TheWheelStepsTheRisk) {
   DistributionWindow window;
@@ -285,7 +303,7 @@ class FollowingTheMainWindow : public testing::Test {
   TfrmMain window;
 };
 
-TEST_F(FollowingTheMainWindow, OneWindowAboveTheMainWindow) {
+TEST_F(FollowingTheMainWindow, OneWindowOfItsOwnBesideTheMainWindow) {
   QStringList menus;
   for (QAction* menu : window.findChild<QMenuBar*>()->actions()) menus << menu->text();
   EXPECT_EQ(menus, (QStringList{"&File", "A&nalysis", "&About"}));
@@ -295,8 +313,12 @@ TEST_F(FollowingTheMainWindow, OneWindowAboveTheMainWindow) {
   DistributionWindow* first = window.Distribution();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->windowTitle(), "Longest Losing Run");
-  EXPECT_EQ(first->parentWidget(), &window);
   EXPECT_FALSE(first->isModal());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+  // Not kept above the main window, nor minimised with it.
+  EXPECT_EQ(first->parentWidget(), nullptr);
+  ASSERT_TRUE(first->windowHandle());
+  EXPECT_EQ(first->windowHandle()->transientParent(), nullptr);
   open->trigger();
   EXPECT_EQ(window.Distribution(), first);  // raised, not made again
   QTest::keyClick(first->findChild<tumblestat::NumericEdit*>("eRisk"), Qt::Key_Escape);

@@ -35,6 +35,7 @@
 #include "platform/widgets/numericedit.h"
 #include "stats/text/drawdowntext.h"
 #include "stats/text/longesttext.h"
+#include "tests/support/headerfit.h"
 #include "tests/support/modal.h"
 #include "tests/support/spreadsheet.h"
 #include "tests/support/tools.h"
@@ -124,6 +125,24 @@ TEST(DrawdownWindowFigures, AreTheEnginesForTheInputsTyped) {
   ASSERT_TRUE(curve);
   ASSERT_EQ(curve->count(), static_cast<int>(report.distribution.size()));
   EXPECT_DOUBLE_EQ(curve->at(5).y(), static_cast<double>(report.distribution[5].atLeast * 100));
+}
+
+TEST(DrawdownWindowLayout, TheTableShowsWholeAtTheSmallestSize) {
+  Window w;
+  w.window.resize(w.window.minimumSize());
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.ShowSeries(TrialSeries::Checked(45, 1000));
+  auto* table = w.window.findChild<QTableWidget*>("tBounds");
+  for (int sizing : {0, 1}) {
+    w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(sizing);
+    Settle(w.window);
+    ASSERT_TRUE(w.window.Figures());
+    // The header lays its sections out after a resize, a moment later.
+    (void)QTest::qWaitFor([&] { return bool(TableShowsWhole(*table)); }, kLayoutWaitMs);
+    EXPECT_EQ(w.window.size(), w.window.minimumSize());
+    EXPECT_TRUE(TableShowsWhole(*table)) << "sizing " << sizing;
+  }
 }
 
 TEST(DrawdownWindowFigures, TooltipsGiveTheExactFiguresUnderTheCursor) {
