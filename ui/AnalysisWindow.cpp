@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -35,12 +36,27 @@ namespace {
 // status line say so, with Cancel.
 constexpr std::chrono::milliseconds kQuickResult{50};
 constexpr std::chrono::milliseconds kBusyAfter{200};
+// How often a busy window shows how far the work has come, and how long
+// the work must have run before the time left is judged from it.
+constexpr std::chrono::milliseconds kProgressEvery{250};
+constexpr std::chrono::seconds kJudgeTimeLeftAfter{1};
 // Typing pauses this long before the inputs are read again.
 constexpr std::chrono::milliseconds kInputDelay{150};
 
 std::atomic<int> stoppedWorks{0};
 
 }  // namespace
+
+QString TimeLeftText(double seconds) {
+  const auto about = [](double count, const char* one, const char* many) {
+    const long long whole = std::max(1LL, std::llround(count));
+    return whole == 1 ? QString::fromLatin1(one)
+                      : QString::fromLatin1(many).arg(QString::number(whole));
+  };
+  if (seconds < 59.5) return about(seconds, "about a second left", "about %1 seconds left");
+  if (seconds < 3570) return about(seconds / 60, "about a minute left", "about %1 minutes left");
+  return about(seconds / 3600, "about an hour left", "about %1 hours left");
+}
 
 int AnalysisWindow::StoppedWorks() {
   return stoppedWorks.load();
@@ -61,7 +77,12 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
   connect(&busyDelay_, &QTimer::timeout, this, [this] {
     if (form_.progress) form_.progress->show();
     if (form_.cancel) form_.cancel->show();
+    ShowProgress();
+    progressPoll_.start();
   });
+  progressPoll_.setInterval(kProgressEvery);
+  connect(&progressPoll_, &QTimer::timeout, this,
+          [this] { RunGuarded([this] { ShowProgress(); }); });
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
@@ -199,10 +220,13 @@ void AnalysisWindow::InputChanged() {
 void AnalysisWindow::Compute(const QString& heading, Work work, const QString& busyText) {
   inputDelay_.stop();
   heading_ = heading;
+  progress_ = std::make_shared<Progress>();
+  busyText_ = busyText;
+  busySince_ = std::chrono::steady_clock::now();
   const bool quickly = job_.Start(
-      [work = std::move(work)](
+      [work = std::move(work), progress = progress_](
           std::stop_token stop) -> std::optional<std::shared_ptr<const AnalysisFigures>> {
-        std::unique_ptr<AnalysisFigures> figures = work(stop);
+        std::unique_ptr<AnalysisFigures> figures = work(stop, *progress);
         if (!figures) {
           ++stoppedWorks;
           return std::nullopt;
@@ -212,8 +236,24 @@ void AnalysisWindow::Compute(const QString& heading, Work work, const QString& b
       quickResultWait_);
   if (quickly) return;
   form_.heading->setText(heading);
+  form_.progress->setRange(0, 0);  // no measure until the work gives one
   MarkNotCurrent(busyText, true);
   busyDelay_.start();
+}
+
+void AnalysisWindow::ShowProgress() {
+  const double share = progress_ ? progress_->share() : 0;
+  if (share <= 0) return;
+  constexpr int kSteps = 1000;
+  form_.progress->setRange(0, kSteps);
+  form_.progress->setValue(static_cast<int>(share * kSteps));
+  QString text = tr("%1 %2% done").arg(busyText_).arg(static_cast<int>(share * 100));
+  const auto ran = std::chrono::steady_clock::now() - busySince_;
+  if (ran >= kJudgeTimeLeftAfter && share < 1) {
+    const double seconds = std::chrono::duration<double>(ran).count() * (1 - share) / share;
+    text += QStringLiteral(", ") + TimeLeftText(seconds);
+  }
+  form_.status->setText(text);
 }
 
 void AnalysisWindow::Refuse(const QString& heading, const QString& why) {
@@ -232,6 +272,7 @@ void AnalysisWindow::Present(std::shared_ptr<const AnalysisFigures> figures) {
   shown_ = std::move(figures);
   current_ = true;
   busyDelay_.stop();
+  progressPoll_.stop();
   form_.status->hide();
   form_.progress->hide();
   form_.cancel->hide();
@@ -246,7 +287,10 @@ void AnalysisWindow::Present(std::shared_ptr<const AnalysisFigures> figures) {
 // are not current, or, without figures, the page that stands for them.
 void AnalysisWindow::MarkNotCurrent(const QString& why, bool busy) {
   current_ = false;
-  if (!busy) busyDelay_.stop();
+  if (!busy) {
+    busyDelay_.stop();
+    progressPoll_.stop();
+  }
   if (!busy || !busyDelay_.isActive()) {
     form_.progress->setVisible(false);
     form_.cancel->setVisible(false);

@@ -14,6 +14,7 @@
 #include <stop_token>
 
 #include "stats/inputs/inputs.h"
+#include "stats/math/cancel.h"
 #include "ui/ChartExport.h"
 #include "ui/LatestJob.h"
 #include "ui/PrintedReport.h"
@@ -51,6 +52,9 @@ struct AnalysisParts {
   QList<QWidget*> remembered;
 };
 
+// "about 20 seconds left": a time left in the unit that reads best, rounded.
+QString TimeLeftText(double seconds);
+
 // What every analysis window is: its figures computed off the GUI thread
 // for the latest inputs only (a newer input stops the work at once, and a
 // result for older inputs is never shown), at once when quick and after a
@@ -65,7 +69,9 @@ class AnalysisWindow : public QDialog {
   Q_OBJECT
 
  public:
-  using Work = std::function<std::unique_ptr<AnalysisFigures>(std::stop_token)>;
+  // A computation: it stops when asked, returning null, and may report
+  // the share it has done.
+  using Work = std::function<std::unique_ptr<AnalysisFigures>(std::stop_token, Progress&)>;
 
   ~AnalysisWindow() override;
 
@@ -164,6 +170,9 @@ class AnalysisWindow : public QDialog {
 
  private:
   void MarkNotCurrent(const QString& why, bool busy);
+  // The busy status line with the share done and, once it can be judged,
+  // the time left.
+  void ShowProgress();
   void Failed(const QString& message);
   void EnableExports(bool enabled);
 
@@ -185,6 +194,11 @@ class AnalysisWindow : public QDialog {
   std::chrono::milliseconds quickResultWait_;
   QTimer inputDelay_;
   QTimer busyDelay_;
+  QTimer progressPoll_;
+  // The running computation's progress, its status text and when it began.
+  std::shared_ptr<Progress> progress_;
+  QString busyText_;
+  std::chrono::steady_clock::time_point busySince_;
   LatestJob<std::shared_ptr<const AnalysisFigures>> job_;  // last: stopped first
 };
 

@@ -87,8 +87,9 @@ void DistributionWindow::Recompute() {
   const tumblestat::TrialSeries series = *Series();
   Compute(
       Text(LongestRunHeading(series, tumblestat::SeparatorsOf(locale()))),
-      [series](std::stop_token stop) -> std::unique_ptr<tumblestat::AnalysisFigures> {
-        std::optional<LongestRun> run = LongestRun::Compute(series, stop);
+      [series](std::stop_token stop,
+               tumblestat::Progress& progress) -> std::unique_ptr<tumblestat::AnalysisFigures> {
+        std::optional<LongestRun> run = LongestRun::Compute(series, stop, &progress);
         if (!run) return nullptr;
         return std::make_unique<LongestRunFigures>(std::move(*run));
       },

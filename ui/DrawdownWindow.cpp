@@ -43,9 +43,10 @@ constexpr std::uint64_t kSampleSeed = 20261216;
 }  // namespace
 
 std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownInputs& inputs,
-                                                         std::stop_token stop) {
+                                                         std::stop_token stop,
+                                                         tumblestat::Progress* progress) {
   try {
-    tumblestat::DrawdownReport report = tumblestat::ComputeDrawdown(inputs, stop);
+    tumblestat::DrawdownReport report = tumblestat::ComputeDrawdown(inputs, stop, progress);
     std::vector<QList<QPointF>> paths;
     const tumblestat::DrawdownScale scale = inputs.Scale();
     for (const auto& path : tumblestat::SampleEquityPaths(
@@ -156,8 +157,9 @@ void DrawdownWindow::Recompute() {
   const CheckedDrawdownInputs checked = *inputs;
   AnalysisWindow::Compute(
       Text(DrawdownInputsLine(checked, tumblestat::SeparatorsOf(locale()))),
-      [checked](std::stop_token stop) -> std::unique_ptr<tumblestat::AnalysisFigures> {
-        return Compute(checked, stop);
+      [checked](std::stop_token stop,
+                tumblestat::Progress& progress) -> std::unique_ptr<tumblestat::AnalysisFigures> {
+        return Compute(checked, stop, &progress);
       },
       QStringLiteral("Computing the drawdown..."));
 }

@@ -43,9 +43,11 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   // The figures on show where they answer the inputs; null otherwise.
   const DrawdownFigures* Figures() const;
   // The figures the window computes for `inputs`, or nothing when `stop`
-  // was requested first. Public for the benchmark.
+  // was requested first; the share done goes to `progress`. Public for the
+  // benchmark.
   static std::unique_ptr<DrawdownFigures> Compute(const tumblestat::CheckedDrawdownInputs& inputs,
-                                                  std::stop_token stop);
+                                                  std::stop_token stop,
+                                                  tumblestat::Progress* progress = nullptr);
   // Shows figures as the worker hands them over. Public for the benchmark,
   // which times it on its own.
   void Display(std::shared_ptr<const DrawdownFigures> figures);

@@ -49,10 +49,12 @@ void ForEach(std::size_t count, Fn fn) {
 
 class Solver {
  public:
-  Solver(const DrawdownScale& scale, const TrialSeries& series, std::stop_token stop)
+  Solver(const DrawdownScale& scale, const TrialSeries& series, std::stop_token stop,
+         Progress* progress)
       : scale_(scale),
         n_(series.trials()),
         stop_(stop),
+        progress_(progress),
         engine_(scale, series.p(), series.q(), series.trials(), stop) {}
 
   long double AtLeast(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, false})); }
@@ -75,6 +77,13 @@ class Solver {
   long double LossLimitReached() { return Keep(engine_.ReachesLossLimit()); }
   long double dropped() const { return dropped_; }
   void CheckStop() const { ThrowIfStopped(stop_); }
+  // For the progress shown: about this many evaluations remain. An estimate,
+  // made again at each stage; the share done reported never falls.
+  void Expect(int remaining) {
+    const std::lock_guard lock(mutex_);
+    expected_ = remaining;
+    doneAtPlan_ = done_;
+  }
 
   // A drawdown the MDD can take (after at most n trials, below its peak),
   // strictly between `above` and `below` in depth, nearest `depth`; nothing
@@ -129,15 +138,22 @@ class Solver {
   long double Keep(MaxDrawdown::Chance chance) {
     const std::lock_guard lock(mutex_);
     dropped_ = std::max(dropped_, chance.dropped);
+    ++done_;
+    if (progress_) {
+      const int left = std::max(expected_ - (done_ - doneAtPlan_), 1);
+      progress_->Report(static_cast<double>(done_) / (done_ + left));
+    }
     return chance.value;
   }
 
   const DrawdownScale& scale_;
   Int n_;
   std::stop_token stop_;
+  Progress* progress_;
   MaxDrawdown engine_;
   std::mutex mutex_;
   long double dropped_ = 0;
+  int done_ = 0, expected_ = 0, doneAtPlan_ = 0;
 };
 
 // The sign of p b - q, that is of W (b + 1) - 100, in integers from the
@@ -156,6 +172,12 @@ int EdgeSign(const exactlevel::Decimal& win, ExactDecimal payoff) {
   const Wide lhs = w * (payoff.units + bScale), rhs = 100 * scale * bScale;
   return (lhs > rhs) - (lhs < rhs);
 }
+
+// About how many evaluations the bounds take, all five, and the
+// distribution's tail search: for the progress shown, measured over typical
+// inputs (the bounds take 20 to 200).
+constexpr int kBoundsEvaluations = 100;
+constexpr int kTailEvaluations = 8;
 
 // P(MDD >= x) at a drawdown x the MDD can take.
 struct Point {
@@ -195,6 +217,7 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
       points.push_back({s, 0});
     }
   }
+  solver.Expect(static_cast<int>(points.size()) + kBoundsEvaluations);
   ForEach(points.size() - 1,
           [&](std::size_t i) { points[i + 1].atLeast = solver.AtLeast(points[i + 1].state); });
   // Between neighbours that differ by more than 5 %, one more point.
@@ -281,6 +304,7 @@ State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
 
 void Bounds(Solver& solver, const DrawdownScale& scale, const std::vector<Point>& points,
             DrawdownReport& report) {
+  solver.Expect(kBoundsEvaluations);
   ForEach(DrawdownReport::kLevels.size(), [&](std::size_t i) {
     const long double target = 1 - DrawdownReport::kLevels[i];
     State bound{0, 0};
@@ -307,7 +331,8 @@ void Bounds(Solver& solver, const DrawdownScale& scale, const std::vector<Point>
 
 }  // namespace
 
-DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop) {
+DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop,
+                               Progress* progress) {
   const TrialSeries& series = inputs.series();
   const DrawdownScale scale = inputs.Scale();
   const long double p = series.p(), q = series.q(), b = inputs.payoff();
@@ -330,7 +355,8 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
   if (inputs.sizing() == Sizing::Fraction) {
     report.growth = p * scale.winStep() - q * scale.lossStep();
   }
-  Solver solver(scale, series, stop);
+  Solver solver(scale, series, stop, progress);
+  solver.Expect(2 + kTailEvaluations + kDrawdownPoints + kBoundsEvaluations);
   report.drawdownReachesLimit = solver.LimitReached();
   report.lossReachesLimit = solver.LossLimitReached();
   const std::vector<Point> points = DistributionPoints(solver, scale);

@@ -12,6 +12,7 @@
 #include "stats/drawdown/drawdownscale.h"
 #include "stats/drawdown/equity.h"
 #include "stats/inputs/drawdowninputs.h"
+#include "stats/math/cancel.h"
 #include "stats/math/levels.h"
 
 // What a losing spell costs in money: the exact distribution of the maximum
@@ -61,8 +62,10 @@ struct DrawdownReport {
 };
 
 // Everything above for one input. With a stop token, throws
-// Cancelled soon after a stop is requested.
-DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop = {});
+// Cancelled soon after a stop is requested; with a progress, reports the
+// share done as it goes (an estimate: the work is known only as it is done).
+DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop = {},
+                               Progress* progress = nullptr);
 
 // At least this many distribution points, and equity points.
 constexpr int kDrawdownPoints = 100;

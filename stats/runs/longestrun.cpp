@@ -53,9 +53,17 @@ LongestRun LongestRun::Compute(const TrialSeries& series) {
   return *Compute(series, std::stop_token());
 }
 
-std::optional<LongestRun> LongestRun::Compute(const TrialSeries& series, std::stop_token stop) {
+std::optional<LongestRun> LongestRun::Compute(const TrialSeries& series, std::stop_token stop,
+                                              Progress* progress) {
   LongestRun run(series);
   const std::int32_t n = series.trials();
+  // Where the work is expected to end, for the progress: AtLeast(L) is about
+  // n p q^L, negligible past log(kNegligible / (n p)) / log(q).
+  const long double expectedEnd =
+      series.q() <= 0 || series.q() >= 1
+          ? n
+          : std::clamp(std::log(kNegligible / (n * series.p())) / std::log(series.q()), 1.0L,
+                       static_cast<long double>(n));
   std::vector<long double>& D = run.atLeast_;
   std::vector<long double>& M = run.atMost_;
   D.push_back(1);  // L = 0: every series has a longest run of 0 or more
@@ -66,6 +74,7 @@ std::optional<LongestRun> LongestRun::Compute(const TrialSeries& series, std::st
   const bool cores = std::thread::hardware_concurrency() > 1;
   for (std::int32_t first = 1; first <= n && !negligible; first += kBatch) {
     if (stop.stop_requested()) return std::nullopt;
+    if (progress) progress->Report(static_cast<double>((first - 1) / expectedEnd));
     const std::int32_t last = std::min(n, first + kBatch - 1);
     const auto start = std::chrono::steady_clock::now();
     const std::vector<RunTail> tails = BatchTails(series, first, last, split);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stats/inputs/inputs.h"
+#include "stats/math/cancel.h"
 #include "stats/math/levels.h"
 
 namespace tumblestat {
@@ -47,8 +48,10 @@ class LongestRun {
 
   static LongestRun Compute(const TrialSeries& series);
   // The same, giving up (nothing) soon after `stop` is requested: for a
-  // window that computes on a worker thread.
-  static std::optional<LongestRun> Compute(const TrialSeries& series, std::stop_token stop);
+  // window that computes on a worker thread. With a progress, reports the
+  // share done, against where the distribution's tail is expected to end.
+  static std::optional<LongestRun> Compute(const TrialSeries& series, std::stop_token stop,
+                                           Progress* progress = nullptr);
 
   const TrialSeries& series() const { return series_; }
   long double AtLeast(std::int64_t length) const;

@@ -351,6 +351,22 @@ TEST(Drawdown, StopsWhenAsked) {
   EXPECT_THROW(ComputeDrawdown(inputs, stop.get_token()), DrawdownCancelled);
 }
 
+// The share done it reports is an estimate, but on work long enough for a
+// window to show it, it ends well past half and never beyond the whole,
+// winning or losing, either sizing.
+TEST(Drawdown, ReportsHowFarItHasCome) {
+  const DrawdownInputs cases[] = {{45, 2000, 1.5, 1, Sizing::Fraction, 20},
+                                  {45, 2000, 1.5, 1, Sizing::Fixed, 20},
+                                  {45, 1000, 1, 1, Sizing::Fixed, 20},
+                                  {50, 3000, 1, {0.1L, "0.1"}, Sizing::Fraction, 30}};
+  for (const DrawdownInputs& inputs : cases) {
+    Progress progress;
+    ComputeDrawdown(CheckedDrawdownInputs::From(inputs), {}, &progress);
+    EXPECT_GT(progress.share(), 0.5) << double(inputs.trials) << " " << int(inputs.sizing);
+    EXPECT_LE(progress.share(), 1);
+  }
+}
+
 // At W 50 the binomial median is a tie for every odd k; ties elsewhere are
 // settled in integers.
 TEST(Equity, PercentilesAtExactTies) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -40,19 +41,23 @@ class Gate {
     fail_ = fail;
     changed_.notify_all();
   }
-  AnalysisWindow::Work Work(int value) {
-    return [this, value](std::stop_token stop) -> std::unique_ptr<AnalysisFigures> {
-      // Made before the lock: where the stop came first, it runs at once.
-      std::stop_callback wake(stop, [this] {
-        const std::lock_guard inner(mutex_);
-        changed_.notify_all();
-      });
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return open_ || stop.stop_requested(); });
-      if (stop.stop_requested()) return nullptr;
-      if (fail_) throw std::runtime_error("the calculation failed on the way");
-      return std::make_unique<Number>(value);
-    };
+  // The work reports `share` done, then waits.
+  AnalysisWindow::Work Work(int value, double share = 0) {
+    return
+        [this, value, share](std::stop_token stop,
+                             tumblestat::Progress& progress) -> std::unique_ptr<AnalysisFigures> {
+          progress.Report(share);
+          // Made before the lock: where the stop came first, it runs at once.
+          std::stop_callback wake(stop, [this] {
+            const std::lock_guard inner(mutex_);
+            changed_.notify_all();
+          });
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return open_ || stop.stop_requested(); });
+          if (stop.stop_requested()) return nullptr;
+          if (fail_) throw std::runtime_error("the calculation failed on the way");
+          return std::make_unique<Number>(value);
+        };
   }
 
  private:
@@ -126,8 +131,8 @@ void Settle(TestWindow& window) {
 }
 
 TEST(AnalysisWindow, ShowsTheFiguresWhenTheyCome) {
+  Gate gate;  // outlives the window, whose work may still wait on it
   TestWindow window;
-  Gate gate;
   window.Start(gate.Work(7), "seven");
   EXPECT_FALSE(window.Current());
   EXPECT_EQ(window.problem->text(), "Computing...");
@@ -138,6 +143,49 @@ TEST(AnalysisWindow, ShowsTheFiguresWhenTheyCome) {
   EXPECT_EQ(window.heading->text(), "seven");
   EXPECT_EQ(window.stack->currentWidget(), window.figures);
   EXPECT_TRUE(window.copy->isEnabled());
+}
+
+TEST(AnalysisWindow, TheStatusLineSaysHowFarTheWorkHasComeAndTheTimeLeft) {
+  {
+    Gate gate;
+    TestWindow window;
+    window.Start(gate.Work(1), "no measure");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.progress->isVisibleTo(&window); }, kLongWaitMs));
+    EXPECT_EQ(window.progress->maximum(), 0);  // a bar that moves, with no share
+    EXPECT_EQ(window.status->text(), "Computing...");
+    gate.Open();
+    Settle(window);
+  }
+  Gate gate;
+  TestWindow window;
+  window.Start(gate.Work(7, 0.25), "a quarter");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.progress->isVisibleTo(&window); }, kLongWaitMs));
+  EXPECT_EQ(window.progress->value() * 4, window.progress->maximum());
+  EXPECT_TRUE(window.status->text().startsWith("Computing... 25% done"))
+      << window.status->text().toStdString();
+  // After a second's work, the time left: three times what it took.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.status->text().contains("left"); }, kLongWaitMs));
+  EXPECT_TRUE(QRegularExpression("^Computing\\.\\.\\. 25% done, about \\d+ seconds left$")
+                  .match(window.status->text())
+                  .hasMatch())
+      << window.status->text().toStdString();
+  gate.Open();
+  Settle(window);
+  EXPECT_FALSE(window.progress->isVisibleTo(&window));
+  EXPECT_FALSE(window.status->isVisibleTo(&window));
+}
+
+TEST(TimeLeftText, ReadsInTheUnitThatSuitsIt) {
+  const std::pair<double, const char*> cases[] = {
+      {0.2, "about a second left"},    {1.4, "about a second left"},
+      {1.6, "about 2 seconds left"},   {59.4, "about 59 seconds left"},
+      {59.6, "about a minute left"},   {150, "about 3 minutes left"},
+      {3569, "about 59 minutes left"}, {3571, "about an hour left"},
+      {7200, "about 2 hours left"},    {1e9, "about 277778 hours left"},
+  };
+  for (const auto& [seconds, text] : cases)
+    EXPECT_EQ(tumblestat::TimeLeftText(seconds), text) << seconds;
 }
 
 // A failure in the work shows as a refused input does, never as a window
