@@ -12,6 +12,10 @@ bool IsDarkPalette(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < 128;
 }
 
+bool IsDarkChart(const QChart& chart) {
+  return chart.theme() == QChart::ChartThemeDark;
+}
+
 bool ApplyChartTheme(QChart& chart, const QPalette& palette) {
   const QChart::ChartTheme theme =
       IsDarkPalette(palette) ? QChart::ChartThemeDark : QChart::ChartThemeLight;

@@ -11,6 +11,9 @@ namespace tumblestat {
 // Whether a palette is dark: its window colour is closer to black than to white.
 bool IsDarkPalette(const QPalette& palette);
 
+// Whether the chart wears the dark theme: its own colours must then be light.
+bool IsDarkChart(const QChart& chart);
+
 // The chart's light or dark theme after the palette. True when that changed
 // the theme, which resets the series' colours: the caller then fills the
 // chart again.

@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "platform/core/localeseparators.h"
 #include "stats/text/longesttext.h"
+#include "ui/ChartTheme.h"
 
 namespace tumblestat {
 namespace {
@@ -40,21 +42,27 @@ QString Percent(long double fraction, const QLocale& locale) {
 
 struct Mark {
   std::int32_t length;
-  QString names;  // "median", "95%", or "95%, 99%" where bounds coincide
+  QString names;   // "median", "95%", or "95%, 99%" where bounds coincide
+  QString levels;  // the same, shorter: "50%" for the median
 };
 
 // The marked bounds in increasing length; bounds that coincide share a mark.
 std::vector<Mark> Marks(const LongestRun& run, const QLocale& locale) {
-  std::map<std::int32_t, QString> byLength;
+  const auto add = [](QString& list, const QString& item) {
+    list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + item;
+  };
+  std::map<std::int32_t, Mark> byLength;
   for (const std::size_t level : kMarkedLevels) {
-    QString& names = byLength[run.bound(level)];
-    const QString name = level == LevelIndex(0.5L)
-                             ? QStringLiteral("median")
-                             : QString::fromStdString(LevelText(level, SeparatorsOf(locale)));
-    names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+    Mark& mark = byLength[run.bound(level)];
+    const QString levelText = QString::fromStdString(LevelText(level, SeparatorsOf(locale)));
+    add(mark.names, level == LevelIndex(0.5L) ? QStringLiteral("median") : levelText);
+    add(mark.levels, levelText);
   }
   std::vector<Mark> marks;
-  for (const auto& [length, names] : byLength) marks.push_back({length, names});
+  for (auto [length, mark] : byLength) {
+    mark.length = length;
+    marks.push_back(mark);
+  }
   return marks;
 }
 
@@ -124,10 +132,12 @@ void FillDistributionChart(QChart& chart, const LongestRun& run, const QLocale& 
   auto* barSeries = new QAreaSeries(outline);
   outline->setParent(barSeries);  // an area series does not own its outline
   barSeries->setName(QStringLiteral("Longest run = L"));
-  barSeries->setColor(QColor(0xC8, 0x1E, 0x1E));
-  barSeries->setBorderColor(QColor(0x8C, 0x10, 0x10));
+  // Colours that stand out from the theme's background, dark or light.
+  const bool dark = IsDarkChart(chart);
+  barSeries->setColor(dark ? QColor(0xE0, 0x4A, 0x4A) : QColor(0xC8, 0x1E, 0x1E));
+  barSeries->setBorderColor(dark ? QColor(0xF0, 0x8C, 0x8C) : QColor(0x8C, 0x10, 0x10));
   atLeast->setName(QStringLiteral("A run of L or longer"));
-  QPen linePen(QColor(0x20, 0x50, 0xA0));
+  QPen linePen(dark ? QColor(0x7F, 0xB8, 0xFF) : QColor(0x20, 0x50, 0xA0));
   linePen.setWidthF(2);
   atLeast->setPen(linePen);
   chart.addSeries(barSeries);
@@ -159,10 +169,11 @@ void FillDistributionChart(QChart& chart, const LongestRun& run, const QLocale& 
   auto* marks = new QCategoryAxis;
   marks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   marks->setRange(min, max);
-  QPen dashed(Qt::darkGray);
+  QPen dashed(dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(Qt::darkGray));
   dashed.setStyle(Qt::DashLine);
   marks->setGridLinePen(dashed);
   marks->setLineVisible(false);
+  marks->setTruncateLabels(false);  // the labels are fitted below, shared rather than cut
 
   chart.addAxis(lengths, Qt::AlignBottom);
   chart.addAxis(marks, Qt::AlignTop);
@@ -185,25 +196,33 @@ void FitDistributionChart(QChart& chart, const LongestRun& run, const QLocale& l
   const QFontMetricsF metrics(marks->labelsFont());
   lengths->setTickInterval(NiceStep(span, std::max(2, static_cast<int>(width / kPixelsPerTick))));
 
-  // Each mark reads "median: 723" where there is room, its name alone where
-  // there is less, and shares its neighbour's label where there is none.
+  // Each mark reads "median: 723" where there is room, "median" where there
+  // is less, "50%" where there is less still, and shares its neighbour's
+  // label where there is none.
   const std::vector<Mark> all = Marks(run, locale);
   const auto x = [&](const Mark& mark) { return (mark.length - lengths->min()) / span * width; };
-  const auto full = [&](const Mark& mark) {
-    return mark.names + QStringLiteral(": ") + locale.toString(mark.length);
-  };
   qreal room = width;
   for (std::size_t i = 1; i < all.size(); ++i) room = std::min(room, x(all[i]) - x(all[i - 1]));
-  qreal widest = 0;
-  for (const Mark& mark : all) widest = std::max(widest, metrics.horizontalAdvance(full(mark)));
-  const bool spacious = room >= widest + kLabelGap;
+  const std::function<QString(const Mark&)> forms[] = {
+      [&](const Mark& mark) {
+        return mark.names + QStringLiteral(": ") + locale.toString(mark.length);
+      },
+      [](const Mark& mark) { return mark.names; },
+      [](const Mark& mark) { return mark.levels; },
+  };
+  const auto fits = [&](const std::function<QString(const Mark&)>& form) {
+    return std::all_of(all.begin(), all.end(), [&](const Mark& mark) {
+      return metrics.horizontalAdvance(form(mark)) + kLabelGap <= room;
+    });
+  };
+  const auto& form = *std::find_if(std::begin(forms), std::end(forms) - 1, fits);
   // Every mark keeps its own line at its own length; one without room for
   // its text lends it to the label before it and takes a blank one (blanks
   // of different lengths, as a category axis needs its labels to differ).
   std::vector<std::pair<const Mark*, QString>> labels;  // where, and what it says
   std::size_t named = 0;                                // the label that last took text
   for (const Mark& mark : all) {
-    const QString text = spacious ? full(mark) : mark.names;
+    const QString text = form(mark);
     if (!labels.empty() && x(mark) - x(*labels[named].first) <
                                metrics.horizontalAdvance(labels[named].second) + kLabelGap) {
       labels[named].second += QStringLiteral(", ") + text;

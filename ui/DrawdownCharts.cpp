@@ -17,15 +17,12 @@
 #include "platform/core/localeseparators.h"
 #include "stats/text/drawdowntext.h"
 #include "stats/text/longesttext.h"
+#include "ui/ChartTheme.h"
 
 namespace tumblestat {
 namespace {
 
 constexpr int kMostPathPoints = 250;
-
-bool Dark(const QChart& chart) {
-  return chart.theme() == QChart::ChartThemeDark;
-}
 
 QString Percent(long double percent, int decimals, const QLocale& locale) {
   return QString::fromStdString(PercentText(percent, decimals, SeparatorsOf(locale)));
@@ -138,7 +135,7 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
                      const std::vector<QList<QPointF>>& paths, bool logScale) {
   ClearChart(chart);
   chart.setTitle(QStringLiteral("Balance after each trial"));
-  const bool dark = Dark(chart);
+  const bool dark = IsDarkChart(chart);
   const QColor accent = dark ? QColor(0x6f, 0xb7, 0xff) : QColor(0x1f, 0x6f, 0xc0);
   const QColor text = dark ? QColor(0xdd, 0xdd, 0xdd) : QColor(0x30, 0x30, 0x30);
   const int trials = report.equity.empty() ? 0 : report.equity.back().trial;
@@ -219,7 +216,7 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
                        const DrawdownReport& report) {
   ClearChart(chart);
   chart.setTitle(QStringLiteral("P(maximum drawdown ≥ x)"));
-  const bool dark = Dark(chart);
+  const bool dark = IsDarkChart(chart);
   const QColor accent = dark ? QColor(0xff, 0xa0, 0x5a) : QColor(0xc0, 0x50, 0x10);
   const QColor limitColour = dark ? QColor(0xff, 0x60, 0x60) : QColor(0xc0, 0x00, 0x00);
   const QColor text = dark ? QColor(0xdd, 0xdd, 0xdd) : QColor(0x30, 0x30, 0x30);

@@ -11,6 +11,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -184,35 +187,112 @@ TEST(DistributionChart, BoundMarkersStandAtTheirLengths) {
       << marks->categoriesLabels().join(", ").toStdString();
 }
 
-// At the smallest width, W 50 over 10000 trials puts the 95 % and 99 %
-// bounds two lengths apart: they share a label, but each keeps its line at
-// its own length.
-// A chart narrow enough that bound marks must share a label (as in the
-// window at its smallest before the window grew an Export CSV button).
-TEST(DistributionChart, MarksThatShareALabelStayAtTheirLengths) {
-  const LongestRun run = LongestRun::Compute(TrialSeries::Checked(50, 10000));
+// The bound marks in a chart of a given width, as the chart draws them.
+struct DrawnMarks {
+  QStringList labels;     // the axis' categories, blanks included
+  std::vector<qreal> at;  // where each stands
+  QStringList drawn;      // every text the scene draws
+};
+
+DrawnMarks MarksAtWidth(const LongestRun& run, int width) {
   QChartView view;
-  view.resize(380, 320);
+  view.resize(width, 320);
   tumblestat::FillDistributionChart(*view.chart(), run, QLocale::c());
   QObject::connect(view.chart(), &QChart::plotAreaChanged, &view,
                    [&] { tumblestat::FitDistributionChart(*view.chart(), run, QLocale::c()); });
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  QCategoryAxis* marks = nullptr;
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QTest::qWait(100);  // the layout settles and the marks are fitted
+  DrawnMarks marks;
   for (QAbstractAxis* axis : view.chart()->axes(Qt::Horizontal)) {
-    if (auto* category = qobject_cast<QCategoryAxis*>(axis)) marks = category;
+    auto* category = qobject_cast<QCategoryAxis*>(axis);
+    if (!category) continue;
+    marks.labels = category->categoriesLabels();
+    for (const QString& label : marks.labels) marks.at.push_back(category->endValue(label));
   }
-  ASSERT_TRUE(marks);
-  const auto shared = [&] {
-    const QStringList now = marks->categoriesLabels();
-    return std::any_of(now.begin(), now.end(), [](const QString& l) { return l.contains(", "); });
+  for (QGraphicsItem* item : view.scene()->items()) {
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) marks.drawn << text->toPlainText();
+  }
+  return marks;
+}
+
+// However narrow the chart, every bound keeps its line at its own length
+// and no mark's text is cut short: the marks give up their numbers, then
+// "median" becomes "50%", and only then do neighbours share a label.
+TEST(DistributionChart, MarksNarrowButAreNeverCutShort) {
+  const LongestRun run = LongestRun::Compute(TrialSeries::Checked(50, 10000));
+  const std::vector<qreal> bounds = {static_cast<qreal>(run.bound(0)),
+                                     static_cast<qreal>(run.bound(2)),
+                                     static_cast<qreal>(run.bound(3))};
+  ASSERT_EQ(bounds, (std::vector<qreal>{12, 16, 18}));
+  const struct {
+    int width;
+    QStringList labels;  // blanks left out
+  } cases[] = {
+      {900, {"median: 12", "95%: 16", "99%: 18"}},
+      {700, {"median", "95%", "99%"}},
+      {540, {"50%", "95%", "99%"}},
+      {380, {"50%", "95%, 99%", ""}},
+      {240, {"50%, 95%, 99%", "", ""}},
   };
-  ASSERT_TRUE(QTest::qWaitFor(shared, 5000)) << marks->categoriesLabels().join(" | ").toStdString();
-  std::vector<qreal> where;
-  for (const QString& label : marks->categoriesLabels()) where.push_back(marks->endValue(label));
-  EXPECT_EQ(where,
-            (std::vector<qreal>{static_cast<qreal>(run.bound(0)), static_cast<qreal>(run.bound(2)),
-                                static_cast<qreal>(run.bound(3))}));
+  for (const auto& [width, labels] : cases) {
+    const DrawnMarks marks = MarksAtWidth(run, width);
+    QStringList shown = marks.labels;
+    for (QString& label : shown) label.remove(QChar(0x200B));
+    EXPECT_EQ(shown, labels) << width;
+    EXPECT_EQ(marks.at, bounds) << width;
+    for (const QString& text : marks.drawn) {
+      if (!text.startsWith("median") && !text.startsWith("50%")) continue;
+      EXPECT_FALSE(text.endsWith("...") || text.endsWith(QChar(0x2026)))
+          << width << ": " << text.toStdString();
+    }
+  }
+}
+
+// WCAG 2 contrast between two colours, 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The bars, the "or longer" line and the bound marks stand out from the
+// chart's background (3:1, as graphics need) in the light and the dark
+// theme alike, wherever the background's gradient runs.
+TEST(DistributionChart, ItsColoursStandOutInEitherTheme) {
+  const LongestRun run = LongestRun::Compute(TrialSeries::Checked(50, 1000));
+  for (const QChart::ChartTheme theme : {QChart::ChartThemeLight, QChart::ChartThemeDark}) {
+    QChart chart;
+    chart.setTheme(theme);
+    tumblestat::FillDistributionChart(chart, run, QLocale::c());
+    QList<QColor> backgrounds;
+    const QBrush brush = chart.backgroundBrush();
+    if (brush.gradient()) {
+      for (const auto& [at, color] : brush.gradient()->stops()) backgrounds << color;
+    } else {
+      backgrounds << brush.color();
+    }
+    QList<QColor> drawn;
+    for (QAbstractSeries* series : chart.series()) {
+      if (auto* bars = qobject_cast<QAreaSeries*>(series)) drawn << bars->color();
+      if (auto* line = qobject_cast<QLineSeries*>(series)) drawn << line->pen().color();
+    }
+    for (QAbstractAxis* axis : chart.axes(Qt::Horizontal)) {
+      if (qobject_cast<QCategoryAxis*>(axis)) drawn << axis->gridLinePen().color();
+    }
+    ASSERT_EQ(drawn.size(), 3);
+    for (const QColor& background : backgrounds) {
+      for (const QColor& color : drawn) {
+        EXPECT_GE(Contrast(color, background), 3) << theme << " " << color.name().toStdString()
+                                                  << " on " << background.name().toStdString();
+      }
+    }
+  }
 }
 
 TEST(DistributionChart, TooltipGivesLengthAndBothChances) {
