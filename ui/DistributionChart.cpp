@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -201,35 +202,46 @@ void FitDistributionChart(QChart& chart, const LongestRun& run, const QLocale& l
   // label where there is none.
   const std::vector<Mark> all = Marks(run, locale);
   const auto x = [&](const Mark& mark) { return (mark.length - lengths->min()) / span * width; };
-  qreal room = width;
-  for (std::size_t i = 1; i < all.size(); ++i) room = std::min(room, x(all[i]) - x(all[i - 1]));
-  const std::function<QString(const Mark&)> forms[] = {
+  using Form = std::function<QString(const Mark&)>;
+  const Form forms[] = {
       [&](const Mark& mark) {
         return mark.names + QStringLiteral(": ") + locale.toString(mark.length);
       },
       [](const Mark& mark) { return mark.names; },
       [](const Mark& mark) { return mark.levels; },
   };
-  const auto fits = [&](const std::function<QString(const Mark&)>& form) {
-    return std::all_of(all.begin(), all.end(), [&](const Mark& mark) {
-      return metrics.horizontalAdvance(form(mark)) + kLabelGap <= room;
-    });
-  };
-  const auto& form = *std::find_if(std::begin(forms), std::end(forms) - 1, fits);
   // Every mark keeps its own line at its own length; one without room for
   // its text lends it to the label before it and takes a blank one (blanks
   // of different lengths, as a category axis needs its labels to differ).
-  std::vector<std::pair<const Mark*, QString>> labels;  // where, and what it says
-  std::size_t named = 0;                                // the label that last took text
-  for (const Mark& mark : all) {
-    const QString text = form(mark);
-    if (!labels.empty() && x(mark) - x(*labels[named].first) <
-                               metrics.horizontalAdvance(labels[named].second) + kLabelGap) {
-      labels[named].second += QStringLiteral(", ") + text;
-      labels.emplace_back(&mark, QString(static_cast<qsizetype>(labels.size()), QChar(0x200B)));
-    } else {
-      named = labels.size();
-      labels.emplace_back(&mark, text);
+  using Labels = std::vector<std::pair<const Mark*, QString>>;  // where, and what it says
+  const auto layOut = [&](const Form& form, int& shared) {
+    Labels labels;
+    std::size_t named = 0;  // the label that last took text
+    shared = 0;
+    for (const Mark& mark : all) {
+      const QString text = form(mark);
+      if (!labels.empty() && x(mark) - x(*labels[named].first) <
+                                 metrics.horizontalAdvance(labels[named].second) + kLabelGap) {
+        labels[named].second += QStringLiteral(", ") + text;
+        labels.emplace_back(&mark, QString(static_cast<qsizetype>(labels.size()), QChar(0x200B)));
+        ++shared;
+      } else {
+        named = labels.size();
+        labels.emplace_back(&mark, text);
+      }
+    }
+    return labels;
+  };
+  // The fullest form where none shares; where some must, the shortest that
+  // shares the fewest.
+  Labels labels;
+  int fewest = std::numeric_limits<int>::max();
+  for (const Form& form : forms) {
+    int shared = 0;
+    Labels tried = layOut(form, shared);
+    if (shared < fewest || (shared == fewest && shared > 0)) {
+      fewest = shared;
+      labels = std::move(tried);
     }
   }
   for (const QString& old : marks->categoriesLabels()) marks->remove(old);

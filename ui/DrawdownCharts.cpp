@@ -5,6 +5,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -76,9 +77,18 @@ void CompactLegend(QChart& chart) {
 }
 
 // Round numbers along the trials: 0, 2,000, 4,000 rather than 1875, 3750.
-void RoundTrialTicks(QValueAxis& axis, int trials) {
-  const double span = std::max(trials, 1);
-  const double raw = span / 5;
+// Room for one trial label and the space after it.
+constexpr qreal kTrialLabelGap = 24;
+
+// Ticks at a round number of trials (1, 2, 2.5 or 5 times a power of ten),
+// at most five, and no more than the plot's width has room to label.
+void RoundTrialTicks(QValueAxis& axis, qreal plotWidth) {
+  const double span = std::max(axis.max(), 1.0);
+  const QFontMetricsF metrics(axis.labelsFont());
+  const qreal label = metrics.horizontalAdvance(QString::number(axis.max(), 'f', 0));
+  const int pieces =
+      plotWidth > 0 ? std::clamp(static_cast<int>(plotWidth / (label + kTrialLabelGap)), 1, 5) : 5;
+  const double raw = span / pieces;
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
   double step = magnitude;
   for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0}) {
@@ -144,7 +154,7 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
   x->setRange(0, std::max(trials, 1));
   x->setLabelFormat(QStringLiteral("%.0f"));
   x->setTitleText(QStringLiteral("Trials"));
-  RoundTrialTicks(*x, trials);
+  RoundTrialTicks(*x, chart.plotArea().width());
   chart.addAxis(x, Qt::AlignBottom);
 
   // The axis spans the 5-95 % band and the start; sample paths that wander
@@ -235,9 +245,8 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   x->setLabelFormat(QStringLiteral("%.0f"));
   // Whose percent it is: of the starting balance for fixed stakes (it may
   // pass 100), of the peak for a share of the balance.
-  x->setTitleText(inputs.sizing() == Sizing::Fixed
-                      ? QStringLiteral("Drawdown from a peak (% of the start)")
-                      : QStringLiteral("Drawdown from a peak (% of the peak)"));
+  x->setTitleText(inputs.sizing() == Sizing::Fixed ? QStringLiteral("Drawdown (% of the start)")
+                                                   : QStringLiteral("Drawdown (% of the peak)"));
   chart.addAxis(x, Qt::AlignBottom);
   auto* y = new QValueAxis;
   y->setRange(0, 100);
@@ -255,6 +264,14 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   mark(report.boundPercent[LevelIndex(0.99L)], QPen(text, 1, Qt::DashDotLine),
        QStringLiteral("99%"));
   CompactLegend(chart);
+}
+
+void FitEquityChart(QChart& chart) {
+  for (QAbstractAxis* axis : chart.axes(Qt::Horizontal)) {
+    if (auto* trials = qobject_cast<QValueAxis*>(axis)) {
+      RoundTrialTicks(*trials, chart.plotArea().width());
+    }
+  }
 }
 
 QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale) {

@@ -33,6 +33,8 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
                      const std::vector<QList<QPointF>>& paths, bool logScale);
 void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
                        const DrawdownReport& report);
+// Fits the trial ticks to the plot's width, as it changes.
+void FitEquityChart(QChart& chart);
 
 // What the tooltips say at a trial count, and at a drawdown.
 QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale);

@@ -74,6 +74,8 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
   }
+  connect(ui->cvEquity->chart(), &QChart::plotAreaChanged, this,
+          [this] { tumblestat::FitEquityChart(*ui->cvEquity->chart()); });
   ShowWhole(*ui->tBounds);
   for (NumericEdit* field : {ui->ePayoff, ui->eRisk, ui->eLimit}) {
     connect(field, &QLineEdit::textChanged, this,

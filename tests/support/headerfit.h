@@ -3,6 +3,9 @@
 
 #pragma once
 
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -40,4 +43,17 @@ inline testing::AssertionResult TableShowsWhole(const QTableWidget& table) {
                                        << " px of " << table.viewport()->height();
   }
   return testing::AssertionSuccess();
+}
+
+// The texts a chart draws cut short with an ellipsis (axis labels and
+// titles, legend entries): none, where the chart has room for its words.
+inline QStringList CutShortTexts(const QChartView& view) {
+  QStringList cut;
+  for (QGraphicsItem* item : view.scene()->items()) {
+    const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+    if (!text || !text->isVisible()) continue;
+    const QString shown = text->toPlainText();
+    if (shown.endsWith(QStringLiteral("...")) || shown.endsWith(QChar(0x2026))) cut << shown;
+  }
+  return cut;
 }

@@ -11,8 +11,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,22 +174,13 @@ TEST(DistributionChart, BoundMarkersStandAtTheirLengths) {
   EXPECT_EQ(marks->endValue(labels[0]), 9);
   EXPECT_EQ(marks->endValue(labels[1]), 13);
   EXPECT_EQ(marks->endValue(labels[2]), 16);
-
-  // Narrow, the labels give up their numbers rather than overlap.
-  window.resize(window.minimumSize());
-  const auto numbered = [&] {
-    const QStringList now = marks->categoriesLabels();
-    return std::any_of(now.begin(), now.end(), [](const QString& l) { return l.contains(':'); });
-  };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !numbered(); }, 5000))
-      << marks->categoriesLabels().join(", ").toStdString();
 }
 
 // The bound marks in a chart of a given width, as the chart draws them.
 struct DrawnMarks {
   QStringList labels;     // the axis' categories, blanks included
   std::vector<qreal> at;  // where each stands
-  QStringList drawn;      // every text the scene draws
+  QStringList cutShort;   // texts drawn with an ellipsis
 };
 
 DrawnMarks MarksAtWidth(const LongestRun& run, int width) {
@@ -210,15 +199,13 @@ DrawnMarks MarksAtWidth(const LongestRun& run, int width) {
     marks.labels = category->categoriesLabels();
     for (const QString& label : marks.labels) marks.at.push_back(category->endValue(label));
   }
-  for (QGraphicsItem* item : view.scene()->items()) {
-    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) marks.drawn << text->toPlainText();
-  }
+  marks.cutShort = CutShortTexts(view);
   return marks;
 }
 
 // However narrow the chart, every bound keeps its line at its own length
 // and no mark's text is cut short: the marks give up their numbers, then
-// "median" becomes "50%", and only then do neighbours share a label.
+// neighbours share a label, "median" becoming "50%".
 TEST(DistributionChart, MarksNarrowButAreNeverCutShort) {
   const LongestRun run = LongestRun::Compute(TrialSeries::Checked(50, 10000));
   const std::vector<qreal> bounds = {static_cast<qreal>(run.bound(0)),
@@ -230,8 +217,7 @@ TEST(DistributionChart, MarksNarrowButAreNeverCutShort) {
     QStringList labels;  // blanks left out
   } cases[] = {
       {900, {"median: 12", "95%: 16", "99%: 18"}},
-      {700, {"median", "95%", "99%"}},
-      {540, {"50%", "95%", "99%"}},
+      {560, {"median", "95%", "99%"}},
       {380, {"50%", "95%, 99%", ""}},
       {240, {"50%, 95%, 99%", "", ""}},
   };
@@ -241,9 +227,8 @@ TEST(DistributionChart, MarksNarrowButAreNeverCutShort) {
     for (QString& label : shown) label.remove(QChar(0x200B));
     EXPECT_EQ(shown, labels) << width;
     EXPECT_EQ(marks.at, bounds) << width;
-    for (const QString& text : marks.drawn) {
-      if (!text.startsWith("median") && !text.startsWith("50%")) continue;
-      EXPECT_FALSE(text.endsWith("...") || text.endsWith(QChar(0x2026)))
+    for (const QString& text : marks.cutShort) {
+      EXPECT_FALSE(text.startsWith("median") || text.startsWith("50%"))
           << width << ": " << text.toStdString();
     }
   }
@@ -351,6 +336,14 @@ TEST(DistributionWindowLayout, TheTableShowsWholeAtTheSmallestSize) {
     (void)QTest::qWaitFor([&] { return bool(TableShowsWhole(*table)); }, kLayoutWaitMs);
     EXPECT_EQ(window.size(), window.minimumSize());
     EXPECT_TRUE(TableShowsWhole(*table)) << "risk " << risk;
+  }
+  // Nor does the chart cut a word short, however close its marks.
+  const auto* view = window.findChild<QChartView*>("chartView");
+  for (const int trials : {500, 10000, 100000}) {
+    ShowAndSettle(window, TrialSeries::Checked(90, trials));
+    (void)QTest::qWaitFor([&] { return CutShortTexts(*view).isEmpty(); }, kLayoutWaitMs);
+    EXPECT_TRUE(CutShortTexts(*view).isEmpty())
+        << trials << ": " << CutShortTexts(*view).join(" | ").toStdString();
   }
 }
 

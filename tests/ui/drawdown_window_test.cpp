@@ -145,6 +145,27 @@ TEST(DrawdownWindowLayout, TheTableShowsWholeAtTheSmallestSize) {
   }
 }
 
+// At its smallest, the window's charts still say every word: no axis
+// label, title or legend entry is cut short, the trials reaching 10,000.
+TEST(DrawdownWindowLayout, TheChartsSayEveryWordAtTheSmallestSize) {
+  Window w;
+  w.window.resize(w.window.minimumSize());
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.ShowSeries(TrialSeries::Checked(45, 10000));
+  for (int sizing : {0, 1}) {
+    w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(sizing);
+    Settle(w.window);
+    ASSERT_TRUE(w.window.Figures());
+    for (const char* name : {"cvEquity", "cvDrawdown"}) {
+      const auto* view = w.window.findChild<QChartView*>(name);
+      (void)QTest::qWaitFor([&] { return CutShortTexts(*view).isEmpty(); }, kLayoutWaitMs);
+      EXPECT_TRUE(CutShortTexts(*view).isEmpty()) << name << ", sizing " << sizing << ": "
+                                                  << CutShortTexts(*view).join(" | ").toStdString();
+    }
+  }
+}
+
 TEST(DrawdownWindowFigures, TooltipsGiveTheExactFiguresUnderTheCursor) {
   const auto inputs =
       tumblestat::CheckedDrawdownInputs::From({45, 1000, 1.5, 1, tumblestat::Sizing::Fraction, 20});
