@@ -64,24 +64,49 @@ QAreaSeries* Band(const DrawdownReport& report, std::size_t lower, std::size_t u
   return band;
 }
 
-// A legend in a smaller type than the chart's own, so that it fits beside a
-// narrow chart: always the same size, however often the chart is filled
-// (from the chart's font, never from the legend's own). Each marker drawn
-// as its series is, so that lines show their dash patterns.
-void CompactLegend(QChart& chart) {
+// A legend in a smaller type than the chart's own, smaller still where the
+// chart is too narrow for its entries in one row, down to a floor: always
+// the same for the same width, however often the chart is filled (from the
+// chart's font, never from the legend's own). Each marker drawn as its
+// series is, so that lines show their dash patterns.
+constexpr qreal kLegendScale = 0.85;
+constexpr qreal kSmallestLegendPoints = 6.5;
+
+void FitLegend(QChart& chart) {
+  QStringList names;
+  for (QLegendMarker* marker : chart.legend()->markers()) {
+    if (marker->isVisible()) names << marker->label();
+  }
   QFont font = chart.font();
-  font.setPointSizeF(font.pointSizeF() * 0.85);
-  chart.legend()->setFont(font);
-  chart.legend()->setAlignment(Qt::AlignBottom);
-  chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  font.setPointSizeF(font.pointSizeF() * kLegendScale);
+  const qreal room = chart.size().width();
+  const auto needed = [&](const QFont& tried) {
+    // Each entry: its marker, a gap and its name, then a gap to the next;
+    // the legend's own margins at either end.
+    const QFontMetricsF metrics(tried);
+    qreal width = 4 * metrics.height();
+    for (const QString& name : names)
+      width += metrics.horizontalAdvance(name) + 2.5 * metrics.height();
+    return width;
+  };
+  while (room > 0 && font.pointSizeF() > kSmallestLegendPoints && needed(font) > room) {
+    font.setPointSizeF(std::max(kSmallestLegendPoints, font.pointSizeF() - 0.5));
+  }
+  if (chart.legend()->font() != font) chart.legend()->setFont(font);
 }
 
-// Round numbers along the trials: 0, 2,000, 4,000 rather than 1875, 3750.
+void CompactLegend(QChart& chart) {
+  chart.legend()->setAlignment(Qt::AlignBottom);
+  chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  FitLegend(chart);
+}
+
 // Room for one trial label and the space after it.
 constexpr qreal kTrialLabelGap = 24;
 
-// Ticks at a round number of trials (1, 2, 2.5 or 5 times a power of ten),
-// at most five, and no more than the plot's width has room to label.
+// Ticks at a round number of trials (1, 2, 2.5 or 5 times a power of ten:
+// 0, 2,000, 4,000 rather than 1875, 3750), at most five, and no more than
+// the plot's width has room to label.
 void RoundTrialTicks(QValueAxis& axis, qreal plotWidth) {
   const double span = std::max(axis.max(), 1.0);
   const QFontMetricsF metrics(axis.labelsFont());
@@ -101,6 +126,26 @@ void RoundTrialTicks(QValueAxis& axis, qreal plotWidth) {
   axis.setTickType(QValueAxis::TicksDynamic);
   axis.setTickAnchor(0);
   axis.setTickInterval(step);
+}
+
+// An axis title in forms from the fullest to the shortest: the chart shows
+// the fullest that fits along the plot, never one cut short.
+constexpr char kTitleForms[] = "tumblestatTitleForms";
+
+void FitTitle(QAbstractAxis& axis, qreal length) {
+  const QStringList forms = axis.property(kTitleForms).toStringList();
+  if (forms.isEmpty()) return;
+  const QFontMetricsF metrics(axis.titleFont());
+  const auto fits = [&](const QString& form) {
+    return length <= 0 || metrics.horizontalAdvance(form) <= length;
+  };
+  const auto fitting = std::find_if(forms.begin(), forms.end() - 1, fits);
+  axis.setTitleText(*fitting);
+}
+
+void SetTitleForms(QAbstractAxis& axis, const QStringList& forms, qreal length) {
+  axis.setProperty(kTitleForms, forms);
+  FitTitle(axis, length);
 }
 
 void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
@@ -189,8 +234,12 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
     linear->applyNiceNumbers();
     y = linear;
   }
-  y->setTitleText(multiples ? QStringLiteral("Balance (× the start)")
-                            : QStringLiteral("Balance (% of the start)"));
+  SetTitleForms(*y,
+                multiples ? QStringList{QStringLiteral("Balance (× the start)"),
+                                        QStringLiteral("Balance (× start)")}
+                          : QStringList{QStringLiteral("Balance (% of the start)"),
+                                        QStringLiteral("Balance (% of start)")},
+                chart.plotArea().height());
   chart.addAxis(y, Qt::AlignLeft);
   QColor outer = accent, inner = accent;
   outer.setAlphaF(0.18);
@@ -245,8 +294,15 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   x->setLabelFormat(QStringLiteral("%.0f"));
   // Whose percent it is: of the starting balance for fixed stakes (it may
   // pass 100), of the peak for a share of the balance.
-  x->setTitleText(inputs.sizing() == Sizing::Fixed ? QStringLiteral("Drawdown (% of the start)")
-                                                   : QStringLiteral("Drawdown (% of the peak)"));
+  SetTitleForms(*x,
+                inputs.sizing() == Sizing::Fixed
+                    ? QStringList{QStringLiteral("Drawdown from a peak (% of the start)"),
+                                  QStringLiteral("Drawdown (% of the start)"),
+                                  QStringLiteral("Drawdown (% of start)")}
+                    : QStringList{QStringLiteral("Drawdown from a peak (% of the peak)"),
+                                  QStringLiteral("Drawdown (% of the peak)"),
+                                  QStringLiteral("Drawdown (% of peak)")},
+                chart.plotArea().width());
   chart.addAxis(x, Qt::AlignBottom);
   auto* y = new QValueAxis;
   y->setRange(0, 100);
@@ -266,10 +322,15 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   CompactLegend(chart);
 }
 
-void FitEquityChart(QChart& chart) {
-  for (QAbstractAxis* axis : chart.axes(Qt::Horizontal)) {
-    if (auto* trials = qobject_cast<QValueAxis*>(axis)) {
-      RoundTrialTicks(*trials, chart.plotArea().width());
+void FitDrawdownChart(QChart& chart) {
+  FitLegend(chart);
+  const QRectF plot = chart.plotArea();
+  for (QAbstractAxis* axis : chart.axes()) {
+    const bool across = axis->orientation() == Qt::Horizontal;
+    if (axis->property(kTitleForms).isValid()) {
+      FitTitle(*axis, across ? plot.width() : plot.height());
+    } else if (auto* trials = qobject_cast<QValueAxis*>(axis); trials && across) {
+      RoundTrialTicks(*trials, plot.width());
     }
   }
 }

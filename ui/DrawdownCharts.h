@@ -33,8 +33,9 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
                      const std::vector<QList<QPointF>>& paths, bool logScale);
 void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
                        const DrawdownReport& report);
-// Fits the trial ticks to the plot's width, as it changes.
-void FitEquityChart(QChart& chart);
+// Fits either chart to its plot's width as it changes: the trial ticks, the
+// fullest axis title that fits.
+void FitDrawdownChart(QChart& chart);
 
 // What the tooltips say at a trial count, and at a drawdown.
 QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale);

@@ -74,8 +74,10 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
   }
-  connect(ui->cvEquity->chart(), &QChart::plotAreaChanged, this,
-          [this] { tumblestat::FitEquityChart(*ui->cvEquity->chart()); });
+  for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
+    connect(view->chart(), &QChart::plotAreaChanged, this,
+            [view] { tumblestat::FitDrawdownChart(*view->chart()); });
+  }
   ShowWhole(*ui->tBounds);
   for (NumericEdit* field : {ui->ePayoff, ui->eRisk, ui->eLimit}) {
     connect(field, &QLineEdit::textChanged, this,

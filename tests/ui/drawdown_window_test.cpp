@@ -145,9 +145,8 @@ TEST(DrawdownWindowLayout, TheTableShowsWholeAtTheSmallestSize) {
   }
 }
 
-// At its smallest, the window's charts still say every word: no axis
-// label, title or legend entry is cut short, the trials reaching 10,000.
-TEST(DrawdownWindowLayout, TheChartsSayEveryWordAtTheSmallestSize) {
+// No text in either chart drawn with an ellipsis, at the smallest size.
+void TheChartsSayEveryWord() {
   Window w;
   w.window.resize(w.window.minimumSize());
   w.window.show();
@@ -164,6 +163,21 @@ TEST(DrawdownWindowLayout, TheChartsSayEveryWordAtTheSmallestSize) {
                                                   << CutShortTexts(*view).join(" | ").toStdString();
     }
   }
+}
+
+// At its smallest, the window's charts still say every word: no axis
+// label, title or legend entry is cut short, the trials reaching 10,000,
+// in the test platform's type and in a desktop's larger one.
+TEST(DrawdownWindowLayout, TheChartsSayEveryWordAtTheSmallestSize) {
+  const QFont before = QApplication::font();
+  QFont larger = before;
+  larger.setPointSizeF(before.pointSizeF() * 1.2);
+  for (const QFont& font : {before, larger}) {
+    SCOPED_TRACE(font.pointSizeF());
+    QApplication::setFont(font);
+    TheChartsSayEveryWord();
+  }
+  QApplication::setFont(before);
 }
 
 TEST(DrawdownWindowFigures, TooltipsGiveTheExactFiguresUnderTheCursor) {
