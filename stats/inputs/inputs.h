@@ -28,6 +28,7 @@ enum class InputField {
   Risk,
   Payoff,
   Limit,
+  Outcomes,  // an outcome table or a trade list
 };
 
 // An input a calculation refuses; the message names the value as given.

@@ -1,0 +1,268 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A trader's own outcomes: the table as typed, and trade lists as files.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "stats/drawdown/drawdown.h"
+#include "stats/drawdown/outcomedrawdown.h"
+#include "stats/inputs/outcomes.h"
+#include "stats/inputs/tradelist.h"
+
+namespace tumblestat {
+namespace {
+
+using Reading = ScaledDecimal::Reading;
+
+TEST(ScaledDecimal, ReadsExactlyOrSaysWhyNot) {
+  const struct {
+    const char* text;
+    int decimals;
+    char mark;
+    Reading reading;
+    std::int64_t value;
+  } cases[] = {
+      {"0.25", 4, '.', Reading::Number, 2500},
+      {" -1 ", 4, '.', Reading::Number, -10000},
+      {"+2", 4, '.', Reading::Number, 20000},
+      {"1.50000", 4, '.', Reading::Number, 15000},  // zeros past the last decimal
+      {".5", 4, '.', Reading::Number, 5000},
+      {"1,5", 4, ',', Reading::Number, 15000},
+      {"33.333334", 6, '.', Reading::Number, 33333334},
+      {"1.23456", 4, '.', Reading::TooManyDecimals, 0},
+      {"99999999999999999999", 4, '.', Reading::TooLarge, 0},
+      {"1e3", 4, '.', Reading::NotANumber, 0},
+      {"1.2.3", 4, '.', Reading::NotANumber, 0},
+      {".", 4, '.', Reading::NotANumber, 0},
+      {"", 4, '.', Reading::NotANumber, 0},
+      {"1,5", 4, '.', Reading::NotANumber, 0},
+  };
+  for (const auto& c : cases) {
+    const ScaledDecimal read = ReadScaledDecimal(c.text, c.decimals, c.mark);
+    EXPECT_EQ(read.reading, c.reading) << c.text;
+    if (c.reading == Reading::Number) {
+      EXPECT_EQ(read.value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(OutcomeTable, KeepsTheTableExactly) {
+  const OutcomeTable table = OutcomeTable::Parse("2:28, 0.2:20, -1:52");
+  EXPECT_EQ(table.outcomes(),
+            (std::vector<Outcome>{{-10000, 52000000}, {2000, 20000000}, {20000, 28000000}}));
+  EXPECT_EQ(table.totalWeight(), 100000000);
+  EXPECT_NEAR(table.Expectancy(), 0.08L, 1e-18L);  // 0.56 + 0.04 - 0.52
+  EXPECT_EQ(table.LatticeStep(), 2000);            // 0.2 R
+  EXPECT_EQ(table.Text(), "-1 R 52%, 0.2 R 20%, 2 R 28%");
+  // Chances that sum to 100 only as decimals, not as binary fractions.
+  const OutcomeTable thirds = OutcomeTable::Parse("1:33.333333,-1:33.333333,0:33.333334");
+  EXPECT_EQ(thirds.outcomes().size(), 3U);
+  EXPECT_EQ(OutcomeTable::Parse("0.1:10,0.2:20,-0.3:70").outcomes().size(), 3U);
+}
+
+TEST(OutcomeTable, TheTwoOutcomeGameIsATable) {
+  const OutcomeTable game = OutcomeTable::WinLoss("45", "1.5");
+  EXPECT_EQ(game.outcomes(), (std::vector<Outcome>{{-10000, 55000000}, {15000, 45000000}}));
+  EXPECT_NEAR(game.Expectancy(), 0.125L, 1e-18L);
+  EXPECT_EQ(game.LatticeStep(), 5000);
+  EXPECT_THROW(OutcomeTable::WinLoss("100", "1.5"), InputError);
+  EXPECT_THROW(OutcomeTable::WinLoss("45", "0"), InputError);
+}
+
+TEST(OutcomeTable, RefusesWhatIsNotATableNamingTheEntry) {
+  std::string tooMany;
+  for (int i = 0; i < 65; ++i) tooMany += (i ? "," : "") + std::to_string(i) + ":1";
+  const std::pair<std::string, const char*> cases[] = {
+      {"2:28,-1:52", "sum to 80%, not 100%"},
+      {"1:50,-1:49.999999", "sum to 99.999999%"},
+      {"1:50,-1:49.9999999", "Chance of -1 \"49.9999999\" has more than 6 decimals"},
+      {"1.23456:50,-1:50", "Result \"1.23456\" has more than 4 decimals"},
+      {"101:50,-1:50", "Result 101 is outside -100 to 100 R"},
+      {"1:0,-1:100", "Chance of 1 R must be more than 0"},
+      {"1:50,1:50", "Result 1 is given twice"},
+      {"1:100", "at least 2 outcomes"},
+      {"a:50,-1:50", "Result \"a\" is not a decimal number"},
+      {"1;50", "\"1;50\" is not R:chance"},
+      {"", "\"\" is not R:chance"},
+      {tooMany, "at most 64 outcomes"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      OutcomeTable::Parse(text);
+      ADD_FAILURE() << text;
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.field(), InputField::Outcomes);
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
+          << text << ": " << error.what();
+    }
+  }
+}
+
+TradeList Read(const std::string& text) {
+  std::istringstream in(text);
+  return ReadTradeList(in);
+}
+
+// Ten trades: four wins of 2 R, 0.5 R twice, a scratch, three losses that
+// average 1 R.
+constexpr const char* kTenTrades = "2\n2\n2\n2\n0.5\n0.5\n0\n-0.5\n-1\n-1.5\n";
+
+TEST(TradeList, ReadsEachLayoutToTheSameTrades) {
+  const std::vector<std::int64_t> expected = {-15000, -10000, -5000, 0, 5000, 20000};
+  std::string csv = "date,symbol,r\n", semicolons = "Datum;R\n", bare, pnl = "id,pnl\n";
+  std::istringstream lines(kTenTrades);
+  std::string value;
+  int i = 0;
+  while (std::getline(lines, value)) {
+    csv += "2026-01-0" + std::to_string(i) + ",XYZ," + value + "\n";
+    std::string comma = value;
+    for (char& c : comma) c = c == '.' ? ',' : c;
+    semicolons += "0" + std::to_string(i) + ".01.2026;" + comma + "\r\n";
+    bare += "T" + std::to_string(i) + " " + value + " note\n";
+    // In money: one R is the mean loss, (100 + 200 + 300) / 3.
+    pnl += std::to_string(i) + "," + std::to_string(std::stold(value) * 200) + "\n";
+    ++i;
+  }
+  for (const std::string& text : {std::string(kTenTrades), csv, semicolons, bare, pnl}) {
+    const TradeList list = Read(text);
+    std::vector<std::int64_t> results;
+    for (const Outcome& outcome : list.outcomes.outcomes()) results.push_back(outcome.r);
+    EXPECT_EQ(results, expected) << text;
+    EXPECT_EQ(list.trades, 10);
+    EXPECT_EQ(list.outcomes.totalWeight(), 10);
+    EXPECT_EQ(list.outcomes.outcomes().back().weight, 4);  // equal results merged
+    EXPECT_NEAR(list.winShare, 0.6L, 1e-18L);
+    EXPECT_NEAR(list.meanWin, 9.0L / 6, 1e-15L);
+    EXPECT_NEAR(list.meanLoss, 1, 1e-15L);
+    EXPECT_NEAR(list.largestLoss, 1.5L, 1e-15L);
+  }
+  EXPECT_FALSE(Read(csv).oneR);
+  ASSERT_TRUE(Read(pnl).oneR);
+  EXPECT_NEAR(*Read(pnl).oneR, 200, 1e-12L);
+}
+
+TEST(TradeList, RoundsResultsToAHundredthOfAnR) {
+  const TradeList list = Read("r\n1.004\n0.996\n-0.994\n-1\n2.5\n0.003\n1\n1\n1\n-1\n");
+  // 1.004 and 0.996 are 1 R; -0.994 is -0.99 R, not -1; 0.003 is nothing.
+  EXPECT_EQ(list.outcomes.outcomes(),
+            (std::vector<Outcome>{{-10000, 2}, {-9900, 1}, {0, 1}, {10000, 5}, {25000, 1}}));
+}
+
+TEST(TradeList, RefusesWithTheLineAndTheReason) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"r\n1\n-1\n", "at least 10 trades; it has 2"},
+      {"r\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n", "no losing trade"},
+      {"r\n1\n1\n1\n1\n1\n1\n1\n1\n1\n-0.001\n", "no losing trade"},  // rounds to 0
+      {"pnl\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n", "no losing trade"},
+      {"r\n1\n-1\nabc\n", "Line 4: \"abc\" is not a number"},
+      {"r\n1\n-1\n\n1e99999\n", "Line 5: the value is not finite"},
+      {"r\n1\n-1\n150\n1\n1\n1\n1\n1\n1\n1\n", "Line 4: a result beyond -100 to 100 R"},
+      {"date,note\n2026,x\n", "Line 1: no column named r or pnl"},
+      {"date,r\n2026\n", "Line 2: no value in the column read"},
+      {"", "at least 10 trades; it has 0"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      Read(text);
+      ADD_FAILURE() << text;
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.field(), InputField::Outcomes);
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
+          << text << ": " << error.what();
+    }
+  }
+  const std::string missing =
+      (std::filesystem::temp_directory_path() / "tumblestat-no-such-trades.csv").string();
+  try {
+    ReadTradeListFile(missing);
+    ADD_FAILURE();
+  } catch (const InputError& error) {
+    EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos)
+        << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace tumblestat
+
+namespace tumblestat {
+namespace {
+
+// P(MDD >= depth) by listing every sequence of `trials` outcomes: counts in
+// integers (products of whole weights), one division at the end. Shares no
+// arithmetic with the chain.
+long double EnumeratedReaches(const OutcomeTable& table, int trials, std::int64_t depth) {
+  const std::int64_t step = table.LatticeStep();
+  std::int64_t reaching = 0, all = 1;
+  for (int t = 0; t < trials; ++t) all *= table.totalWeight();
+  const auto walk = [&](auto&& self, int left, std::int64_t balance, std::int64_t peak,
+                        std::int64_t deepest, std::int64_t weight) -> void {
+    if (left == 0) {
+      if (deepest >= depth) reaching += weight;
+      return;
+    }
+    for (const Outcome& outcome : table.outcomes()) {
+      const std::int64_t to = balance + outcome.r / step;
+      const std::int64_t top = std::max(peak, to);
+      self(self, left - 1, to, top, std::max(deepest, top - to), weight * outcome.weight);
+    }
+  };
+  walk(walk, trials, 0, 0, 0, 1);
+  return static_cast<long double>(reaching) / static_cast<long double>(all);
+}
+
+TEST(FixedStakeDrawdown, EqualsEverySequenceListed) {
+  // 2 R twice in six, 0.2 R once, -1 R three times (steps of 0.2 R); and a
+  // table of whole and half stakes where depths tie with whole losses.
+  const OutcomeTable skewed =
+      OutcomeTable::FromResults({20000, 20000, 2000, -10000, -10000, -10000});
+  const OutcomeTable halves = OutcomeTable::FromResults({10000, -10000, -10000, 5000});
+  for (const OutcomeTable* table : {&skewed, &halves}) {
+    for (const int trials : {1, 2, 5, 8}) {
+      for (const std::int64_t depth : {1, 2, 4, 5, 10, 15, 16, 40}) {
+        const long double exact = EnumeratedReaches(*table, trials, depth);
+        const long double chain = FixedStakeDrawdownReaches(*table, trials, depth);
+        EXPECT_NEAR(chain, exact, 4e-18L * std::max(exact, 1e-300L) + 1e-300L)
+            << table->Text() << " n " << trials << " depth " << depth;
+      }
+    }
+  }
+}
+
+// The two-outcome game as a table gives today's engine's chance, with a
+// limit that ties with a whole number of losses and one that does not.
+TEST(FixedStakeDrawdown, TheTwoOutcomeTableAgreesWithTheGame) {
+  const struct {
+    const char *win, *payoff;
+    int trials;
+    long double risk, limit;
+    std::int64_t depthSteps;  // the limit in stakes over the lattice step
+  } cases[] = {
+      {"45", "1.5", 1000, 1, 20, 40},  // 20 stakes in steps of 0.5
+      {"45", "1.5", 200, 2, 15, 15},   // 7.5 stakes
+      {"55", "2", 500, 1, 12.5, 13},   // 12.5 stakes in steps of 1: 13
+      {"30", "3", 300, 5, 50, 10},
+  };
+  for (const auto& c : cases) {
+    const OutcomeTable table = OutcomeTable::WinLoss(c.win, c.payoff);
+    const auto inputs =
+        CheckedDrawdownInputs::From({std::stold(c.win), static_cast<long double>(c.trials),
+                                     std::stold(c.payoff), c.risk, Sizing::Fixed, c.limit});
+    const long double game = ComputeDrawdown(inputs).drawdownReachesLimit;
+    const long double chain = FixedStakeDrawdownReaches(table, c.trials, c.depthSteps);
+    // Within the error the game's engine promises for its chances.
+    EXPECT_NEAR(chain, game, 5e-11L)
+        << "W " << c.win << " b " << c.payoff << " n " << c.trials;
+  }
+}
+
+}  // namespace
+}  // namespace tumblestat
