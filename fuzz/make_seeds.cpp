@@ -101,6 +101,23 @@ int main(int argc, char** argv) {
       Utf16("Tumblestat\n\nExp # of LS of length   5 is 156  Prob of one or more LS is  100.00%"));
   Write(root + "/rtfwriter", "awkward", Utf16("{braces}\\ and\ttab\n\u00a9 \U0001F600 \u202f"));
 
+  // Outcomes: a byte choosing a table (even) or a trade list (odd), a byte
+  // shaping the drawdown checked, then the text.
+  const auto outcomes = [](char kind, char shape, const char* text) {
+    QByteArray bytes;
+    bytes += kind;
+    bytes += shape;
+    return bytes + text;
+  };
+  Write(root + "/outcomes", "table", outcomes(0, 0x35, "2:28,0.2:20,-1:52"));
+  Write(root + "/outcomes", "thirds", outcomes(0, 0x21, "1:33.333333,-1:33.333333,0:33.333334"));
+  Write(root + "/outcomes", "csv",
+        outcomes(1, 0x47, "date,r\n1,2\n2,-1\n3,0.5\n4,-1\n5,2\n6,-0.5\n7,1\n8,-1\n9,3\n10,-2\n"));
+  Write(root + "/outcomes", "semicolons",
+        outcomes(1, 0x13,
+                 "Datum;pnl\r\n1;120,5\r\n2;-80\r\n3;-40,25\r\n4;10\r\n5;0\r\n6;-100\r\n"
+                 "7;300\r\n8;-20\r\n9;15\r\n10;-5\r\n"));
+
   // Argument vectors: a locale byte, then arguments separated by NUL bytes.
   const auto arguments = [](char locale, std::initializer_list<const char*> list) {
     QByteArray bytes(1, locale);
