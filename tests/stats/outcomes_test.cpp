@@ -259,8 +259,7 @@ TEST(FixedStakeDrawdown, TheTwoOutcomeTableAgreesWithTheGame) {
     const long double game = ComputeDrawdown(inputs).drawdownReachesLimit;
     const long double chain = FixedStakeDrawdownReaches(table, c.trials, c.depthSteps);
     // Within the error the game's engine promises for its chances.
-    EXPECT_NEAR(chain, game, 5e-11L)
-        << "W " << c.win << " b " << c.payoff << " n " << c.trials;
+    EXPECT_NEAR(chain, game, 5e-11L) << "W " << c.win << " b " << c.payoff << " n " << c.trials;
   }
 }
 
