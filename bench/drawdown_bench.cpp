@@ -14,9 +14,14 @@
 //    whole-process figures).
 //  - The old worst case (W 30, b 0.2, r 10 %: certain ruin, which took
 //    38 s at 10000 trials).
+//  - A trader's own table (2 R 28 %, 0.2 R 20 %, -1 R 52 %) with a fixed
+//    stake of 1 %: P(MDD >= 20 %) alone, on the table's lattice (100 steps
+//    of 0.2 R), at 1000 and 10000 trials.
 #include <benchmark/benchmark.h>
 
 #include "stats/drawdown/drawdown.h"
+#include "stats/drawdown/outcomedrawdown.h"
+#include "stats/inputs/outcomes.h"
 
 namespace {
 
@@ -58,6 +63,19 @@ void BM_Drawdown_OldWorstCertainRuin(benchmark::State& s) {
   Run(s, 30, 10000, 0.2L, 10, Sizing::Fraction);
 }
 
+void RunTable(benchmark::State& state, std::int64_t trials) {
+  const auto table = tumblestat::OutcomeTable::Parse("2:28,0.2:20,-1:52");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tumblestat::FixedStakeDrawdownReaches(table, trials, 100));
+  }
+}
+void BM_TableFixedLimit_n1000(benchmark::State& s) {
+  RunTable(s, 1000);
+}
+void BM_TableFixedLimit_n10000(benchmark::State& s) {
+  RunTable(s, 10000);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Drawdown_Share_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -73,4 +91,6 @@ BENCHMARK(BM_Drawdown_OldWorstCertainRuin)
     ->UseRealTime()
     ->Iterations(1);
 
+BENCHMARK(BM_TableFixedLimit_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableFixedLimit_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

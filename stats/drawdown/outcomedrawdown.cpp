@@ -51,3 +51,121 @@ long double FixedStakeDrawdownReaches(const OutcomeTable& table, std::int64_t tr
 }
 
 }  // namespace tumblestat
+
+namespace tumblestat {
+
+long double FixedStakeLossReaches(const OutcomeTable& table, std::int64_t trials,
+                                  std::int64_t depthSteps, std::stop_token stop) {
+  if (depthSteps <= 0) return 1;
+  const std::int64_t step = table.LatticeStep();
+  if (trials <= 0 || step == 0) return 0;
+  std::int64_t mostLost = 0, mostGained = 0;
+  for (const Outcome& outcome : table.outcomes()) {
+    mostLost = std::max(mostLost, -outcome.r / step);
+    mostGained = std::max(mostGained, outcome.r / step);
+  }
+  // Nothing loses, or not enough to reach the floor in the trials.
+  if (mostLost == 0 || depthSteps > trials * mostLost) return 0;
+  // Cells for the positions -depth + 1 .. -depth + trials * mostLost, the
+  // highest from which the floor can still be reached; index = position +
+  // depth - 1.
+  const std::int64_t top = std::min(depthSteps - 1 + trials * mostGained, trials * mostLost);
+  const auto size = static_cast<std::size_t>(top + 1);
+  // A fine lattice over many trials would need more than memory allows;
+  // trimming the cells of negligible mass would bound it, at a counted cost.
+  constexpr std::size_t kMostCells = 4'000'000;  // 64 MB in two copies
+  if (size > kMostCells) throw std::length_error("the loss chain needs too many states");
+  std::vector<long double> now(size, 0), next(size, 0);
+  now[static_cast<std::size_t>(depthSteps - 1)] = 1;         // at the start
+  std::int64_t low = depthSteps - 1, high = depthSteps - 1;  // the cells in use
+  long double reached = 0;
+  for (std::int64_t t = 0; t < trials; ++t) {
+    if ((t & 63) == 0) ThrowIfStopped(stop);
+    // After this trial the floor is reachable only from at most this high.
+    const std::int64_t reachable = (trials - t - 1) * mostLost;
+    std::int64_t nextLow = top + 1, nextHigh = -1;
+    for (const Outcome& outcome : table.outcomes()) {
+      const std::int64_t move = outcome.r / step;
+      const long double chance = table.Chance(outcome);
+      for (std::int64_t i = low; i <= high; ++i) {
+        const long double cell = now[static_cast<std::size_t>(i)];
+        if (cell == 0) continue;
+        const std::int64_t to = i + move;
+        if (to < 0) {
+          reached += cell * chance;
+        } else if (to <= reachable) {
+          next[static_cast<std::size_t>(to)] += cell * chance;
+          nextLow = std::min(nextLow, to);
+          nextHigh = std::max(nextHigh, to);
+        }
+      }
+    }
+    std::fill(now.begin() + low, now.begin() + high + 1, 0.0L);
+    now.swap(next);
+    low = nextLow;
+    high = nextHigh;
+    if (high < low) break;  // nothing left that can reach the floor
+  }
+  return std::min(reached, 1.0L);
+}
+
+std::int64_t LimitSteps(const OutcomeTable& table, ExactDecimal riskPercent,
+                        ExactDecimal limitPercent) {
+  // limit / risk stakes = (L 10^sr) / (R 10^sl) in R, over the step of
+  // step / 10^4 R: the fewest steps at least that deep.
+  __extension__ using Wide = __int128;
+  const auto power = [](int scale) {
+    Wide value = 1;
+    for (int i = 0; i < scale; ++i) value *= 10;
+    return value;
+  };
+  const Wide numerator = Wide{limitPercent.units} * power(riskPercent.scale) * kOutcomeUnit;
+  const Wide denominator =
+      Wide{riskPercent.units} * power(limitPercent.scale) * Wide{table.LatticeStep()};
+  if (denominator <= 0) return 0;
+  return static_cast<std::int64_t>((numerator + denominator - 1) / denominator);
+}
+
+std::int64_t FixedStakeDrawdownBound(const OutcomeTable& table, std::int64_t trials,
+                                     long double level, std::stop_token stop) {
+  // P(MDD <= m) = 1 - P(MDD >= m + 1), which only grows with m.
+  const auto within = [&](std::int64_t m) {
+    return 1 - FixedStakeDrawdownReaches(table, trials, m + 1, stop) >= level;
+  };
+  std::int64_t low = 0, high = 1;
+  if (within(0)) return 0;
+  while (!within(high)) {
+    low = high;
+    high *= 2;
+  }
+  while (high - low > 1) {  // within(high), not within(low)
+    const std::int64_t middle = low + (high - low) / 2;
+    (within(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
+std::optional<long double> KellyPercent(const OutcomeTable& table) {
+  const std::vector<Outcome>& outcomes = table.outcomes();
+  const long double lowest = table.R(outcomes.front()), highest = table.R(outcomes.back());
+  if (lowest >= 0 || highest <= 0) return std::nullopt;
+  // The slope of E ln(1 + f x) falls across the stakes that keep every
+  // balance positive, -1 / highest < f < -1 / lowest: halve to its zero.
+  const auto slope = [&](long double f) {
+    long double sum = 0;
+    for (const Outcome& outcome : outcomes) {
+      const long double x = table.R(outcome);
+      sum += table.Chance(outcome) * x / (1 + f * x);
+    }
+    return sum;
+  };
+  long double low = -1 / highest, high = -1 / lowest;
+  for (int i = 0; i < 200 && low < high; ++i) {
+    const long double middle = low + (high - low) / 2;
+    if (middle <= low || middle >= high) break;
+    (slope(middle) > 0 ? low : high) = middle;
+  }
+  return 100 * (low + (high - low) / 2);
+}
+
+}  // namespace tumblestat

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 
+#include "stats/inputs/drawdowninputs.h"
 #include "stats/inputs/outcomes.h"
 
 // The maximum drawdown of a fixed stake over a trader's own outcomes.
@@ -29,5 +31,29 @@ namespace tumblestat {
 // soon after `stop` is requested.
 long double FixedStakeDrawdownReaches(const OutcomeTable& table, std::int64_t trials,
                                       std::int64_t depthSteps, std::stop_token stop = {});
+
+// P(the balance stands `depthSteps` lattice steps or more below the start
+// after some trial within `trials`). The same chain without the peak: a
+// balance too far above the floor to reach it in the trials left is let go
+// (it never can), so the states stay within the reach of the floor.
+long double FixedStakeLossReaches(const OutcomeTable& table, std::int64_t trials,
+                                  std::int64_t depthSteps, std::stop_token stop = {});
+
+// A loss of `limitPercent` of the start with a stake of `riskPercent` of
+// the start, in the table's lattice steps: the fewest steps at least that
+// deep, worked out in integers, so that a loss of exactly the limit counts.
+std::int64_t LimitSteps(const OutcomeTable& table, ExactDecimal riskPercent,
+                        ExactDecimal limitPercent);
+
+// The smallest depth m, in lattice steps, with P(maximum drawdown <= m) >=
+// `level`: the bound the drawdown stays within at that confidence.
+std::int64_t FixedStakeDrawdownBound(const OutcomeTable& table, std::int64_t trials,
+                                     long double level, std::stop_token stop = {});
+
+// The Kelly stake in percent of the balance: the f that maximises
+// E ln(1 + f x / 100) over the table's results x in R, negative where the
+// edge is (the other side's stake). Nothing where no result loses or none
+// gains: then no stake is best.
+std::optional<long double> KellyPercent(const OutcomeTable& table);
 
 }  // namespace tumblestat

@@ -265,3 +265,104 @@ TEST(FixedStakeDrawdown, TheTwoOutcomeTableAgreesWithTheGame) {
 
 }  // namespace
 }  // namespace tumblestat
+
+namespace tumblestat {
+namespace {
+
+// P(the balance stands `depth` steps below the start at some trial), by
+// listing every sequence, in integers.
+long double EnumeratedLoss(const OutcomeTable& table, int trials, std::int64_t depth) {
+  const std::int64_t step = table.LatticeStep();
+  std::int64_t reaching = 0, all = 1;
+  for (int t = 0; t < trials; ++t) all *= table.totalWeight();
+  const auto walk = [&](auto&& self, int left, std::int64_t balance, std::int64_t lowest,
+                        std::int64_t weight) -> void {
+    if (left == 0) {
+      if (-lowest >= depth) reaching += weight;
+      return;
+    }
+    for (const Outcome& outcome : table.outcomes()) {
+      const std::int64_t to = balance + outcome.r / step;
+      self(self, left - 1, to, std::min(lowest, to), weight * outcome.weight);
+    }
+  };
+  walk(walk, trials, 0, 0, 1);
+  return static_cast<long double>(reaching) / static_cast<long double>(all);
+}
+
+TEST(FixedStakeLoss, EqualsEverySequenceListed) {
+  const OutcomeTable skewed =
+      OutcomeTable::FromResults({20000, 20000, 2000, -10000, -10000, -10000});
+  const OutcomeTable halves = OutcomeTable::FromResults({10000, -10000, -10000, 5000});
+  for (const OutcomeTable* table : {&skewed, &halves}) {
+    for (const int trials : {1, 2, 5, 8}) {
+      for (const std::int64_t depth : {1, 2, 4, 5, 10, 15, 16, 40}) {
+        const long double exact = EnumeratedLoss(*table, trials, depth);
+        EXPECT_NEAR(FixedStakeLossReaches(*table, trials, depth), exact,
+                    4e-18L * std::max(exact, 1e-300L) + 1e-300L)
+            << table->Text() << " n " << trials << " depth " << depth;
+      }
+    }
+  }
+  // The two-outcome game's chance of the balance at the limit, as a table.
+  const auto inputs = CheckedDrawdownInputs::From({45, 1000, 1.5L, 1, Sizing::Fixed, 20});
+  const OutcomeTable game = OutcomeTable::WinLoss("45", "1.5");
+  EXPECT_NEAR(FixedStakeLossReaches(game, 1000, 40), ComputeDrawdown(inputs).lossReachesLimit,
+              5e-11L);
+}
+
+TEST(FixedStakeDrawdown, LimitsAndBoundsInLatticeSteps) {
+  const OutcomeTable table = OutcomeTable::Parse("2:28,0.2:20,-1:52");  // steps of 0.2 R
+  const struct {
+    ExactDecimal risk, limit;
+    std::int64_t steps;
+  } limits[] = {
+      {{1, 0}, {20, 0}, 100},    // 20 stakes exactly: a tie counts
+      {{15, 1}, {20, 0}, 67},    // 13.33 stakes: 66.67 steps
+      {{3, 0}, {6, 1}, 1},       // 0.2 stakes, one step exactly
+      {{3, 0}, {61, 2}, 2},      // just past one step
+      {{125, 3}, {25, 1}, 100},  // 2.5 / 0.125 = 20 stakes
+  };
+  for (const auto& c : limits) {
+    EXPECT_EQ(LimitSteps(table, c.risk, c.limit), c.steps)
+        << c.limit.units << "e-" << c.limit.scale << " over " << c.risk.units << "e-"
+        << c.risk.scale;
+  }
+  // Each bound is the smallest depth the drawdown stays within at its level,
+  // checked from both sides against the listed sequences.
+  const OutcomeTable halves = OutcomeTable::FromResults({10000, -10000, -10000, 5000});
+  for (const long double level : {0.5L, 0.9L, 0.99L}) {
+    const std::int64_t bound = FixedStakeDrawdownBound(halves, 8, level);
+    EXPECT_GE(1 - EnumeratedReaches(halves, 8, bound + 1), level) << level;
+    if (bound > 0) {
+      EXPECT_LT(1 - EnumeratedReaches(halves, 8, bound), level) << level;
+    }
+  }
+}
+
+TEST(Kelly, MaximisesTheLogGrowthAndIsTheFormulaForTwoOutcomes) {
+  for (const auto& [win, payoff] : {std::pair{"45", "1.5"}, std::pair{"60", "1"},
+                                    std::pair{"30", "0.5"}, std::pair{"10", "20"}}) {
+    const long double p = std::stold(win) / 100, b = std::stold(payoff);
+    const std::optional<long double> kelly = KellyPercent(OutcomeTable::WinLoss(win, payoff));
+    ASSERT_TRUE(kelly);
+    EXPECT_NEAR(*kelly, 100 * (p - (1 - p) / b), 1e-12L) << win << " " << payoff;
+  }
+  // A table: no stake on a fine grid grows the balance faster.
+  const OutcomeTable table = OutcomeTable::Parse("2:28,0.2:20,-1:51,-3:0.5,5:0.5");
+  const long double best = *KellyPercent(table) / 100;
+  const auto growth = [&](long double f) {
+    long double sum = 0;
+    for (const Outcome& outcome : table.outcomes()) {
+      sum += table.Chance(outcome) * std::log1p(f * table.R(outcome));
+    }
+    return sum;
+  };
+  for (long double f = -0.19L; f < 0.33L; f += 0.0005L) {
+    EXPECT_GE(growth(best), growth(f) - 1e-15L) << double(f);
+  }
+  EXPECT_FALSE(KellyPercent(OutcomeTable::Parse("1:50,0.5:50")));  // nothing loses
+}
+
+}  // namespace
+}  // namespace tumblestat
