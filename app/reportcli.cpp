@@ -63,6 +63,18 @@ const analysis::Option kFormat{"format", "F",
                                "full stop and full precision.",
                                "text"};
 
+// A needed option, or several of which one will do, as a reader says them:
+// "--payoff, --outcomes or --trades".
+std::string NeededText(const std::string& needed) {
+  std::string text;
+  const QStringList choices = Q(needed).split('|');
+  for (qsizetype i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += Switch(choices[i].toStdString());
+  }
+  return text;
+}
+
 // Every analysis's options at once, for the older form where a switch
 // (--longest, --drawdown) chooses the analysis. An option several analyses
 // share is described once, with what it is for in each.
@@ -75,7 +87,7 @@ std::vector<analysis::Option> CombinedOptions() {
       if (!analysis->Needed().empty()) {
         help += " Needs";
         for (std::size_t i = 0; i < analysis->Needed().size(); ++i) {
-          help += (i == 0 ? " " : " and ") + Switch(analysis->Needed()[i]);
+          help += (i == 0 ? " " : " and ") + NeededText(analysis->Needed()[i]);
         }
         help += ".";
       }
@@ -118,11 +130,16 @@ bool Takes(const Analysis& analysis, const QString& option) {
   return false;
 }
 
-// What the analysis cannot do without: "--drawdown needs --payoff".
+// What the analysis cannot do without: "--drawdown needs --risk", or one
+// of several: "--drawdown needs --payoff, --outcomes or --trades".
 void CheckNeeded(const QCommandLineParser& parser, const Analysis& analysis,
                  const std::string& called) {
   for (const std::string& needed : analysis.Needed()) {
-    if (!parser.isSet(Q(needed))) throw UsageError(called + " needs " + Switch(needed));
+    const QStringList choices = Q(needed).split('|');
+    if (std::none_of(choices.begin(), choices.end(),
+                     [&](const QString& choice) { return parser.isSet(choice); })) {
+      throw UsageError(called + " needs " + NeededText(needed));
+    }
   }
 }
 

@@ -7,15 +7,17 @@ _tumblestat_report() {
   case $previous in
     --format) COMPREPLY=($(compgen -W "text csv json" -- "$current")); return ;;
     --sizing) COMPREPLY=($(compgen -W "fraction fixed" -- "$current")); return ;;
-    --win|--trials|--min|--max|--risk|--payoff|--limit) COMPREPLY=(); return ;;
+    --trades) COMPREPLY=($(compgen -f -- "$current")); return ;;
+    --win|--trials|--min|--max|--risk|--payoff|--limit|--outcomes) COMPREPLY=(); return ;;
   esac
   local words
   case ${COMP_WORDS[1]} in
     report) words="--win --trials --min --max" ;;
     longest) words="--win --trials --risk" ;;
-    drawdown) words="--win --trials --payoff --risk --sizing --limit" ;;
+    drawdown) words="--win --trials --payoff --outcomes --trades --risk --sizing --limit" ;;
     *)
-      words="--win --trials --min --max --longest --risk --drawdown --payoff --sizing --limit"
+      words="--win --trials --min --max --longest --risk --drawdown --payoff --outcomes --trades"
+      words="$words --sizing --limit"
       [ "$COMP_CWORD" -eq 1 ] && words="report longest drawdown $words"
       ;;
   esac

@@ -57,7 +57,7 @@ class Analysis {
   // Every option it takes but --format.
   virtual std::vector<Option> Options() const = 0;
   // Options it needs and the older form names after its switch ("--drawdown
-  // needs --payoff").
+  // needs --risk"); "payoff|outcomes|trades" where any one of them will do.
   virtual std::vector<std::string> Needed() const { return {}; }
   // Refuses what does not fit together among its own options, reads and
   // checks them, computes and formats. Throws UsageError or InputError.

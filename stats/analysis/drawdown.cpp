@@ -4,6 +4,7 @@
 // The maximum drawdown and the loss limit for a payoff ratio and a stake.
 #include "stats/drawdown/drawdown.h"
 #include "stats/analysis/analyses.h"
+#include "stats/drawdown/tabledrawdown.h"
 #include "stats/text/drawdowntext.h"
 
 namespace tumblestat::analysis {
@@ -15,13 +16,24 @@ class Drawdown : public Analysis {
   std::string_view Description() const override {
     return "The exact distribution of the maximum drawdown for a payoff ratio and a position "
            "size: its confidence bounds, the chance of reaching --limit from a peak and from "
-           "the start, the distribution (csv) and the balance's percentiles (json).";
+           "the start, the distribution (csv) and the balance's percentiles (json). With "
+           "--outcomes or --trades, for a trader's own results and a fixed stake: the bounds "
+           "and both chances (text and json).";
   }
   std::vector<Option> Options() const override {
     std::vector<Option> options = SeriesOptions();
     options.push_back(
         {"payoff", "B",
          "What a win pays for a loss of one stake, " + RangeText(InputLimits::kPayoff) + ".", ""});
+    options.push_back({"outcomes", "T",
+                       "Instead of --win and --payoff, a table of results in R and their "
+                       "chances in percent, summing to 100: \"2:28,0.2:20,-1:52\".",
+                       ""});
+    options.push_back({"trades", "FILE",
+                       "Instead of --win and --payoff, a file of closed trades (a column r in "
+                       "R or pnl in money, else the first column of numbers), each drawn with "
+                       "the same chance.",
+                       ""});
     options.push_back({"risk", "R", "The stake, in percent of the balance (see --sizing).", ""});
     options.push_back({"sizing", "S",
                        "fraction (the default) stakes --risk percent of the balance at the "
@@ -32,10 +44,13 @@ class Drawdown : public Analysis {
                        "20"});
     return options;
   }
-  std::vector<std::string> Needed() const override { return {"payoff", "risk"}; }
+  std::vector<std::string> Needed() const override { return {"payoff|outcomes|trades", "risk"}; }
 
   std::string Run(const Given& given, Format format, const Separators& separators,
                   std::stop_token stop) const override {
+    if (given.IsSet("outcomes") || given.IsSet("trades")) {
+      return RunTable(given, format, separators, stop);
+    }
     DrawdownInputs in;
     in.winPercent = RealOption(given, "win", separators).value;
     in.trials = WholeOption(given, "trials");
@@ -56,6 +71,37 @@ class Drawdown : public Analysis {
     }
     std::string out;
     for (const std::string& line : DrawdownSummary(inputs, report, separators)) out += line + "\n";
+    return out;
+  }
+
+ private:
+  // A trader's own outcomes, typed or read from a file, with a fixed stake.
+  static std::string RunTable(const Given& given, Format format, const Separators& separators,
+                              std::stop_token stop) {
+    const bool typed = given.IsSet("outcomes");
+    const std::string source = typed ? "--outcomes" : "--trades";
+    if (typed) Refuse(given, "trades", "cannot be given with --outcomes");
+    Refuse(given, "win", "cannot be given with " + source);
+    Refuse(given, "payoff", "cannot be given with " + source);
+    if (ChoiceOption(given, "sizing", {"fixed", "fraction"}) != "fixed") {
+      throw UsageError(source + " is computed for --sizing fixed only, so far");
+    }
+    if (format == Format::Csv) {
+      throw UsageError("--format csv is not available with " + source + " yet");
+    }
+    const auto inputs = CheckedTableInputs::From(
+        WholeOption(given, "trials"), RealOption(given, "risk", separators), Sizing::Fixed,
+        RealOption(given, "limit", separators));
+    std::optional<TradeList> trades;
+    if (!typed) trades = ReadTradeListFile(given.Text("trades"));
+    const TableSource table{typed ? OutcomeTable::Parse(given.Text("outcomes")) : trades->outcomes,
+                            trades, given.Text("trades")};
+    const TableDrawdownReport report = ComputeTableDrawdown(table.table, inputs, stop);
+    if (format == Format::Json) return TableDrawdownJson(table, inputs, report);
+    std::string out;
+    for (const std::string& line : TableDrawdownSummary(table, inputs, report, separators)) {
+      out += line + "\n";
+    }
     return out;
   }
 };

@@ -55,4 +55,17 @@ CheckedDrawdownInputs CheckedDrawdownInputs::From(const DrawdownInputs& inputs) 
   return checked;
 }
 
+CheckedTableInputs CheckedTableInputs::From(long double trials, const GivenNumber& riskPercent,
+                                            Sizing sizing, const GivenNumber& limitPercent) {
+  CheckedTableInputs checked;
+  // The trials as a series takes them; the win rate plays no part.
+  checked.trials = TrialSeries::Checked(InputLimits::kWinPercent.low, trials).trials();
+  checked.risk = CheckedDecimal(InputField::Risk, "Risk per trial", riskPercent,
+                                InputLimits::kRiskPercent, true);
+  checked.limit = CheckedDecimal(InputField::Limit, "Loss limit", limitPercent,
+                                 InputLimits::kLimitPercent, true);
+  checked.sizing = sizing;
+  return checked;
+}
+
 }  // namespace tumblestat

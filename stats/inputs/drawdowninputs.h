@@ -37,6 +37,16 @@ struct DrawdownInputs {
   GivenNumber limitPercent = 20;
 };
 
+// The inputs of a drawdown over a trader's own outcomes (outcomes.h) but
+// the outcomes: checked as CheckedDrawdownInputs checks the game's.
+struct CheckedTableInputs {
+  std::int32_t trials = 0;
+  ExactDecimal risk, limit;
+  Sizing sizing = Sizing::Fixed;
+  static CheckedTableInputs From(long double trials, const GivenNumber& riskPercent, Sizing sizing,
+                                 const GivenNumber& limitPercent);
+};
+
 class CheckedDrawdownInputs {
  public:
   // Throws StreakInputError for the series and DrawdownInputError for the

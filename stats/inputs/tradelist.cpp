@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -157,7 +158,18 @@ TradeList ReadTradeList(std::istream& in) {
 TradeList ReadTradeListFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Refuse(0, "Cannot read " + path + ": " + std::strerror(errno));
-  return ReadTradeList(in);
+  // Read whole, up to a size no journal comes near, so that a device or a
+  // pipe that never ends (/dev/zero) is refused rather than read forever.
+  std::string text(kMostTradeListBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) Refuse(0, "Cannot read " + path + ": " + std::strerror(errno));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMostTradeListBytes) {
+    Refuse(0, path + " is larger than " + std::to_string(kMostTradeListBytes >> 20) +
+                  " MB: not a trade list");
+  }
+  std::istringstream parsed(text);
+  return ReadTradeList(parsed);
 }
 
 }  // namespace tumblestat

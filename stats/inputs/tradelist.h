@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -19,6 +20,8 @@ namespace tumblestat {
 // Results are rounded to this many R (in 1 / kOutcomeUnit R).
 constexpr std::int64_t kTradeRounding = kOutcomeUnit / 100;  // 0.01 R
 constexpr int kFewestTrades = 10;
+// A file larger than this is refused unread: a million trades take a few MB.
+constexpr std::size_t kMostTradeListBytes = std::size_t{64} << 20;
 
 struct TradeList {
   OutcomeTable outcomes;

@@ -78,48 +78,89 @@ double DrawdownPercentValue(long double percent, Sizing sizing) {
   return value;
 }
 
-std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
-                              std::size_t level, const Separators& separators) {
-  const long double percent = report.boundPercent[level];
-  if (inputs.sizing() == Sizing::Fraction) {
+namespace {
+
+std::string BoundText(long double percent, long double stakes, Sizing sizing,
+                      const Separators& separators) {
+  if (sizing == Sizing::Fraction) {
     if (percent >= 99.995L) return "less than " + PercentText(100, 0, separators);
     return PercentText(percent, 2, separators) + " or less";
   }
   std::string text = DrawdownPercentText(percent, separators) + " (" +
-                     Number(report.boundStakes[level], 2, separators) + " R) or less";
+                     Number(stakes, 2, separators) + " R) or less";
   if (percent > 100) text += ", a loss of more than the starting balance";
   return text;
 }
 
-std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
-                             const Separators& separators) {
+// "Expectancy 0.125 R (0.13% of the balance) per trial; Kelly fraction
+// 8.33%", then the growth where there is one.
+std::string EdgeText(long double expectancy, long double riskPercent, Sizing sizing,
+                     std::optional<long double> kelly, std::optional<long double> growth,
+                     const Separators& separators) {
   const std::string whose =
-      inputs.sizing() == Sizing::Fixed ? " of the starting balance)" : " of the balance)";
-  std::string edge = "Expectancy " + Number(report.expectancyStakes, 3, separators) + " R (" +
-                     PercentText(report.expectancyStakes * inputs.riskPercent(), 2, separators) +
-                     whose + " per trial; Kelly fraction " +
-                     PercentText(report.kellyPercent, 2, separators);
-  if (report.kellyPercent < 0) edge += " (negative edge)";
-  if (report.kellyPercent == 0) edge += " (no edge)";
-  if (report.growth) {
-    edge += "; growth " + PercentText(elementary::Expm1(*report.growth) * 100, 3, separators) +
-            " per trial";
+      sizing == Sizing::Fixed ? " of the starting balance)" : " of the balance)";
+  std::string edge = "Expectancy " + Number(expectancy, 3, separators) + " R (" +
+                     PercentText(expectancy * riskPercent, 2, separators) + whose + " per trial";
+  if (kelly) {
+    edge += "; Kelly fraction " + PercentText(*kelly, 2, separators);
+    if (*kelly < 0) edge += " (negative edge)";
+    if (*kelly == 0) edge += " (no edge)";
+  }
+  if (growth) {
+    edge +=
+        "; growth " + PercentText(elementary::Expm1(*growth) * 100, 3, separators) + " per trial";
   }
   return edge;
 }
 
+std::string LimitText(long double limitPercent, Sizing sizing, long double chance,
+                      const Separators& separators) {
+  // With fixed stakes the percent is of the starting balance: said so.
+  const std::string ofWhat = sizing == Sizing::Fixed ? " of the starting balance" : "";
+  return "A drawdown of " + GivenPercentText(limitPercent, separators) + ofWhat +
+         " or more from a peak: " + ChanceText(chance, separators);
+}
+
+std::string LossText(long double limitPercent, long double chance, const Separators& separators) {
+  return "The balance at or below " + GivenPercentText(100 - limitPercent, separators) +
+         " of the start: " + ChanceText(chance, separators);
+}
+
+// The bound lines: the median on a line of its own, the rest on one line.
+template <typename Bound>
+void AddBoundLines(std::vector<std::string>& lines, Bound bound, const Separators& separators) {
+  lines.push_back("The deepest drawdown from a peak, " + LevelText(0, separators) +
+                  " of the time: " + bound(0));
+  std::string others;
+  for (std::size_t i = 1; i < DrawdownReport::kLevels.size(); ++i) {
+    if (i > 1) others += "   ";
+    others += LevelText(i, separators) + ": " + bound(i);
+  }
+  lines.push_back(others);
+}
+
+}  // namespace
+
+std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                              std::size_t level, const Separators& separators) {
+  return BoundText(report.boundPercent[level], report.boundStakes[level], inputs.sizing(),
+                   separators);
+}
+
+std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
+                             const Separators& separators) {
+  return EdgeText(report.expectancyStakes, inputs.riskPercent(), inputs.sizing(),
+                  report.kellyPercent, report.growth, separators);
+}
+
 std::string DrawdownLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                               const Separators& separators) {
-  // With fixed stakes the percent is of the starting balance: said so.
-  const std::string ofWhat = inputs.sizing() == Sizing::Fixed ? " of the starting balance" : "";
-  return "A drawdown of " + GivenPercentText(inputs.limitPercent(), separators) + ofWhat +
-         " or more from a peak: " + ChanceText(report.drawdownReachesLimit, separators);
+  return LimitText(inputs.limitPercent(), inputs.sizing(), report.drawdownReachesLimit, separators);
 }
 
 std::string LossLimitText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                           const Separators& separators) {
-  return "The balance at or below " + GivenPercentText(100 - inputs.limitPercent(), separators) +
-         " of the start: " + ChanceText(report.lossReachesLimit, separators);
+  return LossText(inputs.limitPercent(), report.lossReachesLimit, separators);
 }
 
 std::string DrawdownInputsLine(const CheckedDrawdownInputs& inputs, const Separators& separators) {
@@ -133,19 +174,12 @@ std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
                                          const DrawdownReport& report,
                                          const Separators& separators) {
   std::vector<std::string> lines = {
-      DrawdownHeading(inputs, separators),
-      DrawdownSizingLine(inputs, separators),
-      DrawdownEdgeText(inputs, report, separators),
-      DrawdownLimitText(inputs, report, separators),
-      LossLimitText(inputs, report, separators),
-      "The deepest drawdown from a peak, " + LevelText(0, separators) +
-          " of the time: " + DrawdownBoundText(inputs, report, 0, separators)};
-  std::string others;
-  for (std::size_t i = 1; i < DrawdownReport::kLevels.size(); ++i) {
-    if (i > 1) others += "   ";
-    others += LevelText(i, separators) + ": " + DrawdownBoundText(inputs, report, i, separators);
-  }
-  lines.push_back(others);
+      DrawdownHeading(inputs, separators), DrawdownSizingLine(inputs, separators),
+      DrawdownEdgeText(inputs, report, separators), DrawdownLimitText(inputs, report, separators),
+      LossLimitText(inputs, report, separators)};
+  AddBoundLines(
+      lines, [&](std::size_t i) { return DrawdownBoundText(inputs, report, i, separators); },
+      separators);
   return lines;
 }
 
@@ -209,6 +243,85 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
     }
     json["equity"].push_back(row);
   }
+  return json.dump(2) + "\n";
+}
+
+std::vector<std::string> TableDrawdownSummary(const TableSource& source,
+                                              const CheckedTableInputs& inputs,
+                                              const TableDrawdownReport& report,
+                                              const Separators& separators) {
+  std::string heading = "Drawdown over " + Number(inputs.trials, 0, separators) +
+                        (inputs.trials == 1 ? " trial" : " trials");
+  std::vector<std::string> lines;
+  if (source.trades) {
+    const TradeList& read = *source.trades;
+    lines.push_back(heading + " drawn from " + Number(read.trades, 0, separators) + " trades");
+    std::string what = "Read from " + source.fileName + ": " +
+                       PercentText(read.winShare * 100, 1, separators) + " won, mean win " +
+                       Number(read.meanWin, 2, separators) + " R, mean loss " +
+                       Number(read.meanLoss, 2, separators) + " R, largest loss " +
+                       Number(read.largestLoss, 2, separators) + " R; results rounded to 0.01 R";
+    if (read.oneR) what += "; 1 R = " + Number(*read.oneR, 2, separators) + ", the mean loss";
+    lines.push_back(what);
+  } else {
+    lines.push_back(heading + " of " + source.table.Text());
+  }
+  const long double risk = inputs.risk.Value(), limit = inputs.limit.Value();
+  lines.push_back("Risking a fixed " + GivenPercentText(risk, separators) +
+                  " of the starting balance on each trial");
+  lines.push_back(EdgeText(report.expectancyR, risk, Sizing::Fixed, report.kellyPercent,
+                           std::nullopt, separators));
+  lines.push_back(LimitText(limit, Sizing::Fixed, report.drawdownReachesLimit, separators));
+  lines.push_back(LossText(limit, report.lossReachesLimit, separators));
+  AddBoundLines(
+      lines,
+      [&](std::size_t i) {
+        return BoundText(report.boundPercent[i], report.boundR[i], Sizing::Fixed, separators);
+      },
+      separators);
+  return lines;
+}
+
+std::string TableDrawdownJson(const TableSource& source, const CheckedTableInputs& inputs,
+                              const TableDrawdownReport& report) {
+  nlohmann::ordered_json json;
+  json["win"] = nullptr;
+  json["trials"] = inputs.trials;
+  json["payoff"] = nullptr;
+  json["sizing"] = SizingName(inputs.sizing);
+  json["risk"] = static_cast<double>(inputs.risk.Value());
+  json["limit"] = static_cast<double>(inputs.limit.Value());
+  json["outcomes"] = nlohmann::ordered_json::array();
+  for (const Outcome& outcome : source.table.outcomes()) {
+    json["outcomes"].push_back({{"r", static_cast<double>(source.table.R(outcome))},
+                                {"chance", static_cast<double>(source.table.Chance(outcome))}});
+  }
+  if (source.trades) {
+    const TradeList& read = *source.trades;
+    json["trades"] = {{"file", source.fileName},
+                      {"count", read.trades},
+                      {"win_share", static_cast<double>(read.winShare)},
+                      {"mean_win", static_cast<double>(read.meanWin)},
+                      {"mean_loss", static_cast<double>(read.meanLoss)},
+                      {"largest_loss", static_cast<double>(read.largestLoss)},
+                      {"rounding", 0.01},
+                      {"one_r", read.oneR ? nlohmann::ordered_json(static_cast<double>(*read.oneR))
+                                          : nlohmann::ordered_json(nullptr)}};
+  }
+  json["expectancy_r"] = static_cast<double>(report.expectancyR);
+  json["kelly"] = report.kellyPercent
+                      ? nlohmann::ordered_json(static_cast<double>(*report.kellyPercent))
+                      : nlohmann::ordered_json(nullptr);
+  json["p_drawdown_at_least_limit"] = Probability(report.drawdownReachesLimit);
+  json["p_loss_at_least_limit"] = Probability(report.lossReachesLimit);
+  nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
+  nlohmann::ordered_json boundsR = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+    bounds[LevelKey(i)] = static_cast<double>(report.boundPercent[i]);
+    boundsR[LevelKey(i)] = static_cast<double>(report.boundR[i]);
+  }
+  json["bounds"] = bounds;
+  json["bounds_r"] = boundsR;
   return json.dump(2) + "\n";
 }
 

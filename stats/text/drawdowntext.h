@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "stats/drawdown/drawdown.h"
+#include "stats/drawdown/tabledrawdown.h"
 #include "stats/math/realtext.h"
 
 namespace tumblestat {
@@ -71,6 +72,21 @@ double DrawdownPercentValue(long double percent, Sizing sizing);
 std::string DrawdownCsv(const CheckedDrawdownInputs& inputs, const DrawdownReport& report);
 // Everything, as one JSON object (see the command line's help).
 std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownReport& report);
+
+// The summary over a trader's own outcomes with a fixed stake:
+//   Drawdown over 1,000 trials of -1 R 52%, 0.2 R 20%, 2 R 28%
+//   (or "... of 300 trades" and a line of what was read)
+//   Risking a fixed 1.0% of the starting balance on each trial
+//   Expectancy 0.080 R (0.08% of the starting balance) per trial; Kelly ...
+//   the limit, the loss and the bound lines as above.
+std::vector<std::string> TableDrawdownSummary(const TableSource& source,
+                                              const CheckedTableInputs& inputs,
+                                              const TableDrawdownReport& report,
+                                              const Separators& separators);
+// Everything, as one JSON object: the game's keys (win and payoff null),
+// with the outcomes and, for a trade list, what was read.
+std::string TableDrawdownJson(const TableSource& source, const CheckedTableInputs& inputs,
+                              const TableDrawdownReport& report);
 
 // "fixed" or "fraction", as the command line takes them.
 std::string SizingName(Sizing sizing);

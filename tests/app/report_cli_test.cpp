@@ -212,6 +212,47 @@ TEST(ReportCliDrawdown, JsonHasEveryFigure) {
   }
 }
 
+// The two-outcome game typed as a table gives the game's figures; a trade
+// list in money is read as the mean loss to one R and says what it read.
+TEST(ReportCliDrawdown, OwnOutcomesAsATableAndAsATradeList) {
+  const QStringList common = {"--trials", "1000",    "--risk", "1",        "--sizing",
+                              "fixed",    "--limit", "20",     "--format", "json"};
+  const CliResult game = Report(QStringList{"drawdown", "--win", "45", "--payoff", "1.5"} + common);
+  const CliResult table = Report(QStringList{"drawdown", "--outcomes", "1.5:45,-1:55"} + common);
+  ASSERT_EQ(game.exitCode, 0) << game.err;
+  ASSERT_EQ(table.exitCode, 0) << table.err;
+  const auto g = nlohmann::json::parse(game.out), t = nlohmann::json::parse(table.out);
+  EXPECT_TRUE(t["win"].is_null());
+  EXPECT_TRUE(t["payoff"].is_null());
+  EXPECT_EQ(t["outcomes"], nlohmann::json::parse(R"([{"r": -1.0, "chance": 0.55},
+                                                     {"r": 1.5, "chance": 0.45}])"));
+  EXPECT_NEAR(t["kelly"].get<double>(), g["kelly"].get<double>(), 1e-12);
+  EXPECT_NEAR(t["expectancy_r"].get<double>(), g["expectancy_r"].get<double>(), 1e-15);
+  // Both within 5e-11 of the exact value, printed to ten decimals.
+  for (const char* key : {"p_drawdown_at_least_limit", "p_loss_at_least_limit"}) {
+    EXPECT_NEAR(t[key].get<double>(), g[key].get<double>(), 1.1e-10) << key;
+  }
+  EXPECT_EQ(t["bounds_r"], g["bounds_r"]);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trades.csv");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      "id,pnl\n1,300\n2,-100\n3,-200\n4,450\n5,0\n6,-300\n7,150\n8,300\n9,-200\n"
+      "10,-200\n");
+  file.close();
+  const CliResult read =
+      Report({"drawdown", "--trades", path, "--trials", "100", "--risk", "2", "--sizing", "fixed"});
+  ASSERT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_NE(read.out.find("Drawdown over 100 trials drawn from 10 trades\nRead from " +
+                          path.toStdString() +
+                          ": 40.0% won, mean win 1.50 R, mean loss 1.00 R, largest loss 1.50 R; "
+                          "results rounded to 0.01 R; 1 R = 200.00, the mean loss\n"),
+            std::string::npos)
+      << read.out;
+}
+
 TEST(ReportCliDrawdown, TextInTheLocalesNumbersAndFixedStakesInStakes) {
   const CliResult text = Report({"--drawdown", "--win", "45", "--trials", "1000", "--payoff", "1,5",
                                  "--risk", "1", "--sizing", "fixed"},
@@ -483,7 +524,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--payoff", "2"}, "--payoff goes with --drawdown"},
         BadInput{{"--longest", "--sizing", "fixed"}, "--sizing goes with --drawdown"},
         BadInput{{"--limit", "10"}, "--limit goes with --drawdown"},
-        BadInput{{"--drawdown", "--risk", "1"}, "--drawdown needs --payoff"},
+        BadInput{{"--drawdown", "--risk", "1"},
+                 "--drawdown needs --payoff, --outcomes or --trades"},
+        BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--win", "40", "--risk", "1",
+                  "--sizing", "fixed"},
+                 "--win cannot be given with --outcomes"},
+        BadInput{{"--drawdown", "--trades", "t.csv", "--payoff", "2", "--risk", "1", "--sizing",
+                  "fixed"},
+                 "--payoff cannot be given with --trades"},
+        BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--trades", "t.csv", "--risk", "1",
+                  "--sizing", "fixed"},
+                 "--trades cannot be given with --outcomes"},
+        BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--risk", "1"},
+                 "--outcomes is computed for --sizing fixed only, so far"},
+        BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--risk", "1", "--sizing", "fixed",
+                  "--format", "csv"},
+                 "--format csv is not available with --outcomes yet"},
+        BadInput{{"--drawdown", "--outcomes", "2:28,-1:52", "--risk", "1", "--sizing", "fixed"},
+                 "The chances sum to 80%, not 100%"},
+        BadInput{
+            {"--drawdown", "--trades", "/nonexistent/t.csv", "--risk", "1", "--sizing", "fixed"},
+            "Cannot read /nonexistent/t.csv: No such file or directory"},
+        BadInput{{"--outcomes", "2:28,-1:72"}, "--outcomes goes with --drawdown"},
         BadInput{{"--drawdown", "--payoff", "2"}, "--drawdown needs --risk"},
         BadInput{{"--drawdown", "--longest", "--payoff", "2", "--risk", "1"},
                  "--longest does not go with --drawdown"},

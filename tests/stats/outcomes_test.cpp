@@ -179,6 +179,16 @@ TEST(TradeList, RefusesWithTheLineAndTheReason) {
           << text << ": " << error.what();
     }
   }
+#ifndef _WIN32
+  // A file that never ends is refused, not read forever.
+  try {
+    ReadTradeListFile("/dev/zero");
+    ADD_FAILURE();
+  } catch (const InputError& error) {
+    EXPECT_NE(std::string(error.what()).find("/dev/zero is larger than 64 MB"), std::string::npos)
+        << error.what();
+  }
+#endif
   const std::string missing =
       (std::filesystem::temp_directory_path() / "tumblestat-no-such-trades.csv").string();
   try {
