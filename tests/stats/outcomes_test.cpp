@@ -200,54 +200,62 @@ TEST(TradeList, RefusesWithTheLineAndTheReason) {
   }
 }
 
-}  // namespace
-}  // namespace tumblestat
-
-namespace tumblestat {
-namespace {
-
-// P(MDD >= depth) by listing every sequence of `trials` outcomes: counts in
-// integers (products of whole weights), one division at the end. Shares no
-// arithmetic with the chain.
-long double EnumeratedReaches(const OutcomeTable& table, int trials, std::int64_t depth) {
+// The chance that `event` holds for the deepest drawdown from a peak and
+// the lowest balance (both in lattice steps, the start at 0) by listing
+// every sequence of `trials` outcomes: counts in integers (products of
+// whole weights), one division at the end. Shares no arithmetic with the
+// chains.
+template <typename Event>
+long double Enumerated(const OutcomeTable& table, int trials, Event event) {
   const std::int64_t step = table.LatticeStep();
-  std::int64_t reaching = 0, all = 1;
+  std::int64_t holding = 0, all = 1;
   for (int t = 0; t < trials; ++t) all *= table.totalWeight();
   const auto walk = [&](auto&& self, int left, std::int64_t balance, std::int64_t peak,
-                        std::int64_t deepest, std::int64_t weight) -> void {
+                        std::int64_t deepest, std::int64_t lowest, std::int64_t weight) -> void {
     if (left == 0) {
-      if (deepest >= depth) reaching += weight;
+      if (event(deepest, lowest)) holding += weight;
       return;
     }
     for (const Outcome& outcome : table.outcomes()) {
       const std::int64_t to = balance + outcome.r / step;
       const std::int64_t top = std::max(peak, to);
-      self(self, left - 1, to, top, std::max(deepest, top - to), weight * outcome.weight);
+      self(self, left - 1, to, top, std::max(deepest, top - to), std::min(lowest, to),
+           weight * outcome.weight);
     }
   };
-  walk(walk, trials, 0, 0, 0, 1);
-  return static_cast<long double>(reaching) / static_cast<long double>(all);
+  walk(walk, trials, 0, 0, 0, 0, 1);
+  return static_cast<long double>(holding) / static_cast<long double>(all);
 }
 
-TEST(FixedStakeDrawdown, EqualsEverySequenceListed) {
-  // 2 R twice in six, 0.2 R once, -1 R three times (steps of 0.2 R); and a
-  // table of whole and half stakes where depths tie with whole losses.
+long double EnumeratedReaches(const OutcomeTable& table, int trials, std::int64_t depth) {
+  return Enumerated(table, trials,
+                    [&](std::int64_t deepest, std::int64_t) { return deepest >= depth; });
+}
+
+// Both chains, the drawdown from a peak and the fall below the start, over
+// 2 R twice in six, 0.2 R once, -1 R three times (steps of 0.2 R), and over
+// whole and half stakes, where depths tie with whole losses.
+TEST(FixedStakeChains, EqualEverySequenceListed) {
   const OutcomeTable skewed =
       OutcomeTable::FromResults({20000, 20000, 2000, -10000, -10000, -10000});
   const OutcomeTable halves = OutcomeTable::FromResults({10000, -10000, -10000, 5000});
   for (const OutcomeTable* table : {&skewed, &halves}) {
     for (const int trials : {1, 2, 5, 8}) {
       for (const std::int64_t depth : {1, 2, 4, 5, 10, 15, 16, 40}) {
-        const long double exact = EnumeratedReaches(*table, trials, depth);
-        const long double chain = FixedStakeDrawdownReaches(*table, trials, depth);
-        EXPECT_NEAR(chain, exact, 4e-18L * std::max(exact, 1e-300L) + 1e-300L)
+        const long double drawdown = EnumeratedReaches(*table, trials, depth);
+        const long double loss = Enumerated(
+            *table, trials, [&](std::int64_t, std::int64_t low) { return -low >= depth; });
+        const auto near = [](long double exact) { return 4e-18L * exact + 1e-300L; };
+        EXPECT_NEAR(FixedStakeDrawdownReaches(*table, trials, depth), drawdown, near(drawdown))
+            << table->Text() << " n " << trials << " depth " << depth;
+        EXPECT_NEAR(FixedStakeLossReaches(*table, trials, depth), loss, near(loss))
             << table->Text() << " n " << trials << " depth " << depth;
       }
     }
   }
 }
 
-// The two-outcome game as a table gives today's engine's chance, with a
+// The two-outcome game as a table gives today's engine's chances, with a
 // limit that ties with a whole number of losses and one that does not.
 TEST(FixedStakeDrawdown, TheTwoOutcomeTableAgreesWithTheGame) {
   const struct {
@@ -266,59 +274,14 @@ TEST(FixedStakeDrawdown, TheTwoOutcomeTableAgreesWithTheGame) {
     const auto inputs =
         CheckedDrawdownInputs::From({std::stold(c.win), static_cast<long double>(c.trials),
                                      std::stold(c.payoff), c.risk, Sizing::Fixed, c.limit});
-    const long double game = ComputeDrawdown(inputs).drawdownReachesLimit;
-    const long double chain = FixedStakeDrawdownReaches(table, c.trials, c.depthSteps);
+    const DrawdownReport game = ComputeDrawdown(inputs);
     // Within the error the game's engine promises for its chances.
-    EXPECT_NEAR(chain, game, 5e-11L) << "W " << c.win << " b " << c.payoff << " n " << c.trials;
+    EXPECT_NEAR(FixedStakeDrawdownReaches(table, c.trials, c.depthSteps), game.drawdownReachesLimit,
+                5e-11L)
+        << "W " << c.win << " b " << c.payoff << " n " << c.trials;
+    EXPECT_NEAR(FixedStakeLossReaches(table, c.trials, c.depthSteps), game.lossReachesLimit, 5e-11L)
+        << "W " << c.win << " b " << c.payoff << " n " << c.trials;
   }
-}
-
-}  // namespace
-}  // namespace tumblestat
-
-namespace tumblestat {
-namespace {
-
-// P(the balance stands `depth` steps below the start at some trial), by
-// listing every sequence, in integers.
-long double EnumeratedLoss(const OutcomeTable& table, int trials, std::int64_t depth) {
-  const std::int64_t step = table.LatticeStep();
-  std::int64_t reaching = 0, all = 1;
-  for (int t = 0; t < trials; ++t) all *= table.totalWeight();
-  const auto walk = [&](auto&& self, int left, std::int64_t balance, std::int64_t lowest,
-                        std::int64_t weight) -> void {
-    if (left == 0) {
-      if (-lowest >= depth) reaching += weight;
-      return;
-    }
-    for (const Outcome& outcome : table.outcomes()) {
-      const std::int64_t to = balance + outcome.r / step;
-      self(self, left - 1, to, std::min(lowest, to), weight * outcome.weight);
-    }
-  };
-  walk(walk, trials, 0, 0, 1);
-  return static_cast<long double>(reaching) / static_cast<long double>(all);
-}
-
-TEST(FixedStakeLoss, EqualsEverySequenceListed) {
-  const OutcomeTable skewed =
-      OutcomeTable::FromResults({20000, 20000, 2000, -10000, -10000, -10000});
-  const OutcomeTable halves = OutcomeTable::FromResults({10000, -10000, -10000, 5000});
-  for (const OutcomeTable* table : {&skewed, &halves}) {
-    for (const int trials : {1, 2, 5, 8}) {
-      for (const std::int64_t depth : {1, 2, 4, 5, 10, 15, 16, 40}) {
-        const long double exact = EnumeratedLoss(*table, trials, depth);
-        EXPECT_NEAR(FixedStakeLossReaches(*table, trials, depth), exact,
-                    4e-18L * std::max(exact, 1e-300L) + 1e-300L)
-            << table->Text() << " n " << trials << " depth " << depth;
-      }
-    }
-  }
-  // The two-outcome game's chance of the balance at the limit, as a table.
-  const auto inputs = CheckedDrawdownInputs::From({45, 1000, 1.5L, 1, Sizing::Fixed, 20});
-  const OutcomeTable game = OutcomeTable::WinLoss("45", "1.5");
-  EXPECT_NEAR(FixedStakeLossReaches(game, 1000, 40), ComputeDrawdown(inputs).lossReachesLimit,
-              5e-11L);
 }
 
 TEST(FixedStakeDrawdown, LimitsAndBoundsInLatticeSteps) {
