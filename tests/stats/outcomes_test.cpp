@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -281,6 +282,38 @@ TEST(FixedStakeDrawdown, TheTwoOutcomeTableAgreesWithTheGame) {
         << "W " << c.win << " b " << c.payoff << " n " << c.trials;
     EXPECT_NEAR(FixedStakeLossReaches(table, c.trials, c.depthSteps), game.lossReachesLimit, 5e-11L)
         << "W " << c.win << " b " << c.payoff << " n " << c.trials;
+  }
+}
+
+// One larger table against a simulation of 10^6 series (2 R 28 %, 0.2 R
+// 20 %, -1 R 52 %; a 10 % limit at 1 % a stake, 50 steps of 0.2 R), the
+// series walked in whole steps so that ties count as the chains count
+// them: within five standard errors.
+TEST(FixedStakeChains, AgreeWithASimulation) {
+  constexpr int kSeries = 1'000'000, kTrials = 300, kDepth = 50;
+  std::mt19937_64 generator(20261217);
+  std::uniform_int_distribution<int> percent(0, 99);
+  long drawdownHits = 0, lossHits = 0;
+  for (int s = 0; s < kSeries; ++s) {
+    int balance = 0, peak = 0, deepest = 0, lowest = 0;
+    for (int k = 0; k < kTrials; ++k) {
+      const int draw = percent(generator);
+      balance += draw < 28 ? 10 : draw < 48 ? 1 : -5;
+      peak = std::max(peak, balance);
+      deepest = std::max(deepest, peak - balance);
+      lowest = std::min(lowest, balance);
+    }
+    drawdownHits += deepest >= kDepth;
+    lossHits += -lowest >= kDepth;
+  }
+  const OutcomeTable table = OutcomeTable::Parse("2:28,0.2:20,-1:52");
+  ASSERT_EQ(LimitSteps(table, {1, 0}, {10, 0}), kDepth);
+  for (const auto& [simulated, exact] :
+       {std::pair{drawdownHits, FixedStakeDrawdownReaches(table, kTrials, kDepth)},
+        std::pair{lossHits, FixedStakeLossReaches(table, kTrials, kDepth)}}) {
+    const double share = static_cast<double>(simulated) / kSeries;
+    const double error = std::sqrt(share * (1 - share) / kSeries);
+    EXPECT_NEAR(share, static_cast<double>(exact), 5 * error);
   }
 }
 
