@@ -4,6 +4,7 @@
 #include "stats/drawdown/outcomedrawdown.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -126,23 +127,38 @@ std::int64_t LimitSteps(const OutcomeTable& table, ExactDecimal riskPercent,
   return static_cast<std::int64_t>((numerator + denominator - 1) / denominator);
 }
 
-std::int64_t FixedStakeDrawdownBound(const OutcomeTable& table, std::int64_t trials,
-                                     long double level, std::stop_token stop) {
-  // P(MDD <= m) = 1 - P(MDD >= m + 1), which only grows with m.
-  const auto within = [&](std::int64_t m) {
-    return 1 - FixedStakeDrawdownReaches(table, trials, m + 1, stop) >= level;
+std::vector<std::int64_t> FixedStakeDrawdownBounds(const OutcomeTable& table, std::int64_t trials,
+                                                   const std::vector<long double>& levels,
+                                                   std::stop_token stop) {
+  // P(MDD <= m) = 1 - P(MDD >= m + 1), which only grows with m; each chain
+  // is run once, whichever levels ask for it.
+  std::map<std::int64_t, long double> atLeast;
+  const auto within = [&](std::int64_t m, long double level) {
+    auto known = atLeast.find(m + 1);
+    if (known == atLeast.end()) {
+      known = atLeast.emplace(m + 1, FixedStakeDrawdownReaches(table, trials, m + 1, stop)).first;
+    }
+    return 1 - known->second >= level;
   };
-  std::int64_t low = 0, high = 1;
-  if (within(0)) return 0;
-  while (!within(high)) {
-    low = high;
-    high *= 2;
+  std::vector<std::int64_t> bounds;
+  std::int64_t from = 0;  // a higher level's bound is never lower
+  for (const long double level : levels) {
+    if (within(from, level)) {
+      bounds.push_back(from);
+      continue;
+    }
+    std::int64_t low = from, high = from + 1;
+    for (std::int64_t reach = 1; !within(high, level); reach *= 2) {
+      low = high;
+      high = from + 2 * reach;
+    }
+    while (high - low > 1) {  // within(high), not within(low)
+      const std::int64_t middle = low + (high - low) / 2;
+      (within(middle, level) ? high : low) = middle;
+    }
+    bounds.push_back(from = high);
   }
-  while (high - low > 1) {  // within(high), not within(low)
-    const std::int64_t middle = low + (high - low) / 2;
-    (within(middle) ? high : low) = middle;
-  }
-  return high;
+  return bounds;
 }
 
 std::optional<long double> KellyPercent(const OutcomeTable& table) {

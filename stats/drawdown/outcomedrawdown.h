@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "stats/inputs/drawdowninputs.h"
 #include "stats/inputs/outcomes.h"
@@ -45,10 +46,12 @@ long double FixedStakeLossReaches(const OutcomeTable& table, std::int64_t trials
 std::int64_t LimitSteps(const OutcomeTable& table, ExactDecimal riskPercent,
                         ExactDecimal limitPercent);
 
-// The smallest depth m, in lattice steps, with P(maximum drawdown <= m) >=
-// `level`: the bound the drawdown stays within at that confidence.
-std::int64_t FixedStakeDrawdownBound(const OutcomeTable& table, std::int64_t trials,
-                                     long double level, std::stop_token stop = {});
+// For each of `levels` (increasing), the smallest depth m, in lattice
+// steps, with P(maximum drawdown <= m) >= the level: the bound the drawdown
+// stays within at that confidence. The levels share their chains.
+std::vector<std::int64_t> FixedStakeDrawdownBounds(const OutcomeTable& table, std::int64_t trials,
+                                                   const std::vector<long double>& levels,
+                                                   std::stop_token stop = {});
 
 // The Kelly stake in percent of the balance: the f that maximises
 // E ln(1 + f x / 100) over the table's results x in R, negative where the

@@ -17,10 +17,10 @@ TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
   report.lossReachesLimit = FixedStakeLossReaches(table, inputs.trials, limit, stop);
   // One lattice step in R, and in percent of the start.
   const long double stepR = static_cast<long double>(table.LatticeStep()) / kOutcomeUnit;
-  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
-    const std::int64_t bound =
-        FixedStakeDrawdownBound(table, inputs.trials, DrawdownReport::kLevels[i], stop);
-    report.boundR[i] = static_cast<long double>(bound) * stepR;
+  const std::vector<std::int64_t> bounds = FixedStakeDrawdownBounds(
+      table, inputs.trials, {DrawdownReport::kLevels.begin(), DrawdownReport::kLevels.end()}, stop);
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    report.boundR[i] = static_cast<long double>(bounds[i]) * stepR;
     report.boundPercent[i] = report.boundR[i] * inputs.risk.Value();
   }
   return report;

@@ -337,8 +337,12 @@ TEST(FixedStakeDrawdown, LimitsAndBoundsInLatticeSteps) {
   // Each bound is the smallest depth the drawdown stays within at its level,
   // checked from both sides against the listed sequences.
   const OutcomeTable halves = OutcomeTable::FromResults({10000, -10000, -10000, 5000});
-  for (const long double level : {0.5L, 0.9L, 0.99L}) {
-    const std::int64_t bound = FixedStakeDrawdownBound(halves, 8, level);
+  const std::vector<long double> levels = {0.5L, 0.9L, 0.99L, 0.999L};
+  const std::vector<std::int64_t> bounds = FixedStakeDrawdownBounds(halves, 8, levels);
+  ASSERT_EQ(bounds.size(), levels.size());
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const long double level = levels[i];
+    const std::int64_t bound = bounds[i];
     EXPECT_GE(1 - EnumeratedReaches(halves, 8, bound + 1), level) << level;
     if (bound > 0) {
       EXPECT_LT(1 - EnumeratedReaches(halves, 8, bound), level) << level;
