@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <future>
 #include <mutex>
 #include <thread>
 
 #include "stats/drawdown/maxdrawdown.h"
 #include "stats/math/cancel.h"
 #include "stats/math/elementary.h"
+#include "stats/math/parallel.h"
 #include "stats/math/realtext.h"
 
 namespace tumblestat {
@@ -42,9 +42,7 @@ void ForEach(std::size_t count, Fn fn) {
     for (std::size_t i; (i = next++) < count;) fn(i);
   };
   if (cores < 2 || count < 2) return work();
-  auto other = std::async(std::launch::async, work);
-  work();
-  other.get();
+  BothAtOnce(work, work);
 }
 
 class Solver {

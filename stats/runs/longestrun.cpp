@@ -7,11 +7,11 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <future>
 #include <thread>
 #include <vector>
 
 #include "stats/math/exactlevel.h"
+#include "stats/math/parallel.h"
 #include "stats/runs/runtail.h"
 #include "stats/runs/streakmath.h"
 
@@ -40,9 +40,8 @@ std::vector<RunTail> BatchTails(const TrialSeries& series, std::int32_t first, s
   };
   if (!split || first == last) return tails(first, last);
   const std::int32_t middle = first + (last - first) / 2;
-  auto upper = std::async(std::launch::async, tails, middle + 1, last);
-  std::vector<RunTail> out = tails(first, middle);
-  const std::vector<RunTail> rest = upper.get();
+  std::vector<RunTail> out, rest;
+  BothAtOnce([&] { out = tails(first, middle); }, [&] { rest = tails(middle + 1, last); });
   out.insert(out.end(), rest.begin(), rest.end());
   return out;
 }
