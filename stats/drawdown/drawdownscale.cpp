@@ -22,12 +22,6 @@ typedef long double Wide;
 using Int = std::int64_t;
 __extension__ typedef __int128 Wider;
 
-Int PowerOfTen(int k) {
-  Int result = 1;
-  while (k-- > 0) result *= 10;
-  return result;
-}
-
 // n / d in lowest terms, both positive.
 struct Ratio {
   std::uint64_t n, d;
@@ -114,18 +108,18 @@ DrawdownScale::DrawdownScale(Sizing sizing, ExactDecimal payoff, ExactDecimal ri
       throw std::invalid_argument("drawdown input outside what the calculation takes");
   }
   if (sizing == Sizing::Fixed) {
-    const Int g = std::gcd(payoff.units, PowerOfTen(payoff.scale));
+    const Int g = std::gcd(payoff.units, payoff.Denominator());
     bUnits_ = payoff.units / g;
-    bScale_ = PowerOfTen(payoff.scale) / g;
+    bScale_ = payoff.Denominator() / g;
     lossStep_ = 1;
     winStep_ = payoff.Value();
     limitDepth_ = limit_.Value() / risk_.Value();
     return;
   }
   // 1 + b r/100, 1 - r/100 and 1 - X/100 as ratios of integers.
-  const auto bScale = static_cast<std::uint64_t>(PowerOfTen(payoff.scale));
-  const auto rScale = static_cast<std::uint64_t>(PowerOfTen(riskPercent.scale));
-  const auto xScale = static_cast<std::uint64_t>(PowerOfTen(limitPercent.scale));
+  const auto bScale = static_cast<std::uint64_t>(payoff.Denominator());
+  const auto rScale = static_cast<std::uint64_t>(riskPercent.Denominator());
+  const auto xScale = static_cast<std::uint64_t>(limitPercent.Denominator());
   const auto b = static_cast<std::uint64_t>(payoff.units);
   const auto r = static_cast<std::uint64_t>(riskPercent.units);
   const auto x = static_cast<std::uint64_t>(limitPercent.units);
@@ -158,9 +152,8 @@ int DrawdownScale::Sign(Int wins, Int losses) const {
 int DrawdownScale::SignAgainstLimit(Int wins, Int losses) const {
   if (sizing_ == Sizing::Fixed) {
     // (losses - b wins) r >= X  <=>  v r.units 10^X.scale >= X.units 10^r.scale bScale
-    const Wider lhs =
-        Wider{losses * bScale_ - wins * bUnits_} * risk_.units * PowerOfTen(limit_.scale);
-    const Wider rhs = Wider{limit_.units} * PowerOfTen(risk_.scale) * bScale_;
+    const Wider lhs = Wider{losses * bScale_ - wins * bUnits_} * risk_.units * limit_.Denominator();
+    const Wider rhs = Wider{limit_.units} * risk_.Denominator() * bScale_;
     return (lhs > rhs) - (lhs < rhs);
   }
   return LogSign(wins, losses, true);
@@ -181,7 +174,7 @@ int DrawdownScale::LogSign(Int wins, Int losses, bool againstLimit) const {
   }
   if (equal) return 0;
   const auto scale = [](const ExactDecimal& d) {
-    return static_cast<std::uint64_t>(PowerOfTen(d.scale));
+    return static_cast<std::uint64_t>(d.Denominator());
   };
   const auto b = static_cast<std::uint64_t>(payoff_.units);
   const auto r = static_cast<std::uint64_t>(risk_.units);

@@ -11,12 +11,6 @@
 namespace tumblestat {
 namespace {
 
-std::int64_t PowerOfTen(int k) {
-  std::int64_t result = 1;
-  while (k-- > 0) result *= 10;
-  return result;
-}
-
 // A value inside `range`, ends excluded where `open`, as the decimal typed.
 ExactDecimal CheckedDecimal(InputField field, const char* what, const GivenNumber& given,
                             InputRange range, bool open) {
@@ -40,7 +34,13 @@ ExactDecimal CheckedDecimal(InputField field, const char* what, const GivenNumbe
 }  // namespace
 
 long double ExactDecimal::Value() const {
-  return static_cast<long double>(units) / static_cast<long double>(PowerOfTen(scale));
+  return static_cast<long double>(units) / static_cast<long double>(Denominator());
+}
+
+std::int64_t ExactDecimal::Denominator() const {
+  std::int64_t result = 1;
+  for (int k = 0; k < scale; ++k) result *= 10;
+  return result;
 }
 
 CheckedDrawdownInputs CheckedDrawdownInputs::From(const DrawdownInputs& inputs) {

@@ -20,6 +20,8 @@ struct ExactDecimal {
   std::int64_t units = 0;
   int scale = 0;
   long double Value() const;
+  // 10^scale, for comparisons in integers.
+  std::int64_t Denominator() const;
 };
 
 // A drawdown input out of its limits, naming the value as it was given.
