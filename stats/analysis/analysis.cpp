@@ -85,6 +85,12 @@ std::string ChoiceOption(const Given& given, std::string_view name,
   throw UsageError(Switch(name) + ": " + Quoted(typed) + " is not one of " + list);
 }
 
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
 void Refuse(const Given& given, std::string_view name, const std::string& why) {
   if (given.IsSet(name)) throw UsageError(Switch(name) + " " + why);
 }

@@ -82,6 +82,8 @@ long double WholeOption(const Given& given, std::string_view name);
 //  - One of `choices`, each named as the user types it.
 std::string ChoiceOption(const Given& given, std::string_view name,
                          const std::vector<std::string>& choices);
+//  - Text lines as the command line prints them, each ended.
+std::string Lines(const std::vector<std::string>& lines);
 //  - Refuses an option that is given: "--name why".
 void Refuse(const Given& given, std::string_view name, const std::string& why);
 

@@ -69,9 +69,7 @@ class Drawdown : public Analysis {
       case Format::Text:
         break;
     }
-    std::string out;
-    for (const std::string& line : DrawdownSummary(inputs, report, separators)) out += line + "\n";
-    return out;
+    return Lines(DrawdownSummary(inputs, report, separators));
   }
 
  private:
@@ -98,11 +96,7 @@ class Drawdown : public Analysis {
                             trades, given.Text("trades")};
     const TableDrawdownReport report = ComputeTableDrawdown(table.table, inputs, stop);
     if (format == Format::Json) return TableDrawdownJson(table, inputs, report);
-    std::string out;
-    for (const std::string& line : TableDrawdownSummary(table, inputs, report, separators)) {
-      out += line + "\n";
-    }
-    return out;
+    return Lines(TableDrawdownSummary(table, inputs, report, separators));
   }
 };
 

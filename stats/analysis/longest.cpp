@@ -14,12 +14,6 @@
 namespace tumblestat::analysis {
 namespace {
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 class Longest : public Analysis {
  public:
   std::string_view Name() const override { return "longest"; }

@@ -11,6 +11,25 @@
 #include "stats/math/cancel.h"
 
 namespace tumblestat {
+namespace {
+
+// What one trial does on the table's lattice: up by `steps` for a gain,
+// down for a loss, with its chance.
+struct Move {
+  std::int64_t steps;
+  long double chance;
+};
+
+// The moves of `table`, whose lattice step is `step` (not 0).
+std::vector<Move> MovesOf(const OutcomeTable& table, std::int64_t step) {
+  std::vector<Move> moves;
+  for (const Outcome& outcome : table.outcomes()) {
+    moves.push_back({outcome.r / step, table.Chance(outcome)});
+  }
+  return moves;
+}
+
+}  // namespace
 
 long double FixedStakeDrawdownReaches(const OutcomeTable& table, std::int64_t trials,
                                       std::int64_t depthSteps, std::stop_token stop) {
@@ -18,14 +37,7 @@ long double FixedStakeDrawdownReaches(const OutcomeTable& table, std::int64_t tr
   if (trials <= 0) return 0;
   const std::int64_t step = table.LatticeStep();
   if (step == 0) return 0;  // every outcome is nothing: the balance never moves
-  struct Move {
-    std::int64_t steps;  // up for a gain
-    long double chance;
-  };
-  std::vector<Move> moves;
-  for (const Outcome& outcome : table.outcomes()) {
-    moves.push_back({outcome.r / step, table.Chance(outcome)});
-  }
+  const std::vector<Move> moves = MovesOf(table, step);
   const auto depth = static_cast<std::size_t>(depthSteps);
   std::vector<long double> now(depth, 0), next(depth);
   now[0] = 1;  // at the peak
@@ -51,20 +63,14 @@ long double FixedStakeDrawdownReaches(const OutcomeTable& table, std::int64_t tr
   return std::min(reached, 1.0L);
 }
 
-}  // namespace tumblestat
-
-namespace tumblestat {
-
 long double FixedStakeLossReaches(const OutcomeTable& table, std::int64_t trials,
                                   std::int64_t depthSteps, std::stop_token stop) {
   if (depthSteps <= 0) return 1;
   const std::int64_t step = table.LatticeStep();
   if (trials <= 0 || step == 0) return 0;
-  std::int64_t mostLost = 0, mostGained = 0;
-  for (const Outcome& outcome : table.outcomes()) {
-    mostLost = std::max(mostLost, -outcome.r / step);
-    mostGained = std::max(mostGained, outcome.r / step);
-  }
+  const std::vector<Move> moves = MovesOf(table, step);  // in increasing steps
+  const std::int64_t mostLost = std::max<std::int64_t>(0, -moves.front().steps);
+  const std::int64_t mostGained = std::max<std::int64_t>(0, moves.back().steps);
   // Nothing loses, or not enough to reach the floor in the trials.
   if (mostLost == 0 || depthSteps > trials * mostLost) return 0;
   // Cells for the positions -depth + 1 .. -depth + trials * mostLost, the
@@ -85,17 +91,15 @@ long double FixedStakeLossReaches(const OutcomeTable& table, std::int64_t trials
     // After this trial the floor is reachable only from at most this high.
     const std::int64_t reachable = (trials - t - 1) * mostLost;
     std::int64_t nextLow = top + 1, nextHigh = -1;
-    for (const Outcome& outcome : table.outcomes()) {
-      const std::int64_t move = outcome.r / step;
-      const long double chance = table.Chance(outcome);
+    for (const Move& move : moves) {
       for (std::int64_t i = low; i <= high; ++i) {
         const long double cell = now[static_cast<std::size_t>(i)];
         if (cell == 0) continue;
-        const std::int64_t to = i + move;
+        const std::int64_t to = i + move.steps;
         if (to < 0) {
-          reached += cell * chance;
+          reached += cell * move.chance;
         } else if (to <= reachable) {
-          next[static_cast<std::size_t>(to)] += cell * chance;
+          next[static_cast<std::size_t>(to)] += cell * move.chance;
           nextLow = std::min(nextLow, to);
           nextHigh = std::max(nextHigh, to);
         }
@@ -115,14 +119,9 @@ std::int64_t LimitSteps(const OutcomeTable& table, ExactDecimal riskPercent,
   // limit / risk stakes = (L 10^sr) / (R 10^sl) in R, over the step of
   // step / 10^4 R: the fewest steps at least that deep.
   __extension__ using Wide = __int128;
-  const auto power = [](int scale) {
-    Wide value = 1;
-    for (int i = 0; i < scale; ++i) value *= 10;
-    return value;
-  };
-  const Wide numerator = Wide{limitPercent.units} * power(riskPercent.scale) * kOutcomeUnit;
+  const Wide numerator = Wide{limitPercent.units} * riskPercent.Denominator() * kOutcomeUnit;
   const Wide denominator =
-      Wide{riskPercent.units} * power(limitPercent.scale) * Wide{table.LatticeStep()};
+      Wide{riskPercent.units} * limitPercent.Denominator() * table.LatticeStep();
   if (denominator <= 0) return 0;
   return static_cast<std::int64_t>((numerator + denominator - 1) / denominator);
 }

@@ -120,8 +120,8 @@ OutcomeTable OutcomeTable::Parse(std::string_view text) {
       Refuse("Outcome \"" + std::string(entry) + "\" is not R:chance (for example 2:28)");
     }
     const std::int64_t r = ReadOrRefuse(entry.substr(0, colon), kOutcomeDecimals, "Result");
-    const std::int64_t chance =
-        ReadOrRefuse(entry.substr(colon + 1), kChanceDecimals, "Chance of " + ScaledText(r, 4));
+    const std::int64_t chance = ReadOrRefuse(entry.substr(colon + 1), kChanceDecimals,
+                                             "Chance of " + ScaledText(r, kOutcomeDecimals));
     if (r < -OutcomeLimits::kLargestR || r > OutcomeLimits::kLargestR) {
       Refuse("Result " + ScaledText(r, kOutcomeDecimals) + " is outside -100 to 100 R");
     }

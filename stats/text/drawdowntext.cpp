@@ -3,6 +3,7 @@
 
 #include "stats/text/drawdowntext.h"
 
+#include <array>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,24 @@ std::string Shortest(long double value) {
 
 std::string LevelKey(std::size_t level) {
   return ShortestText(static_cast<double>(DrawdownReport::kLevels[level]));
+}
+
+using Bounds = std::array<long double, DrawdownReport::kLevels.size()>;
+
+// The keys every drawdown's JSON has after its edge: the chances of the
+// limit, and the bounds (in R too for fixed stakes).
+void AddLimitsAndBounds(nlohmann::ordered_json& json, Sizing sizing, long double drawdownReaches,
+                        long double lossReaches, const Bounds& percent, const Bounds& stakes) {
+  json["p_drawdown_at_least_limit"] = Probability(drawdownReaches);
+  json["p_loss_at_least_limit"] = Probability(lossReaches);
+  nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
+  nlohmann::ordered_json boundsStakes = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+    bounds[LevelKey(i)] = DrawdownPercentValue(percent[i], sizing);
+    boundsStakes[LevelKey(i)] = static_cast<double>(stakes[i]);
+  }
+  json["bounds"] = bounds;
+  if (sizing == Sizing::Fixed) json["bounds_r"] = boundsStakes;
 }
 
 }  // namespace
@@ -218,16 +237,8 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
   json["growth_percent"] =
       orNull(report.growth ? std::optional<long double>(elementary::Expm1(*report.growth) * 100)
                            : std::nullopt);
-  json["p_drawdown_at_least_limit"] = Probability(report.drawdownReachesLimit);
-  json["p_loss_at_least_limit"] = Probability(report.lossReachesLimit);
-  nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
-  nlohmann::ordered_json boundsStakes = nlohmann::ordered_json::object();
-  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
-    bounds[LevelKey(i)] = DrawdownPercentValue(report.boundPercent[i], inputs.sizing());
-    boundsStakes[LevelKey(i)] = static_cast<double>(report.boundStakes[i]);
-  }
-  json["bounds"] = bounds;
-  if (inputs.sizing() == Sizing::Fixed) json["bounds_r"] = boundsStakes;
+  AddLimitsAndBounds(json, inputs.sizing(), report.drawdownReachesLimit, report.lossReachesLimit,
+                     report.boundPercent, report.boundStakes);
   json["distribution"] = nlohmann::ordered_json::array();
   for (const DrawdownPoint& point : report.distribution) {
     json["distribution"].push_back(
@@ -312,16 +323,8 @@ std::string TableDrawdownJson(const TableSource& source, const CheckedTableInput
   json["kelly"] = report.kellyPercent
                       ? nlohmann::ordered_json(static_cast<double>(*report.kellyPercent))
                       : nlohmann::ordered_json(nullptr);
-  json["p_drawdown_at_least_limit"] = Probability(report.drawdownReachesLimit);
-  json["p_loss_at_least_limit"] = Probability(report.lossReachesLimit);
-  nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
-  nlohmann::ordered_json boundsR = nlohmann::ordered_json::object();
-  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
-    bounds[LevelKey(i)] = static_cast<double>(report.boundPercent[i]);
-    boundsR[LevelKey(i)] = static_cast<double>(report.boundR[i]);
-  }
-  json["bounds"] = bounds;
-  json["bounds_r"] = boundsR;
+  AddLimitsAndBounds(json, inputs.sizing, report.drawdownReachesLimit, report.lossReachesLimit,
+                     report.boundPercent, report.boundR);
   return json.dump(2) + "\n";
 }
 
