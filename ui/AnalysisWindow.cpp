@@ -271,8 +271,7 @@ void AnalysisWindow::Failed(const QString& message) {
 void AnalysisWindow::Present(std::shared_ptr<const AnalysisFigures> figures) {
   shown_ = std::move(figures);
   current_ = true;
-  busyDelay_.stop();
-  progressPoll_.stop();
+  StopBusyTimers();
   form_.status->hide();
   form_.progress->hide();
   form_.cancel->hide();
@@ -287,10 +286,7 @@ void AnalysisWindow::Present(std::shared_ptr<const AnalysisFigures> figures) {
 // are not current, or, without figures, the page that stands for them.
 void AnalysisWindow::MarkNotCurrent(const QString& why, bool busy) {
   current_ = false;
-  if (!busy) {
-    busyDelay_.stop();
-    progressPoll_.stop();
-  }
+  if (!busy) StopBusyTimers();
   if (!busy || !busyDelay_.isActive()) {
     form_.progress->setVisible(false);
     form_.cancel->setVisible(false);
@@ -308,6 +304,11 @@ void AnalysisWindow::MarkNotCurrent(const QString& why, bool busy) {
   }
 }
 
+void AnalysisWindow::StopBusyTimers() {
+  busyDelay_.stop();
+  progressPoll_.stop();
+}
+
 void AnalysisWindow::EnableExports(bool enabled) {
   for (QPushButton* button : {form_.saveChart, form_.print, form_.copy, form_.exportCsv}) {
     button->setEnabled(enabled);
@@ -316,7 +317,6 @@ void AnalysisWindow::EnableExports(bool enabled) {
 
 void AnalysisWindow::bbCancelClick() {
   job_.Cancel();
-  busyDelay_.stop();
   inputDelay_.stop();
   MarkNotCurrent(tr("Stopped. Change an input, or Calculate in the main window, to compute "
                     "again."),

@@ -173,6 +173,8 @@ class AnalysisWindow : public QDialog {
   // The busy status line with the share done and, once it can be judged,
   // the time left.
   void ShowProgress();
+  // Neither the busy display nor its progress is due any more.
+  void StopBusyTimers();
   void Failed(const QString& message);
   void EnableExports(bool enabled);
 
