@@ -23,9 +23,40 @@
 // Error
 //   Exact up to rounding: every chance is a sum of at most (outcomes)
 //   products of a cell and an outcome's chance, all positive, so each
-//   trial adds a relative error of a few units in the last place of the
-//   80-bit format; over n trials at most about 2 n 2^-64 relative.
+//   trial rounds every cell at most (outcomes + 1) times: over n trials at
+//   most n (2 outcomes + 2) units in the last place, relative. The chains
+//   run in doubles while that is at most 2e-11 (n 10,000 with 3 outcomes
+//   gives 7e-12), else in the 80-bit format (n 100,000 with 64 outcomes
+//   gives 1.4e-12). Bounds are searched in doubles, and a chance within
+//   the doubles' error of a level is worked out again in 80 bits.
 namespace tumblestat {
+
+// What one trial does on a lattice: up by `steps` for a gain, down for a
+// loss, with its chance. Lists of moves are in increasing steps.
+struct LatticeMove {
+  std::int64_t steps;
+  long double chance;
+};
+
+// The chains on any lattice: P(the drawdown from a peak reaches
+// `depthSteps` or more within `trials`), and P(the position falls
+// `depthSteps` or more below the start). The loss chain lets go of cells
+// below 1e-30 at the ends of its band and adds what it let go to
+// `dropped`; the result is short of the exact chance by at most that.
+long double LatticeDrawdownReaches(const std::vector<LatticeMove>& moves, std::int64_t trials,
+                                   std::int64_t depthSteps, std::stop_token stop = {});
+long double LatticeLossReaches(const std::vector<LatticeMove>& moves, std::int64_t trials,
+                               std::int64_t depthSteps, std::stop_token stop = {},
+                               long double* dropped = nullptr);
+
+// For each of `levels` (increasing), the smallest depth m with
+// P(drawdown reaches m + 1) + error <= 1 - level: with `error` the chains'
+// own error this is a bound the true one is within, with minus it one the
+// true one is beyond. The levels share their chains.
+std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& moves,
+                                                std::int64_t trials,
+                                                const std::vector<long double>& levels,
+                                                long double error, std::stop_token stop = {});
 
 // P(the drawdown from a peak reaches `depthSteps` lattice steps or more
 // within `trials` trials), reaching it exactly counting. Throws Cancelled

@@ -246,7 +246,9 @@ TEST(FixedStakeChains, EqualEverySequenceListed) {
         const long double drawdown = EnumeratedReaches(*table, trials, depth);
         const long double loss = Enumerated(
             *table, trials, [&](std::int64_t, std::int64_t low) { return -low >= depth; });
-        const auto near = [](long double exact) { return 4e-18L * exact + 1e-300L; };
+        // Chains this short run in doubles: trials (2 outcomes + 2) units in
+        // the last place at most, relative.
+        const auto near = [](long double exact) { return 1e-14L * exact + 1e-300L; };
         EXPECT_NEAR(FixedStakeDrawdownReaches(*table, trials, depth), drawdown, near(drawdown))
             << table->Text() << " n " << trials << " depth " << depth;
         EXPECT_NEAR(FixedStakeLossReaches(*table, trials, depth), loss, near(loss))
