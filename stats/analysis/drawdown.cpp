@@ -17,8 +17,9 @@ class Drawdown : public Analysis {
     return "The exact distribution of the maximum drawdown for a payoff ratio and a position "
            "size: its confidence bounds, the chance of reaching --limit from a peak and from "
            "the start, the distribution (csv) and the balance's percentiles (json). With "
-           "--outcomes or --trades, for a trader's own results and a fixed stake: the bounds "
-           "and both chances (text and json).";
+           "--outcomes or --trades, for a trader's own results: the bounds and both chances "
+           "(text and json), exact for a fixed stake and bracketed for a share of the balance "
+           "(each chance with its half-gap, each bound as a range).";
   }
   std::vector<Option> Options() const override {
     std::vector<Option> options = SeriesOptions();
@@ -81,14 +82,13 @@ class Drawdown : public Analysis {
     if (typed) Refuse(given, "trades", "cannot be given with --outcomes");
     Refuse(given, "win", "cannot be given with " + source);
     Refuse(given, "payoff", "cannot be given with " + source);
-    if (ChoiceOption(given, "sizing", {"fixed", "fraction"}) != "fixed") {
-      throw UsageError(source + " is computed for --sizing fixed only, so far");
-    }
     if (format == Format::Csv) {
       throw UsageError("--format csv is not available with " + source + " yet");
     }
     const auto inputs = CheckedTableInputs::From(
-        WholeOption(given, "trials"), RealOption(given, "risk", separators), Sizing::Fixed,
+        WholeOption(given, "trials"), RealOption(given, "risk", separators),
+        ChoiceOption(given, "sizing", {"fixed", "fraction"}) == "fixed" ? Sizing::Fixed
+                                                                        : Sizing::Fraction,
         RealOption(given, "limit", separators));
     std::optional<TradeList> trades;
     if (!typed) trades = ReadTradeListFile(given.Text("trades"));

@@ -151,6 +151,12 @@ bool InDoubles(const std::vector<LatticeMove>& moves, std::int64_t trials) {
 
 }  // namespace
 
+long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_t trials) {
+  return ChainError(moves, trials,
+                    InDoubles(moves, trials) ? std::numeric_limits<double>::epsilon()
+                                             : std::numeric_limits<long double>::epsilon());
+}
+
 long double LatticeDrawdownReaches(const std::vector<LatticeMove>& moves, std::int64_t trials,
                                    std::int64_t depthSteps, std::stop_token stop) {
   return InDoubles(moves, trials) ? DrawdownChain<double>(moves, trials, depthSteps, stop)
@@ -256,11 +262,15 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
       low = high;
     }
     long double fLow = z(low, level), fHigh = z(high, level);
-    int kept = 0;  // which end stayed last: -1 low, +1 high
+    int kept = 0;        // which end stayed last: -1 low, +1 high
+    bool halve = false;  // after a guess that did not halve the bracket
     while (high - low > 1) {
-      const auto span = static_cast<long double>(high - low);
-      const auto middle =
-          std::clamp<std::int64_t>(low + std::llround(moved(fLow, fHigh, span)), low + 1, high - 1);
+      const std::int64_t span = high - low;
+      const std::int64_t middle =
+          halve ? low + span / 2
+                : std::clamp<std::int64_t>(
+                      low + std::llround(moved(fLow, fHigh, static_cast<long double>(span))),
+                      low + 1, high - 1);
       if (within(middle, level)) {
         high = middle;
         fHigh = z(high, level);
@@ -272,6 +282,9 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
         if (kept == 1) fHigh /= 2;
         kept = 1;
       }
+      // A step function (few trials) defeats the line: halving then keeps
+      // the search within twice the bisection's chains.
+      halve = !halve && 2 * (high - low) > span;
     }
     bounds.push_back(from = high);
   }

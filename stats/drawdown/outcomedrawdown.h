@@ -49,6 +49,9 @@ long double LatticeLossReaches(const std::vector<LatticeMove>& moves, std::int64
                                std::int64_t depthSteps, std::stop_token stop = {},
                                long double* dropped = nullptr);
 
+// How far either chain's result may be from its exact value, at most.
+long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_t trials);
+
 // For each of `levels` (increasing), the smallest depth m with
 // P(drawdown reaches m + 1) + error <= 1 - level: with `error` the chains'
 // own error this is a bound the true one is within, with minus it one the

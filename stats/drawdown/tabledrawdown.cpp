@@ -3,25 +3,205 @@
 
 #include "stats/drawdown/tabledrawdown.h"
 
+#include <utility>
+#include <vector>
+
+#include "stats/drawdown/drawdown.h"
+#include "stats/drawdown/fractionlattice.h"
 #include "stats/drawdown/outcomedrawdown.h"
+#include "stats/math/elementary.h"
 
 namespace tumblestat {
+namespace {
+
+const std::vector<long double> kLevelList{DrawdownReport::kLevels.begin(),
+                                          DrawdownReport::kLevels.end()};
+
+void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
+                  TableDrawdownReport& report, std::stop_token stop) {
+  const std::int64_t limit = LimitSteps(table, inputs.risk, inputs.limit);
+  report.drawdownReachesLimit = FixedStakeDrawdownReaches(table, inputs.trials, limit, stop);
+  report.lossReachesLimit = FixedStakeLossReaches(table, inputs.trials, limit, stop);
+  // One lattice step in R, and in percent of the start.
+  const long double stepR = static_cast<long double>(table.LatticeStep()) / kOutcomeUnit;
+  const std::vector<std::int64_t> bounds =
+      FixedStakeDrawdownBounds(table, inputs.trials, kLevelList, stop);
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    report.boundR[i] = static_cast<long double>(bounds[i]) * stepR;
+    report.boundLowPercent[i] = report.boundPercent[i] = report.boundR[i] * inputs.risk.Value();
+  }
+}
+
+// A chance known to lie between two values: its middle and half-gap.
+struct Bracket {
+  long double middle, halfGap;
+};
+Bracket Between(long double low, long double high) {
+  low = std::clamp(low, 0.0L, 1.0L);
+  high = std::clamp(high, low, 1.0L);
+  return {low + (high - low) / 2, (high - low) / 2};
+}
+
+// The work one chain may take, in cell updates (trials x outcomes x
+// cells): a figure's chains about half a second at worst, each of the
+// bounds search's a tenth of that.
+constexpr long double kMostChainWork = 2e9L;
+constexpr long double kMostBoundChainWork = 2e8L;
+// And the cells one chain may hold: a chain is also allocated and cleared,
+// which short series would otherwise let grow without end.
+constexpr std::int64_t kMostCells = 1 << 18;
+constexpr std::int64_t kMostBoundCells = 1 << 14;
+
+// The finest lattice, in steps to the most frequent outcome's move, whose
+// `cells` per chain keep a chain's work within `most`.
+template <typename Cells>
+std::int64_t Affordable(const OutcomeTable& table, const CheckedTableInputs& inputs,
+                        long double most, std::int64_t mostCells, Cells cells) {
+  const long double work =
+      static_cast<long double>(inputs.trials) * static_cast<long double>(table.outcomes().size());
+  const long double limit = inputs.limit.Value();
+  std::int64_t steps = 8;
+  while (true) {
+    const FractionLattice finer(table, inputs.risk, 2 * steps);
+    // Neither chain may hold more cells than memory allows.
+    if (finer.DeeperSteps(limit) > mostCells || cells(finer) > mostCells ||
+        work * static_cast<long double>(cells(finer)) > most) {
+      return steps;
+    }
+    steps *= 2;
+  }
+}
+
+// A chance bracketed on ever finer lattices, until its half-gap is at most
+// kFractionHalfGap or the lattice is as fine as the work allows. The gap
+// shrinks about in proportion to the step, so the next lattice is the one
+// the last gap asks for.
+template <typename Chains, typename Cells>
+std::pair<Bracket, std::int64_t> Refined(const OutcomeTable& table,
+                                         const CheckedTableInputs& inputs, Chains chains,
+                                         Cells cells) {
+  const std::int64_t finest = Affordable(table, inputs, kMostChainWork, kMostCells, cells);
+  std::int64_t anchorSteps = std::min<std::int64_t>(8, finest);
+  Bracket bracket = chains(FractionLattice(table, inputs.risk, anchorSteps));
+  while (bracket.halfGap > kFractionHalfGap && anchorSteps < finest) {
+    const long double asked = bracket.halfGap / kFractionHalfGap * 1.2L;
+    anchorSteps = std::min(finest, static_cast<std::int64_t>(static_cast<long double>(anchorSteps) *
+                                                             std::clamp(asked, 2.0L, 64.0L)));
+    bracket = chains(FractionLattice(table, inputs.risk, anchorSteps));
+  }
+  return {bracket, anchorSteps};
+}
+
+void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs,
+                     TableDrawdownReport& report, std::stop_token stop) {
+  const std::int64_t trials = inputs.trials;
+  const long double limit = inputs.limit.Value();
+  report.bracketed = true;
+  const auto drawdown = Refined(
+      table, inputs,
+      [&](const FractionLattice& lattice) {
+        const long double error = LatticeChainError(lattice.deeper(), trials);
+        return Between(
+            LatticeDrawdownReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit),
+                                   stop) -
+                error,
+            LatticeDrawdownReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit), stop) +
+                error);
+      },
+      [&](const FractionLattice& lattice) { return lattice.DeeperSteps(limit); });
+  report.drawdownReachesLimit = drawdown.first.middle;
+  report.drawdownHalfGap = drawdown.first.halfGap;
+  // The fall below the start spreads over the whole range the balance
+  // may reach from it.
+  const auto loss = Refined(
+      table, inputs,
+      [&](const FractionLattice& lattice) {
+        const long double error = LatticeChainError(lattice.deeper(), trials);
+        long double dropped = 0;
+        return Between(
+            LatticeLossReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit), stop) -
+                error,
+            LatticeLossReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit), stop,
+                               &dropped) +
+                error + dropped);
+      },
+      [&](const FractionLattice& lattice) {
+        // The chain keeps room for every position the band may visit.
+        return std::max(lattice.LossCells(trials), lattice.LossSpan(trials, limit) / 16);
+      });
+  report.lossReachesLimit = loss.first.middle;
+  report.lossHalfGap = loss.first.halfGap;
+  // The bounds on the finest lattice their search can afford: they come
+  // as intervals. Its chains reach about as deep as the 99.9 % bound, at
+  // most the whole balance; guessed from the coarsest lattice's.
+  const FractionLattice coarse(table, inputs.risk, 8);
+  const std::int64_t deepest =
+      LatticeDrawdownBounds(coarse.deeper(), trials, {kLevelList.back()}, 0, stop).front();
+  const long double deepestLog =
+      static_cast<long double>(deepest + 1) /
+      static_cast<long double>(std::max<std::int64_t>(1, coarse.DeeperSteps(limit)));
+  const std::int64_t boundSteps = Affordable(
+      table, inputs, kMostBoundChainWork, kMostBoundCells, [&](const FractionLattice& lattice) {
+        return static_cast<std::int64_t>(deepestLog *
+                                         static_cast<long double>(lattice.DeeperSteps(limit)));
+      });
+  const FractionLattice lattice(table, inputs.risk, boundSteps);
+  const long double error = LatticeChainError(lattice.deeper(), trials);
+  const std::vector<std::int64_t> high =
+      LatticeDrawdownBounds(lattice.deeper(), trials, kLevelList, error, stop);
+  const std::vector<std::int64_t> low =
+      LatticeDrawdownBounds(lattice.shallower(), trials, kLevelList, -error, stop);
+  for (std::size_t i = 0; i < high.size(); ++i) {
+    report.boundPercent[i] = lattice.Percent(high[i]);
+    report.boundLowPercent[i] = lattice.Percent(low[i]);
+  }
+  long double growth = 0;
+  for (const Outcome& outcome : table.outcomes()) {
+    growth +=
+        table.Chance(outcome) * elementary::Log1p(inputs.risk.Value() / 100 * table.R(outcome));
+  }
+  report.growth = growth;
+}
+
+// A win of b R against a loss of 1 R is the two-outcome game, which has
+// an exact engine for a share of the balance too (drawdown.h).
+bool IsAGame(const OutcomeTable& table) {
+  const std::vector<Outcome>& outcomes = table.outcomes();
+  return outcomes.size() == 2 && outcomes[0].r == -kOutcomeUnit && outcomes[1].r > 0;
+}
+
+void ComputeGame(const OutcomeTable& table, const CheckedTableInputs& inputs,
+                 TableDrawdownReport& report, std::stop_token stop) {
+  const Outcome& win = table.outcomes()[1];
+  DrawdownInputs game;
+  game.winPercent = 100 * table.Chance(win);
+  game.trials = inputs.trials;
+  game.payoff = GivenNumber(table.R(win), ScaledText(win.r, kOutcomeDecimals));
+  game.riskPercent =
+      GivenNumber(inputs.risk.Value(), ScaledText(inputs.risk.units, inputs.risk.scale));
+  game.limitPercent =
+      GivenNumber(inputs.limit.Value(), ScaledText(inputs.limit.units, inputs.limit.scale));
+  game.sizing = inputs.sizing;
+  const DrawdownReport exact = ComputeDrawdown(CheckedDrawdownInputs::From(game), stop);
+  report.drawdownReachesLimit = exact.drawdownReachesLimit;
+  report.lossReachesLimit = exact.lossReachesLimit;
+  report.boundPercent = report.boundLowPercent = exact.boundPercent;
+  report.growth = exact.growth;
+}
+
+}  // namespace
 
 TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
                                          const CheckedTableInputs& inputs, std::stop_token stop) {
   TableDrawdownReport report;
   report.expectancyR = table.Expectancy();
   report.kellyPercent = KellyPercent(table);
-  const std::int64_t limit = LimitSteps(table, inputs.risk, inputs.limit);
-  report.drawdownReachesLimit = FixedStakeDrawdownReaches(table, inputs.trials, limit, stop);
-  report.lossReachesLimit = FixedStakeLossReaches(table, inputs.trials, limit, stop);
-  // One lattice step in R, and in percent of the start.
-  const long double stepR = static_cast<long double>(table.LatticeStep()) / kOutcomeUnit;
-  const std::vector<std::int64_t> bounds = FixedStakeDrawdownBounds(
-      table, inputs.trials, {DrawdownReport::kLevels.begin(), DrawdownReport::kLevels.end()}, stop);
-  for (std::size_t i = 0; i < bounds.size(); ++i) {
-    report.boundR[i] = static_cast<long double>(bounds[i]) * stepR;
-    report.boundPercent[i] = report.boundR[i] * inputs.risk.Value();
+  if (inputs.sizing == Sizing::Fixed) {
+    ComputeFixed(table, inputs, report, stop);
+  } else if (IsAGame(table)) {
+    ComputeGame(table, inputs, report, stop);
+  } else {
+    ComputeFraction(table, inputs, report, stop);
   }
   return report;
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,12 +31,25 @@ struct TableDrawdownReport {
   std::optional<long double> kellyPercent;  // none where no stake is best
   long double drawdownReachesLimit = 0;     // P(MDD >= limit)
   long double lossReachesLimit = 0;         // P(balance <= start - limit)
-  // The bounds at DrawdownReport::kLevels, in percent of the start and in R.
+  // The bounds at DrawdownReport::kLevels, in percent of the start and in R
+  // (of the peak, and no R, for a share of the balance).
   std::array<long double, DrawdownReport::kLevels.size()> boundPercent{}, boundR{};
+  // A share of the balance is bracketed (fractionlattice.h): each chance
+  // above is its bracket's middle, the true one within the half-gap of it,
+  // and each bound lies between boundLowPercent and boundPercent. For a
+  // fixed stake the gaps are 0 and the low bounds the bounds.
+  bool bracketed = false;
+  long double drawdownHalfGap = 0, lossHalfGap = 0;
+  std::array<long double, DrawdownReport::kLevels.size()> boundLowPercent{};
+  // E ln(1 + r x / 100) per trial, for a share of the balance.
+  std::optional<long double> growth;
+  // The largest half-gap of any chance given.
+  long double ErrorBound() const { return std::max(drawdownHalfGap, lossHalfGap); }
 };
 
-// Only a fixed stake is computed so far; a share of the balance is
-// refused by the caller.
+// Fixed stakes exactly, a share of the balance bracketed with a half-gap
+// of at most 1e-4 where the work allows (tabledrawdown.cpp).
+constexpr long double kFractionHalfGap = 1e-4L;
 TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
                                          const CheckedTableInputs& inputs,
                                          std::stop_token stop = {});

@@ -25,18 +25,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The whole-number text of `value` / 10^decimals, trailing zeros dropped.
-std::string ScaledText(std::int64_t value, int decimals) {
-  std::string text = std::to_string(value < 0 ? -value : value);
-  if (static_cast<int>(text.size()) <= decimals) {
-    text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
-  }
-  text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return (value < 0 ? "-" : "") + text;
-}
-
 [[noreturn]] void Refuse(const std::string& message) {
   throw InputError(InputField::Outcomes, message);
 }
@@ -57,6 +45,17 @@ std::int64_t ReadOrRefuse(std::string_view text, int decimals, const std::string
 }
 
 }  // namespace
+
+std::string ScaledText(std::int64_t value, int decimals) {
+  std::string text = std::to_string(value < 0 ? -value : value);
+  if (static_cast<int>(text.size()) <= decimals) {
+    text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
+  }
+  text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return (value < 0 ? "-" : "") + text;
+}
 
 ScaledDecimal ReadScaledDecimal(std::string_view text, int decimals, char mark) {
   text = Trimmed(text);

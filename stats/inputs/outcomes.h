@@ -79,5 +79,7 @@ struct ScaledDecimal {
   std::int64_t value = 0;
 };
 ScaledDecimal ReadScaledDecimal(std::string_view text, int decimals, char mark = '.');
+// The other way: 2500 with 4 decimals is "0.25", with the decimals it needs.
+std::string ScaledText(std::int64_t value, int decimals);
 
 }  // namespace tumblestat

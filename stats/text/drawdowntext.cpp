@@ -54,6 +54,28 @@ void AddLimitsAndBounds(nlohmann::ordered_json& json, Sizing sizing, long double
   if (sizing == Sizing::Fixed) json["bounds_r"] = boundsStakes;
 }
 
+void AddGrowth(nlohmann::ordered_json& json, std::optional<long double> growth) {
+  const auto orNull = [](std::optional<long double> value) {
+    return value ? nlohmann::ordered_json(static_cast<double>(*value))
+                 : nlohmann::ordered_json(nullptr);
+  };
+  json["growth"] = orNull(growth);
+  json["growth_log"] = orNull(growth);
+  json["growth_percent"] =
+      orNull(growth ? std::optional<long double>(elementary::Expm1(*growth) * 100) : std::nullopt);
+}
+
+// A bracketed chance's half-gap: " ± 0.002 percentage points", nothing
+// for an exact one.
+std::string GapText(long double halfGap, const Separators& separators) {
+  if (halfGap <= 0) return "";
+  const long double points = halfGap * 100;
+  if (points < 0.0005L)
+    return " ± less than " + Number(0.001L, 3, separators) + " percentage points";
+  // Rounded up, so that the gap said is never narrower than the true one.
+  return " ± " + Number(std::ceil(points * 1000) / 1000, 3, separators) + " percentage points";
+}
+
 }  // namespace
 
 std::string SizingName(Sizing sizing) {
@@ -228,15 +250,7 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
   // The log growth per trial, E ln(balance ratio), kept as `growth` for
   // scripts that read it; and the per-trial change it means, e^g - 1, in
   // percent, as the text shows it.
-  const auto orNull = [](std::optional<long double> value) {
-    return value ? nlohmann::ordered_json(static_cast<double>(*value))
-                 : nlohmann::ordered_json(nullptr);
-  };
-  json["growth"] = orNull(report.growth);
-  json["growth_log"] = orNull(report.growth);
-  json["growth_percent"] =
-      orNull(report.growth ? std::optional<long double>(elementary::Expm1(*report.growth) * 100)
-                           : std::nullopt);
+  AddGrowth(json, report.growth);
   AddLimitsAndBounds(json, inputs.sizing(), report.drawdownReachesLimit, report.lossReachesLimit,
                      report.boundPercent, report.boundStakes);
   json["distribution"] = nlohmann::ordered_json::array();
@@ -278,18 +292,35 @@ std::vector<std::string> TableDrawdownSummary(const TableSource& source,
     lines.push_back(heading + " of " + source.table.Text());
   }
   const long double risk = inputs.risk.Value(), limit = inputs.limit.Value();
-  lines.push_back("Risking a fixed " + GivenPercentText(risk, separators) +
-                  " of the starting balance on each trial");
-  lines.push_back(EdgeText(report.expectancyR, risk, Sizing::Fixed, report.kellyPercent,
-                           std::nullopt, separators));
-  lines.push_back(LimitText(limit, Sizing::Fixed, report.drawdownReachesLimit, separators));
-  lines.push_back(LossText(limit, report.lossReachesLimit, separators));
+  const std::string riskText = GivenPercentText(risk, separators);
+  lines.push_back(inputs.sizing == Sizing::Fixed
+                      ? "Risking a fixed " + riskText + " of the starting balance on each trial"
+                      : "Risking " + riskText + " of the balance on each trial");
+  lines.push_back(EdgeText(report.expectancyR, risk, inputs.sizing, report.kellyPercent,
+                           report.growth, separators));
+  lines.push_back(LimitText(limit, inputs.sizing, report.drawdownReachesLimit, separators) +
+                  GapText(report.drawdownHalfGap, separators));
+  lines.push_back(LossText(limit, report.lossReachesLimit, separators) +
+                  GapText(report.lossHalfGap, separators));
   AddBoundLines(
       lines,
       [&](std::size_t i) {
-        return BoundText(report.boundPercent[i], report.boundR[i], Sizing::Fixed, separators);
+        const std::string bound =
+            BoundText(report.boundPercent[i], report.boundR[i], inputs.sizing, separators);
+        const std::string low =
+            DrawdownPercentText(report.boundLowPercent[i], separators, inputs.sizing);
+        // A bracketed bound whose ends read differently is given as both.
+        if (!report.bracketed || low == PercentText(report.boundPercent[i], 2, separators)) {
+          return bound;
+        }
+        return low + " to " + bound;
       },
       separators);
+  if (report.bracketed) {
+    lines.push_back(
+        "A share of the balance over more than two outcomes has no exact lattice: each chance "
+        "is the middle of a proven bracket, and each bound lies in the range given");
+  }
   return lines;
 }
 
@@ -323,8 +354,18 @@ std::string TableDrawdownJson(const TableSource& source, const CheckedTableInput
   json["kelly"] = report.kellyPercent
                       ? nlohmann::ordered_json(static_cast<double>(*report.kellyPercent))
                       : nlohmann::ordered_json(nullptr);
+  if (inputs.sizing == Sizing::Fraction) AddGrowth(json, report.growth);
   AddLimitsAndBounds(json, inputs.sizing, report.drawdownReachesLimit, report.lossReachesLimit,
                      report.boundPercent, report.boundR);
+  if (report.bracketed) {
+    // The chances' largest half-gap, and where each bound's bracket starts.
+    json["error_bound"] = static_cast<double>(report.ErrorBound());
+    nlohmann::ordered_json from = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+      from[LevelKey(i)] = DrawdownPercentValue(report.boundLowPercent[i], inputs.sizing);
+    }
+    json["bounds_from"] = from;
+  }
   return json.dump(2) + "\n";
 }
 

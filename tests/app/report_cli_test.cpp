@@ -253,6 +253,36 @@ TEST(ReportCliDrawdown, OwnOutcomesAsATableAndAsATradeList) {
       << read.out;
 }
 
+// A share of the balance over three outcomes is bracketed: the text gives
+// each chance with its half-gap and each bound as a range, the JSON the
+// largest half-gap and where each bound's range starts; the two-outcome
+// table is the game, exact.
+TEST(ReportCliDrawdown, AShareOfTheBalanceOverATableIsBracketed) {
+  const CliResult text = Report({"--drawdown", "--outcomes", "2:28,0.2:20,-1:52", "--trials", "300",
+                                 "--risk", "1", "--sizing", "fraction"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("A drawdown of 20.0% or more from a peak: "), std::string::npos);
+  EXPECT_NE(text.out.find(" percentage points\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("each chance is the middle of a proven bracket"), std::string::npos);
+  const CliResult json = Report({"--drawdown", "--outcomes", "2:28,0.2:20,-1:52", "--trials", "300",
+                                 "--risk", "1", "--format", "json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_GT(j["error_bound"].get<double>(), 0);
+  EXPECT_LT(j["error_bound"].get<double>(), 0.01);
+  for (const auto& [level, from] : j["bounds_from"].items()) {
+    EXPECT_LE(from.get<double>(), j["bounds"][level].get<double>()) << level;
+  }
+  const CliResult game = Report({"--drawdown", "--outcomes", "1.5:45,-1:55", "--trials", "1000",
+                                 "--risk", "1", "--format", "json"});
+  const CliResult exact = Report({"--drawdown", "--win", "45", "--payoff", "1.5", "--trials",
+                                  "1000", "--risk", "1", "--format", "json"});
+  const auto g = nlohmann::json::parse(game.out), e = nlohmann::json::parse(exact.out);
+  EXPECT_FALSE(g.contains("error_bound"));
+  EXPECT_EQ(g["p_drawdown_at_least_limit"], e["p_drawdown_at_least_limit"]);
+  EXPECT_EQ(g["bounds"], e["bounds"]);
+}
+
 TEST(ReportCliDrawdown, TextInTheLocalesNumbersAndFixedStakesInStakes) {
   const CliResult text = Report({"--drawdown", "--win", "45", "--trials", "1000", "--payoff", "1,5",
                                  "--risk", "1", "--sizing", "fixed"},
@@ -535,8 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--trades", "t.csv", "--risk", "1",
                   "--sizing", "fixed"},
                  "--trades cannot be given with --outcomes"},
-        BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--risk", "1"},
-                 "--outcomes is computed for --sizing fixed only, so far"},
+        BadInput{{"--drawdown", "--outcomes", "2:50,-25:50", "--risk", "4"},
+                 "The outcome -25 R would take the whole balance or more at a stake of 4% of it"},
         BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--risk", "1", "--sizing", "fixed",
                   "--format", "csv"},
                  "--format csv is not available with --outcomes yet"},

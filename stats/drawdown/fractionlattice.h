@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "stats/drawdown/outcomedrawdown.h"
+#include "stats/inputs/drawdowninputs.h"
+#include "stats/inputs/outcomes.h"
+
+// A share of the balance over a trader's own outcomes, bracketed.
+//
+// Method
+//   Staking r % of the balance, an outcome of x R multiplies the balance by
+//   1 + r x / 100, so the log of the balance moves by y = ln(1 + r x / 100)
+//   and the drawdown from a peak is a depth in logs, d -> max(0, d - y).
+//   With more than two outcomes the y have no small common step, so no
+//   lattice is exact. Two chains on a lattice of step h bracket the series:
+//   one rounds every y down to a multiple of h, the other up. The drawdown
+//   only grows as y falls, so path by path the first is at least as deep as
+//   the series and the second at most: the first's chance of a depth is an
+//   upper bound of the true one and the second's a lower bound, ties
+//   included (a depth is compared on the lattice, rounded the same way).
+//   The fall below the start is bracketed the same way.
+//   h is a whole fraction of the most frequent outcome's step, which both
+//   chains then take exactly; the others round by less than h each.
+// Error
+//   The true chance lies between the two chains' chances, widened by their
+//   own rounding (outcomedrawdown.h). The gap shrinks about in proportion
+//   to h; halving h doubles the lattice and the work.
+namespace tumblestat {
+
+class FractionLattice {
+ public:
+  // `anchorSteps` lattice steps to the most frequent outcome's move.
+  // Throws InputError (field Outcomes) naming an outcome that would take
+  // the whole balance or more at this risk.
+  FractionLattice(const OutcomeTable& table, ExactDecimal riskPercent, std::int64_t anchorSteps);
+
+  // Every move rounded toward a deeper drawdown, and toward a shallower one.
+  const std::vector<LatticeMove>& deeper() const { return deeper_; }
+  const std::vector<LatticeMove>& shallower() const { return shallower_; }
+  // A fall of `percent` from a peak, in steps, for each chain: compared
+  // with the lattice's depths, the deeper chain's reaches it whenever the
+  // series does, and the series whenever the shallower chain's does.
+  std::int64_t DeeperSteps(long double percent) const;
+  std::int64_t ShallowerSteps(long double percent) const;
+  // The cells the deeper loss chain may visit over `trials`: the range
+  // from the floor to as high as it can still be reached from.
+  std::int64_t LossCells(std::int64_t trials) const;
+  // The positions the deeper loss chain keeps room for (outcomedrawdown.h).
+  std::int64_t LossSpan(std::int64_t trials, long double limitPercent) const;
+  // The fall from a peak `steps` lattice steps deep, in percent.
+  long double Percent(std::int64_t steps) const;
+
+ private:
+  long double step_ = 0;  // h, in the log of the balance
+  std::vector<LatticeMove> deeper_, shallower_;
+};
+
+}  // namespace tumblestat
