@@ -21,6 +21,7 @@
 
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
+#include "stats/drawdown/tabledrawdown.h"
 #include "stats/inputs/outcomes.h"
 
 namespace {
@@ -76,8 +77,34 @@ void BM_TableFixedLimit_n10000(benchmark::State& s) {
   RunTable(s, 10000);
 }
 
+// Everything the JSON prints for a table: both chances and the bounds.
+void RunWholeTable(benchmark::State& state, std::int64_t trials, tumblestat::Sizing sizing) {
+  const auto table = tumblestat::OutcomeTable::Parse("2:28,0.2:20,-1:52");
+  const auto inputs =
+      tumblestat::CheckedTableInputs::From(static_cast<long double>(trials), 1, sizing, 20);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tumblestat::ComputeTableDrawdown(table, inputs));
+  }
+}
+void BM_TableFixed_n1000(benchmark::State& s) {
+  RunWholeTable(s, 1000, Sizing::Fixed);
+}
+void BM_TableFixed_n10000(benchmark::State& s) {
+  RunWholeTable(s, 10000, Sizing::Fixed);
+}
+void BM_TableFraction_n1000(benchmark::State& s) {
+  RunWholeTable(s, 1000, Sizing::Fraction);
+}
+void BM_TableFraction_n10000(benchmark::State& s) {
+  RunWholeTable(s, 10000, Sizing::Fraction);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TableFixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableFixed_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableFraction_n1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TableFraction_n10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Drawdown_Share_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Drawdown_Fixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Drawdown_Share_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
