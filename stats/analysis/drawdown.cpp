@@ -18,7 +18,8 @@ class Drawdown : public Analysis {
            "size: its confidence bounds, the chance of reaching --limit from a peak and from "
            "the start, the distribution (csv) and the balance's percentiles (json). With "
            "--outcomes or --trades, for a trader's own results: the bounds and both chances "
-           "(text and json), exact for a fixed stake and bracketed for a share of the balance "
+           "(text and json) and the distribution (csv), exact for a fixed stake and bracketed for "
+           "a share of the balance "
            "(each chance with its half-gap, each bound as a range).";
   }
   std::vector<Option> Options() const override {
@@ -82,9 +83,6 @@ class Drawdown : public Analysis {
     if (typed) Refuse(given, "trades", "cannot be given with --outcomes");
     Refuse(given, "win", "cannot be given with " + source);
     Refuse(given, "payoff", "cannot be given with " + source);
-    if (format == Format::Csv) {
-      throw UsageError("--format csv is not available with " + source + " yet");
-    }
     const auto inputs = CheckedTableInputs::From(
         WholeOption(given, "trials"), RealOption(given, "risk", separators),
         ChoiceOption(given, "sizing", {"fixed", "fraction"}) == "fixed" ? Sizing::Fixed
@@ -96,6 +94,7 @@ class Drawdown : public Analysis {
                             trades, given.Text("trades")};
     const TableDrawdownReport report = ComputeTableDrawdown(table.table, inputs, stop);
     if (format == Format::Json) return TableDrawdownJson(table, inputs, report);
+    if (format == Format::Csv) return TableDrawdownCsv(table, inputs, report);
     return Lines(TableDrawdownSummary(table, inputs, report, separators));
   }
 };

@@ -171,6 +171,11 @@ long double LatticeLossReaches(const std::vector<LatticeMove>& moves, std::int64
              : LossChain<long double>(moves, trials, depthSteps, stop, dropped);
 }
 
+std::vector<LatticeMove> FixedStakeMoves(const OutcomeTable& table) {
+  const std::int64_t step = table.LatticeStep();
+  return step == 0 ? std::vector<LatticeMove>{} : MovesOf(table, step);
+}
+
 long double FixedStakeDrawdownReaches(const OutcomeTable& table, std::int64_t trials,
                                       std::int64_t depthSteps, std::stop_token stop) {
   const std::int64_t step = table.LatticeStep();

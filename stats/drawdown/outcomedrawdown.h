@@ -61,6 +61,10 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
                                                 const std::vector<long double>& levels,
                                                 long double error, std::stop_token stop = {});
 
+// The moves of a fixed stake on the table's lattice (none where nothing
+// moves).
+std::vector<LatticeMove> FixedStakeMoves(const OutcomeTable& table);
+
 // P(the drawdown from a peak reaches `depthSteps` lattice steps or more
 // within `trials` trials), reaching it exactly counting. Throws Cancelled
 // soon after `stop` is requested.

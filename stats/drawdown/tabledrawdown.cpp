@@ -10,12 +10,29 @@
 #include "stats/drawdown/fractionlattice.h"
 #include "stats/drawdown/outcomedrawdown.h"
 #include "stats/math/elementary.h"
+#include "stats/math/parallel.h"
 
 namespace tumblestat {
 namespace {
 
+constexpr long double kDistributionTail = 1e-6L;
 const std::vector<long double> kLevelList{DrawdownReport::kLevels.begin(),
                                           DrawdownReport::kLevels.end()};
+
+// The depths the distribution is given at: 0 up to the first where the
+// chance of reaching it falls below 1e-6 (the bound at 1 - 1e-6, plus
+// one), every one or `points` and more evenly spaced.
+std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& moves,
+                                             std::int64_t trials, std::int64_t points,
+                                             std::stop_token stop) {
+  const std::int64_t last =
+      LatticeDrawdownBounds(moves, trials, {1 - kDistributionTail}, 0, stop).front() + 1;
+  const std::int64_t step = std::max<std::int64_t>(1, last / points);
+  std::vector<std::int64_t> depths;
+  for (std::int64_t depth = 0; depth < last; depth += step) depths.push_back(depth);
+  depths.push_back(last);
+  return depths;
+}
 
 void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
                   TableDrawdownReport& report, std::stop_token stop) {
@@ -30,6 +47,22 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
     report.boundR[i] = static_cast<long double>(bounds[i]) * stepR;
     report.boundLowPercent[i] = report.boundPercent[i] = report.boundR[i] * inputs.risk.Value();
   }
+  if (table.LatticeStep() == 0) return;
+  const std::vector<LatticeMove> moves = FixedStakeMoves(table);
+  const std::vector<std::int64_t> depths =
+      DistributionDepths(moves, inputs.trials, kDrawdownPoints, stop);
+  report.distribution.resize(depths.size());
+  // Each depth's chain on its own: the even ones here, the odd ones on a
+  // second thread.
+  const auto fill = [&](std::size_t first) {
+    for (std::size_t i = first; i < depths.size(); i += 2) {
+      TableDrawdownReport::Point& point = report.distribution[i];
+      point.r = static_cast<long double>(depths[i]) * stepR;
+      point.percent = point.r * inputs.risk.Value();
+      point.atLeast = LatticeDrawdownReaches(moves, inputs.trials, depths[i], stop);
+    }
+  };
+  BothAtOnce([&] { fill(0); }, [&] { fill(1); });
 }
 
 // A chance known to lie between two values: its middle and half-gap.
@@ -154,6 +187,36 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
   for (std::size_t i = 0; i < high.size(); ++i) {
     report.boundPercent[i] = lattice.Percent(high[i]);
     report.boundLowPercent[i] = lattice.Percent(low[i]);
+  }
+  // The distribution at half as many depths as a fixed stake's, each
+  // bracketed by two chains on a lattice they can afford.
+  const std::int64_t pointSteps = Affordable(
+      table, inputs, kMostChainWork / 200, kMostBoundCells, [&](const FractionLattice& finer) {
+        return static_cast<std::int64_t>(deepestLog *
+                                         static_cast<long double>(finer.DeeperSteps(limit)));
+      });
+  const FractionLattice points(table, inputs.risk, pointSteps);
+  const long double pointError = LatticeChainError(points.deeper(), trials);
+  const std::vector<std::int64_t> depths =
+      DistributionDepths(points.deeper(), trials, kDrawdownPoints / 2, stop);
+  std::vector<long double> lower(depths.size()), upper(depths.size());
+  const auto percent = [&](std::size_t i) { return points.Percent(depths[i]); };
+  BothAtOnce(
+      [&] {
+        for (std::size_t i = 0; i < depths.size(); ++i) {
+          lower[i] = LatticeDrawdownReaches(points.shallower(), trials,
+                                            points.ShallowerSteps(percent(i)), stop);
+        }
+      },
+      [&] {
+        for (std::size_t i = 0; i < depths.size(); ++i) {
+          upper[i] =
+              LatticeDrawdownReaches(points.deeper(), trials, points.DeeperSteps(percent(i)), stop);
+        }
+      });
+  for (std::size_t i = 0; i < depths.size(); ++i) {
+    const Bracket at = Between(lower[i] - pointError, upper[i] + pointError);
+    report.distribution.push_back({percent(i), 0, at.middle, at.halfGap});
   }
   long double growth = 0;
   for (const Outcome& outcome : table.outcomes()) {

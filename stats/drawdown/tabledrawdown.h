@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "stats/drawdown/drawdown.h"
 #include "stats/inputs/drawdowninputs.h"
@@ -43,6 +44,14 @@ struct TableDrawdownReport {
   std::array<long double, DrawdownReport::kLevels.size()> boundLowPercent{};
   // E ln(1 + r x / 100) per trial, for a share of the balance.
   std::optional<long double> growth;
+  // P(MDD >= x) from 0 to where it falls below 1e-6, at lattice depths:
+  // every one, or at least kDrawdownPoints evenly spaced (half as many for
+  // a share of the balance, each a bracket's two chains). `halfGap` as
+  // above (0 for a fixed stake); `r` the depth in R for a fixed stake.
+  struct Point {
+    long double percent = 0, r = 0, atLeast = 0, halfGap = 0;
+  };
+  std::vector<Point> distribution;
   // The largest half-gap of any chance given.
   long double ErrorBound() const { return std::max(drawdownHalfGap, lossHalfGap); }
 };

@@ -271,6 +271,41 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
   return json.dump(2) + "\n";
 }
 
+namespace {
+
+// A CSV field: quoted, with quotes doubled, where it holds a comma, a
+// quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string TableDrawdownCsv(const TableSource& source, const CheckedTableInputs& inputs,
+                             const TableDrawdownReport& report) {
+  const std::string outcomes =
+      source.trades ? source.fileName + " (" + std::to_string(source.trades->trades) + " trades)"
+                    : source.table.Text();
+  const std::string prefix = CsvField(outcomes) + "," + std::to_string(inputs.trials) + "," +
+                             Shortest(inputs.risk.Value()) + "," + SizingName(inputs.sizing) + "," +
+                             Shortest(inputs.limit.Value()) + ",";
+  std::string out =
+      "outcomes,trials,risk,sizing,limit,drawdown_percent,drawdown_r,p_at_least,half_gap\n";
+  for (const TableDrawdownReport::Point& point : report.distribution) {
+    out += prefix + ShortestText(DrawdownPercentValue(point.percent, inputs.sizing)) + "," +
+           (inputs.sizing == Sizing::Fixed ? ShortestText(static_cast<double>(point.r)) : "") +
+           "," + ShortestText(Probability(point.atLeast)) + "," +
+           ShortestText(static_cast<double>(point.halfGap)) + "\n";
+  }
+  return out;
+}
+
 std::vector<std::string> TableDrawdownSummary(const TableSource& source,
                                               const CheckedTableInputs& inputs,
                                               const TableDrawdownReport& report,
@@ -357,6 +392,15 @@ std::string TableDrawdownJson(const TableSource& source, const CheckedTableInput
   if (inputs.sizing == Sizing::Fraction) AddGrowth(json, report.growth);
   AddLimitsAndBounds(json, inputs.sizing, report.drawdownReachesLimit, report.lossReachesLimit,
                      report.boundPercent, report.boundR);
+  json["distribution"] = nlohmann::ordered_json::array();
+  for (const TableDrawdownReport::Point& point : report.distribution) {
+    nlohmann::ordered_json row;
+    row["drawdown"] = DrawdownPercentValue(point.percent, inputs.sizing);
+    if (inputs.sizing == Sizing::Fixed) row["drawdown_r"] = static_cast<double>(point.r);
+    row["p_at_least"] = Probability(point.atLeast);
+    if (report.bracketed) row["half_gap"] = static_cast<double>(point.halfGap);
+    json["distribution"].push_back(row);
+  }
   if (report.bracketed) {
     // The chances' largest half-gap, and where each bound's bracket starts.
     json["error_bound"] = static_cast<double>(report.ErrorBound());

@@ -73,6 +73,14 @@ std::string DrawdownCsv(const CheckedDrawdownInputs& inputs, const DrawdownRepor
 // Everything, as one JSON object (see the command line's help).
 std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownReport& report);
 
+// outcomes,trials,risk,sizing,limit,drawdown_percent,drawdown_r,p_at_least,half_gap:
+// a table's distribution, each row with the inputs; the outcomes as the
+// table reads ("-1 R 52%, 0.2 R 20%, 2 R 28%", quoted) or the trade
+// list's file and count; drawdown_r for a fixed stake only, half_gap 0
+// for an exact chance.
+std::string TableDrawdownCsv(const TableSource& source, const CheckedTableInputs& inputs,
+                             const TableDrawdownReport& report);
+
 // The summary over a trader's own outcomes with a fixed stake:
 //   Drawdown over 1,000 trials of -1 R 52%, 0.2 R 20%, 2 R 28%
 //   (or "... of 300 trades" and a line of what was read)

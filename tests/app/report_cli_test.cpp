@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,34 @@ TEST(ReportCliDrawdown, AShareOfTheBalanceOverATableIsBracketed) {
                                   "1000", "--risk", "1", "--format", "json"});
   const auto g = nlohmann::json::parse(game.out), e = nlohmann::json::parse(exact.out);
   EXPECT_FALSE(g.contains("error_bound"));
+  // The distribution: from certain, never rising, down to below 1e-6; the
+  // table quoted, its commas kept inside the field.
+  const CliResult csv = Report({"--drawdown", "--outcomes", "2:28,0.2:20,-1:52", "--trials", "300",
+                                "--risk", "1", "--sizing", "fixed", "--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  std::istringstream rows(csv.out);
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row,
+            "outcomes,trials,risk,sizing,limit,drawdown_percent,drawdown_r,p_at_least,half_gap");
+  const std::string prefix = "\"-1 R 52%, 0.2 R 20%, 2 R 28%\",300,1,fixed,20,";
+  double last = 2;
+  int count = 0;
+  while (std::getline(rows, row)) {
+    ASSERT_EQ(row.rfind(prefix, 0), 0u) << row;
+    std::vector<std::string> fields;
+    std::istringstream rest(row.substr(prefix.size()));
+    for (std::string field; std::getline(rest, field, ',');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 4u) << row;
+    const double chance = std::stod(fields[2]);
+    EXPECT_EQ(std::stod(fields[0]), std::stod(fields[1])) << row;  // 1 % a stake: % = R
+    EXPECT_LE(chance, last) << row;
+    EXPECT_EQ(fields[3], "0");
+    last = chance;
+    ++count;
+  }
+  EXPECT_GE(count, 100);
+  EXPECT_LT(last, 1e-6);
   EXPECT_EQ(g["p_drawdown_at_least_limit"], e["p_drawdown_at_least_limit"]);
   EXPECT_EQ(g["bounds"], e["bounds"]);
 }
@@ -567,9 +596,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "--trades cannot be given with --outcomes"},
         BadInput{{"--drawdown", "--outcomes", "2:50,-25:50", "--risk", "4"},
                  "The outcome -25 R would take the whole balance or more at a stake of 4% of it"},
-        BadInput{{"--drawdown", "--outcomes", "2:28,-1:72", "--risk", "1", "--sizing", "fixed",
-                  "--format", "csv"},
-                 "--format csv is not available with --outcomes yet"},
         BadInput{{"--drawdown", "--outcomes", "2:28,-1:52", "--risk", "1", "--sizing", "fixed"},
                  "The chances sum to 80%, not 100%"},
         BadInput{

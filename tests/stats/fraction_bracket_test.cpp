@@ -106,6 +106,17 @@ TEST(FractionBracket, HoldsEverySequenceListed) {
             << where;
         EXPECT_LE(std::fabs(report.lossReachesLimit - exact.loss), report.lossHalfGap + 1e-15L)
             << where;
+        long double last = 1;
+        for (const TableDrawdownReport::Point& point : report.distribution) {
+          long double atLeast = 0;
+          for (const auto& [deepest, chance] : exact.deepest) {
+            atLeast += deepest >= point.percent ? chance : 0;
+          }
+          EXPECT_LE(std::fabs(point.atLeast - atLeast), point.halfGap + 1e-15L)
+              << where << " at " << point.percent << "%";
+          EXPECT_LE(point.atLeast, last);
+          last = point.atLeast;
+        }
         for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
           const long double bound = ExactBound(exact.deepest, DrawdownReport::kLevels[i]);
           EXPECT_LE(report.boundLowPercent[i], bound + 1e-9L) << where << " level " << i;
