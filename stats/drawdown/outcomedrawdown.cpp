@@ -157,6 +157,16 @@ long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_
                                              : std::numeric_limits<long double>::epsilon());
 }
 
+long double LatticeDrawdownReachesInDoubles(const std::vector<LatticeMove>& moves,
+                                            std::int64_t trials, std::int64_t depthSteps,
+                                            std::stop_token stop) {
+  return DrawdownChain<double>(moves, trials, depthSteps, stop);
+}
+
+long double LatticeDoublesError(const std::vector<LatticeMove>& moves, std::int64_t trials) {
+  return ChainError(moves, trials, std::numeric_limits<double>::epsilon());
+}
+
 long double LatticeDrawdownReaches(const std::vector<LatticeMove>& moves, std::int64_t trials,
                                    std::int64_t depthSteps, std::stop_token stop) {
   return InDoubles(moves, trials) ? DrawdownChain<double>(moves, trials, depthSteps, stop)

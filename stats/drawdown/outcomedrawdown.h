@@ -45,6 +45,13 @@ struct LatticeMove {
 // `dropped`; the result is short of the exact chance by at most that.
 long double LatticeDrawdownReaches(const std::vector<LatticeMove>& moves, std::int64_t trials,
                                    std::int64_t depthSteps, std::stop_token stop = {});
+// The drawdown chain in doubles whatever its error, which
+// LatticeDoublesError bounds: for many chances at once (a distribution),
+// each given with that error.
+long double LatticeDrawdownReachesInDoubles(const std::vector<LatticeMove>& moves,
+                                            std::int64_t trials, std::int64_t depthSteps,
+                                            std::stop_token stop = {});
+long double LatticeDoublesError(const std::vector<LatticeMove>& moves, std::int64_t trials);
 long double LatticeLossReaches(const std::vector<LatticeMove>& moves, std::int64_t trials,
                                std::int64_t depthSteps, std::stop_token stop = {},
                                long double* dropped = nullptr);

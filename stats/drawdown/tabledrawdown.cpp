@@ -16,17 +16,26 @@ namespace tumblestat {
 namespace {
 
 constexpr long double kDistributionTail = 1e-6L;
+constexpr long double kMostDistributionWork = 4e9L;
 const std::vector<long double> kLevelList{DrawdownReport::kLevels.begin(),
                                           DrawdownReport::kLevels.end()};
 
 // The depths the distribution is given at: 0 up to the first where the
 // chance of reaching it falls below 1e-6 (the bound at 1 - 1e-6, plus
-// one), every one or `points` and more evenly spaced.
+// one), every one or `points` and more evenly spaced; fewer, down to 20,
+// where that many chains would take more than kMostDistributionWork.
 std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& moves,
                                              std::int64_t trials, std::int64_t points,
                                              std::stop_token stop) {
   const std::int64_t last =
       LatticeDrawdownBounds(moves, trials, {1 - kDistributionTail}, 0, stop).front() + 1;
+  // A chain to depth d takes about trials x outcomes x d updates; the
+  // depths average half the last.
+  const long double perChain = static_cast<long double>(trials) *
+                               static_cast<long double>(moves.size()) *
+                               static_cast<long double>(last) / 2;
+  const auto affordable = static_cast<std::int64_t>(kMostDistributionWork / perChain);
+  points = std::clamp<std::int64_t>(affordable, std::min<std::int64_t>(20, points), points);
   const std::int64_t step = std::max<std::int64_t>(1, last / points);
   std::vector<std::int64_t> depths;
   for (std::int64_t depth = 0; depth < last; depth += step) depths.push_back(depth);
@@ -52,6 +61,9 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
   const std::vector<std::int64_t> depths =
       DistributionDepths(moves, inputs.trials, kDrawdownPoints, stop);
   report.distribution.resize(depths.size());
+  // In doubles, each chance with their error (well below 1e-10 but for
+  // long series of many results).
+  const long double error = LatticeDoublesError(moves, inputs.trials);
   // Each depth's chain on its own: the even ones here, the odd ones on a
   // second thread.
   const auto fill = [&](std::size_t first) {
@@ -59,7 +71,8 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
       TableDrawdownReport::Point& point = report.distribution[i];
       point.r = static_cast<long double>(depths[i]) * stepR;
       point.percent = point.r * inputs.risk.Value();
-      point.atLeast = LatticeDrawdownReaches(moves, inputs.trials, depths[i], stop);
+      point.atLeast = LatticeDrawdownReachesInDoubles(moves, inputs.trials, depths[i], stop);
+      point.halfGap = error;
     }
   };
   BothAtOnce([&] { fill(0); }, [&] { fill(1); });
@@ -196,7 +209,7 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
                                          static_cast<long double>(finer.DeeperSteps(limit)));
       });
   const FractionLattice points(table, inputs.risk, pointSteps);
-  const long double pointError = LatticeChainError(points.deeper(), trials);
+  const long double pointError = LatticeDoublesError(points.deeper(), trials);
   const std::vector<std::int64_t> depths =
       DistributionDepths(points.deeper(), trials, kDrawdownPoints / 2, stop);
   std::vector<long double> lower(depths.size()), upper(depths.size());
@@ -204,8 +217,8 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
   BothAtOnce(
       [&] {
         for (std::size_t i = 0; i < depths.size(); ++i) {
-          lower[i] = LatticeDrawdownReaches(points.shallower(), trials,
-                                            points.ShallowerSteps(percent(i)), stop);
+          lower[i] = LatticeDrawdownReachesInDoubles(points.shallower(), trials,
+                                                     points.ShallowerSteps(percent(i)), stop);
         }
       },
       [&] {

@@ -302,7 +302,7 @@ TEST(ReportCliDrawdown, AShareOfTheBalanceOverATableIsBracketed) {
     const double chance = std::stod(fields[2]);
     EXPECT_EQ(std::stod(fields[0]), std::stod(fields[1])) << row;  // 1 % a stake: % = R
     EXPECT_LE(chance, last) << row;
-    EXPECT_EQ(fields[3], "0");
+    EXPECT_LT(std::stod(fields[3]), 1e-11);  // the rounding in doubles, at most
     last = chance;
     ++count;
   }
