@@ -56,7 +56,8 @@ long double LatticeLossReaches(const std::vector<LatticeMove>& moves, std::int64
                                std::int64_t depthSteps, std::stop_token stop = {},
                                long double* dropped = nullptr);
 
-// How far either chain's result may be from its exact value, at most.
+// How far either chain's result may be from its exact value, at most,
+// relative to it: every cell is a sum of products of positive numbers.
 long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_t trials);
 
 // For each of `levels` (increasing), the smallest depth m with

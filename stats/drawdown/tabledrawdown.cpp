@@ -61,8 +61,8 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
   const std::vector<std::int64_t> depths =
       DistributionDepths(moves, inputs.trials, kDrawdownPoints, stop);
   report.distribution.resize(depths.size());
-  // In doubles, each chance with their error (well below 1e-10 but for
-  // long series of many results).
+  // In doubles, each chance with their error, relative (well below 1e-10
+  // but for long series of many results).
   const long double error = LatticeDoublesError(moves, inputs.trials);
   // Each depth's chain on its own: the even ones here, the odd ones on a
   // second thread.
@@ -72,19 +72,22 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
       point.r = static_cast<long double>(depths[i]) * stepR;
       point.percent = point.r * inputs.risk.Value();
       point.atLeast = LatticeDrawdownReachesInDoubles(moves, inputs.trials, depths[i], stop);
-      point.halfGap = error;
+      point.halfGap = error * point.atLeast;
     }
   };
   BothAtOnce([&] { fill(0); }, [&] { fill(1); });
 }
 
-// A chance known to lie between two values: its middle and half-gap.
+// A chance known to lie between two chains' results, each within
+// `error` of itself, relatively (every cell is a sum of products of
+// positive numbers), the upper one short by at most `dropped` besides:
+// its middle and half-gap.
 struct Bracket {
   long double middle, halfGap;
 };
-Bracket Between(long double low, long double high) {
-  low = std::clamp(low, 0.0L, 1.0L);
-  high = std::clamp(high, low, 1.0L);
+Bracket Between(long double low, long double high, long double error, long double dropped = 0) {
+  low = std::clamp(low * (1 - error), 0.0L, 1.0L);
+  high = std::clamp(high * (1 + error) + dropped, low, 1.0L);
   return {low + (high - low) / 2, (high - low) / 2};
 }
 
@@ -149,10 +152,9 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
         const long double error = LatticeChainError(lattice.deeper(), trials);
         return Between(
             LatticeDrawdownReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit),
-                                   stop) -
-                error,
-            LatticeDrawdownReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit), stop) +
-                error);
+                                   stop),
+            LatticeDrawdownReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit), stop),
+            error);
       },
       [&](const FractionLattice& lattice) { return lattice.DeeperSteps(limit); });
   report.drawdownReachesLimit = drawdown.first.middle;
@@ -164,12 +166,11 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
       [&](const FractionLattice& lattice) {
         const long double error = LatticeChainError(lattice.deeper(), trials);
         long double dropped = 0;
-        return Between(
-            LatticeLossReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit), stop) -
-                error,
-            LatticeLossReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit), stop,
-                               &dropped) +
-                error + dropped);
+        const long double low =
+            LatticeLossReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit), stop);
+        const long double high = LatticeLossReaches(lattice.deeper(), trials,
+                                                    lattice.DeeperSteps(limit), stop, &dropped);
+        return Between(low, high, error, dropped);
       },
       [&](const FractionLattice& lattice) {
         // The chain keeps room for every position the band may visit.
@@ -228,7 +229,7 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
         }
       });
   for (std::size_t i = 0; i < depths.size(); ++i) {
-    const Bracket at = Between(lower[i] - pointError, upper[i] + pointError);
+    const Bracket at = Between(lower[i], upper[i], pointError);
     report.distribution.push_back({percent(i), 0, at.middle, at.halfGap});
   }
   long double growth = 0;
