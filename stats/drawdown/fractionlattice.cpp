@@ -90,7 +90,11 @@ std::int64_t FractionLattice::LossCells(std::int64_t trials) const {
       std::fabs(mean) * n + 26 * std::sqrt(std::max(0.0L, square - mean * mean) * n);
   const long double span =
       static_cast<long double>(deeper_.back().steps - deeper_.front().steps) * n;
-  return static_cast<std::int64_t>(std::min(spread, span));
+  // With an edge, mass more than 70 / gamma steps above the floor reaches
+  // it with less than 1e-30 and is let go (outcomedrawdown.h).
+  const long double gamma = LatticeAdjustment(deeper_);
+  const long double reach = gamma > 0 ? 70 / gamma : span;
+  return static_cast<std::int64_t>(std::min({spread, span, reach}));
 }
 
 std::int64_t FractionLattice::LossSpan(std::int64_t trials, long double limitPercent) const {

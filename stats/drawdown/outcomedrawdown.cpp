@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stats/math/cancel.h"
+#include "stats/math/elementary.h"
 
 namespace tumblestat {
 namespace {
@@ -94,6 +95,13 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
   now[static_cast<std::size_t>(depthSteps - 1)] = 1;         // at the start
   std::int64_t low = depthSteps - 1, high = depthSteps - 1;  // the cells in use
   Cell reached = 0, lost = 0;
+  // Cells whose mass could reach the floor only with a chance below
+  // kNegligible, by Lundberg's bound, are let go at the top of the band:
+  // they would add at most that, which is counted.
+  const long double gamma = LatticeAdjustment(moves);
+  const auto atMost = [&](std::int64_t i) {
+    return gamma > 0 ? elementary::Exp(-gamma * static_cast<long double>(i + 1)) : 1.0L;
+  };
   for (std::int64_t t = 0; t < trials; ++t) {
     if ((t & 63) == 0) ThrowIfStopped(stop);
     // After this trial the floor is reachable only from at most this high.
@@ -121,9 +129,11 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
       lost += now[static_cast<std::size_t>(nextLow)];
       now[static_cast<std::size_t>(nextLow++)] = 0;
     }
-    while (nextHigh >= nextLow &&
-           now[static_cast<std::size_t>(nextHigh)] < static_cast<Cell>(kNegligible)) {
-      lost += now[static_cast<std::size_t>(nextHigh)];
+    while (nextHigh >= nextLow) {
+      const long double cell = now[static_cast<std::size_t>(nextHigh)];
+      const long double reach = cell * atMost(nextHigh);
+      if (!(reach < kNegligible)) break;
+      lost += static_cast<Cell>(reach);
       now[static_cast<std::size_t>(nextHigh--)] = 0;
     }
     low = nextLow;
@@ -150,6 +160,31 @@ bool InDoubles(const std::vector<LatticeMove>& moves, std::int64_t trials) {
 }
 
 }  // namespace
+
+// The adjustment coefficient of a walk with an edge: the gamma > 0 with
+// E exp(-gamma X) = 1 for a move X in steps, taken a hair smaller so that
+// E exp(-gamma X) < 1. exp(-gamma S_t) is then a supermartingale, and a
+// walk h steps above a floor reaches it, ever, with chance at most
+// exp(-gamma h) (Lundberg's bound). 0 without an edge.
+long double LatticeAdjustment(const std::vector<LatticeMove>& moves) {
+  long double mean = 0;
+  for (const LatticeMove& move : moves) mean += move.chance * static_cast<long double>(move.steps);
+  if (!(mean > 0) || moves.front().steps >= 0) return 0;
+  const auto excess = [&](long double gamma) {
+    long double sum = 0;
+    for (const LatticeMove& move : moves) {
+      sum += move.chance * elementary::Exp(-gamma * static_cast<long double>(move.steps));
+    }
+    return sum - 1;
+  };
+  long double low = 0, high = 1 / static_cast<long double>(-moves.front().steps);
+  while (excess(high) <= 0) high *= 2;
+  for (int i = 0; i < 100; ++i) {
+    const long double middle = low + (high - low) / 2;
+    (excess(middle) > 0 ? high : low) = middle;
+  }
+  return 0.999L * low;
+}
 
 long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_t trials) {
   return ChainError(moves, trials,

@@ -56,6 +56,12 @@ long double LatticeLossReaches(const std::vector<LatticeMove>& moves, std::int64
                                std::int64_t depthSteps, std::stop_token stop = {},
                                long double* dropped = nullptr);
 
+// The gamma > 0, a hair short of E exp(-gamma X) = 1 for a move X, with
+// which a walk h steps above a floor ever reaches it with chance at most
+// exp(-gamma h); 0 where the walk has no edge. The loss chain lets go of
+// cells that reach the floor with less than 1e-30 so.
+long double LatticeAdjustment(const std::vector<LatticeMove>& moves);
+
 // How far either chain's result may be from its exact value, at most,
 // relative to it: every cell is a sum of products of positive numbers.
 long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_t trials);
