@@ -551,6 +551,10 @@ TEST(DrawdownWindowLooks, ANarrowFanIsReadableWithTheLogScaleTicked) {
 // (each new computation fills them).
 TEST(DrawdownWindowLooks, TheLegendsKeepTheirSize) {
   Window w;
+  // Laid out first: a legend is fitted to its chart's width at each fill,
+  // and a window not yet shown may still change it between fills.
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
   w.window.ShowSeries(TrialSeries::Checked(45, 200));
   Settle(w.window);
   const auto sizes = [&] {
