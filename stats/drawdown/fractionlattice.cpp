@@ -62,16 +62,10 @@ FractionLattice::FractionLattice(const OutcomeTable& table, ExactDecimal riskPer
   // Rounding keeps the order of the moves; equal ones may sit side by side.
 }
 
-std::int64_t FractionLattice::DeeperSteps(long double percent) const {
+std::int64_t FractionLattice::FallSteps(long double percent, int toward) const {
   if (step_ == 0) return 0;
   const long double steps = -elementary::Log1p(-percent / 100) / step_;
-  return std::llround(std::ceil(steps - Slack(steps)));
-}
-
-std::int64_t FractionLattice::ShallowerSteps(long double percent) const {
-  if (step_ == 0) return 0;
-  const long double steps = -elementary::Log1p(-percent / 100) / step_;
-  return std::llround(std::ceil(steps + Slack(steps)));
+  return std::llround(std::ceil(steps + toward * Slack(steps)));
 }
 
 std::int64_t FractionLattice::LossCells(std::int64_t trials) const {

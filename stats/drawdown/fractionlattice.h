@@ -45,8 +45,8 @@ class FractionLattice {
   // A fall of `percent` from a peak, in steps, for each chain: compared
   // with the lattice's depths, the deeper chain's reaches it whenever the
   // series does, and the series whenever the shallower chain's does.
-  std::int64_t DeeperSteps(long double percent) const;
-  std::int64_t ShallowerSteps(long double percent) const;
+  std::int64_t DeeperSteps(long double percent) const { return FallSteps(percent, -1); }
+  std::int64_t ShallowerSteps(long double percent) const { return FallSteps(percent, +1); }
   // The cells the deeper loss chain may visit over `trials`: the range
   // from the floor to as high as it can still be reached from.
   std::int64_t LossCells(std::int64_t trials) const;
@@ -56,6 +56,10 @@ class FractionLattice {
   long double Percent(std::int64_t steps) const;
 
  private:
+  // The fall in steps, rounded up after the slack is taken off (-1) or
+  // added (+1).
+  std::int64_t FallSteps(long double percent, int toward) const;
+
   long double step_ = 0;  // h, in the log of the balance
   std::vector<LatticeMove> deeper_, shallower_;
 };

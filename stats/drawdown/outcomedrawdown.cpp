@@ -16,15 +16,6 @@
 namespace tumblestat {
 namespace {
 
-// The moves of `table`, whose lattice step is `step` (not 0).
-std::vector<LatticeMove> MovesOf(const OutcomeTable& table, std::int64_t step) {
-  std::vector<LatticeMove> moves;
-  for (const Outcome& outcome : table.outcomes()) {
-    moves.push_back({outcome.r / step, table.Chance(outcome)});
-  }
-  return moves;
-}
-
 // Cells below this are let go at the ends of the loss chain's band, their
 // mass counted in `dropped`.
 constexpr long double kNegligible = 1e-30L;
@@ -36,9 +27,9 @@ void Shift(Cell* __restrict to, const Cell* __restrict from, std::size_t count, 
   for (std::size_t i = 0; i < count; ++i) to[i] += from[i] * chance;
 }
 
-// The drawdown chain in cells of type Cell: 80-bit for the figures shown,
-// doubles (twice as many to an instruction, and no 80-bit loads) where a
-// search only needs to know which side of a level a chance lies.
+// The drawdown chain in cells of type Cell: doubles (twice as many to an
+// instruction, and no 80-bit loads) while their error is within the
+// promise or where only a side of a level is asked, 80-bit otherwise.
 template <typename Cell>
 Cell DrawdownChain(const std::vector<LatticeMove>& moves, std::int64_t trials,
                    std::int64_t depthSteps, std::stop_token stop) {
@@ -146,7 +137,9 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
 
 // Each trial rounds every cell at most (outcomes + 1) times, and the mass
 // reached gathers another rounding: in all at most trials (2 outcomes + 2)
-// units in the last place of the cell's format, absolute.
+// units in the last place of the cell's format, relative to the chance
+// (every cell is a sum of products of positive numbers), so at most that
+// absolute too.
 long double ChainError(const std::vector<LatticeMove>& moves, std::int64_t trials,
                        long double epsilon) {
   return static_cast<long double>(trials) * (2 * static_cast<long double>(moves.size()) + 2) *
@@ -217,22 +210,24 @@ long double LatticeLossReaches(const std::vector<LatticeMove>& moves, std::int64
 }
 
 std::vector<LatticeMove> FixedStakeMoves(const OutcomeTable& table) {
+  // None where nothing moves: the chains then give 0 beyond depth 0.
   const std::int64_t step = table.LatticeStep();
-  return step == 0 ? std::vector<LatticeMove>{} : MovesOf(table, step);
+  std::vector<LatticeMove> moves;
+  if (step == 0) return moves;
+  for (const Outcome& outcome : table.outcomes()) {
+    moves.push_back({outcome.r / step, table.Chance(outcome)});
+  }
+  return moves;
 }
 
 long double FixedStakeDrawdownReaches(const OutcomeTable& table, std::int64_t trials,
                                       std::int64_t depthSteps, std::stop_token stop) {
-  const std::int64_t step = table.LatticeStep();
-  if (step == 0) return depthSteps <= 0 ? 1 : 0;  // the balance never moves
-  return LatticeDrawdownReaches(MovesOf(table, step), trials, depthSteps, stop);
+  return LatticeDrawdownReaches(FixedStakeMoves(table), trials, depthSteps, stop);
 }
 
 long double FixedStakeLossReaches(const OutcomeTable& table, std::int64_t trials,
                                   std::int64_t depthSteps, std::stop_token stop) {
-  const std::int64_t step = table.LatticeStep();
-  if (step == 0) return depthSteps <= 0 ? 1 : 0;
-  return LatticeLossReaches(MovesOf(table, step), trials, depthSteps, stop);
+  return LatticeLossReaches(FixedStakeMoves(table), trials, depthSteps, stop);
 }
 
 std::int64_t LimitSteps(const OutcomeTable& table, ExactDecimal riskPercent,
@@ -344,9 +339,7 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
 std::vector<std::int64_t> FixedStakeDrawdownBounds(const OutcomeTable& table, std::int64_t trials,
                                                    const std::vector<long double>& levels,
                                                    std::stop_token stop) {
-  const std::int64_t step = table.LatticeStep();
-  if (step == 0) return std::vector<std::int64_t>(levels.size(), 0);
-  return LatticeDrawdownBounds(MovesOf(table, step), trials, levels, 0, stop);
+  return LatticeDrawdownBounds(FixedStakeMoves(table), trials, levels, 0, stop);
 }
 
 std::optional<long double> KellyPercent(const OutcomeTable& table) {

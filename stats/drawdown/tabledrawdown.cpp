@@ -45,19 +45,19 @@ std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& mov
 
 void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
                   TableDrawdownReport& report, std::stop_token stop) {
+  const std::vector<LatticeMove> moves = FixedStakeMoves(table);
   const std::int64_t limit = LimitSteps(table, inputs.risk, inputs.limit);
-  report.drawdownReachesLimit = FixedStakeDrawdownReaches(table, inputs.trials, limit, stop);
-  report.lossReachesLimit = FixedStakeLossReaches(table, inputs.trials, limit, stop);
+  report.drawdownReachesLimit = LatticeDrawdownReaches(moves, inputs.trials, limit, stop);
+  report.lossReachesLimit = LatticeLossReaches(moves, inputs.trials, limit, stop);
   // One lattice step in R, and in percent of the start.
   const long double stepR = static_cast<long double>(table.LatticeStep()) / kOutcomeUnit;
   const std::vector<std::int64_t> bounds =
-      FixedStakeDrawdownBounds(table, inputs.trials, kLevelList, stop);
+      LatticeDrawdownBounds(moves, inputs.trials, kLevelList, 0, stop);
   for (std::size_t i = 0; i < bounds.size(); ++i) {
     report.boundR[i] = static_cast<long double>(bounds[i]) * stepR;
     report.boundLowPercent[i] = report.boundPercent[i] = report.boundR[i] * inputs.risk.Value();
   }
-  if (table.LatticeStep() == 0) return;
-  const std::vector<LatticeMove> moves = FixedStakeMoves(table);
+  if (moves.empty()) return;  // nothing moves: no distribution to give
   const std::vector<std::int64_t> depths =
       DistributionDepths(moves, inputs.trials, kDrawdownPoints, stop);
   report.distribution.resize(depths.size());
@@ -224,8 +224,8 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
       },
       [&] {
         for (std::size_t i = 0; i < depths.size(); ++i) {
-          upper[i] =
-              LatticeDrawdownReaches(points.deeper(), trials, points.DeeperSteps(percent(i)), stop);
+          upper[i] = LatticeDrawdownReachesInDoubles(points.deeper(), trials,
+                                                     points.DeeperSteps(percent(i)), stop);
         }
       });
   for (std::size_t i = 0; i < depths.size(); ++i) {
