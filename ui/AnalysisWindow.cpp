@@ -123,6 +123,7 @@ void AnalysisWindow::SetUp(const AnalysisParts& parts) {
   for (QWidget* input : parts_.remembered) {
     if (auto* field = qobject_cast<QLineEdit*>(input)) RestoreField(objectName(), *field);
     if (auto* list = qobject_cast<QComboBox*>(input)) RestoreChoice(objectName(), *list);
+    if (auto* table = qobject_cast<QTableWidget*>(input)) RestoreTable(objectName(), *table);
   }
 }
 
@@ -138,6 +139,8 @@ void AnalysisWindow::Remember() const {
   for (const QWidget* input : parts_.remembered) {
     if (auto* field = qobject_cast<const QLineEdit*>(input)) RememberField(objectName(), *field);
     if (auto* list = qobject_cast<const QComboBox*>(input)) RememberChoice(objectName(), *list);
+    if (auto* table = qobject_cast<const QTableWidget*>(input))
+      RememberTable(objectName(), *table);
   }
   RememberGeometry(objectName(), *this);
 }

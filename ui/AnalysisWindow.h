@@ -47,7 +47,7 @@ struct AnalysisParts {
   QString printTitle;              // what the printed report calls it: "drawdown and ruin"
   QWidget* figuresPage = nullptr;  // stFigures' page with the figures
   QList<QWidget*> figures;         // greyed while they do not answer the inputs
-  // The window's own inputs (fields and lists) that a new run starts from
+  // The window's own inputs (fields, lists and tables) that a new run starts from
   // as they were left, kept under the form's name.
   QList<QWidget*> remembered;
 };

@@ -46,10 +46,10 @@ QLineSeries* Line(const QList<QPointF>& points, const QPen& pen, const QString& 
 }
 
 // The band between two percentiles, `per` percent of the start a unit.
-QAreaSeries* Band(const DrawdownReport& report, std::size_t lower, std::size_t upper,
-                  const QColor& colour, const QString& name, double per) {
+QAreaSeries* Band(const std::vector<EquityPoint>& percentiles, std::size_t lower,
+                  std::size_t upper, const QColor& colour, const QString& name, double per) {
   auto *low = new QLineSeries, *high = new QLineSeries;
-  for (const EquityPoint& point : report.equity) {
+  for (const EquityPoint& point : percentiles) {
     low->append(point.trial, static_cast<double>(point.balance[lower] * 100) / per);
     high->append(point.trial, static_cast<double>(point.balance[upper] * 100) / per);
   }
@@ -136,8 +136,10 @@ void FitTitle(QAbstractAxis& axis, qreal length) {
   const QStringList forms = axis.property(kTitleForms).toStringList();
   if (forms.isEmpty()) return;
   const QFontMetricsF metrics(axis.titleFont());
+  // With a character's room to spare: Qt cuts a title a little short of
+  // the plot's full length.
   const auto fits = [&](const QString& form) {
-    return length <= 0 || metrics.horizontalAdvance(form) <= length;
+    return length <= 0 || metrics.horizontalAdvance(form) + metrics.averageCharWidth() <= length;
   };
   const auto fitting = std::find_if(forms.begin(), forms.end() - 1, fits);
   axis.setTitleText(*fitting);
@@ -174,11 +176,14 @@ QList<QPointF> ChartPath(const std::vector<long double>& balances) {
   return points;
 }
 
-bool FanIsPositive(const DrawdownReport& report, const std::vector<QList<QPointF>>& paths) {
-  for (const EquityPoint& point : report.equity) {
+bool FanIsPositive(const EquityFan& fan) {
+  for (const EquityPoint& point : fan.percentiles) {
     if (point.balance.front() <= 0) return false;
   }
-  for (const QList<QPointF>& path : paths) {
+  for (const QPointF& p : fan.line) {
+    if (p.y() <= 0) return false;
+  }
+  for (const QList<QPointF>& path : fan.paths) {
     for (const QPointF& p : path) {
       if (p.y() <= 0) return false;
     }
@@ -186,14 +191,70 @@ bool FanIsPositive(const DrawdownReport& report, const std::vector<QList<QPointF
   return true;
 }
 
-void FillEquityChart(QChart& chart, const DrawdownReport& report,
-                     const std::vector<QList<QPointF>>& paths, bool logScale) {
+EquityFan GameFan(const DrawdownReport& report, std::vector<QList<QPointF>> paths) {
+  EquityFan fan;
+  fan.percentiles = report.equity;
+  fan.paths = std::move(paths);
+  fan.trials = report.equity.empty() ? 0 : report.equity.back().trial;
+  for (const EquityPoint& point : report.equity) {
+    fan.line.append({static_cast<double>(point.trial),
+                     static_cast<double>(point.balance[EquityIndex(50)] * 100)});
+  }
+  fan.lineName = QStringLiteral("median");
+  return fan;
+}
+
+DrawdownCurve GameCurve(const CheckedDrawdownInputs& inputs, const DrawdownReport& report) {
+  return {.sizing = inputs.sizing(),
+          .limitPercent = inputs.limitPercent(),
+          .points = report.distribution,
+          .halfGaps = {},
+          .bound95 = report.boundPercent[LevelIndex(0.95L)],
+          .bound99 = report.boundPercent[LevelIndex(0.99L)]};
+}
+
+EquityFan TableFan(const CheckedTableInputs& inputs, const TableDrawdownReport& report,
+                   std::vector<QList<QPointF>> paths) {
+  EquityFan fan;
+  fan.paths = std::move(paths);
+  fan.trials = inputs.trials;
+  const bool fixed = inputs.sizing == Sizing::Fixed;
+  fan.lineName = fixed ? QStringLiteral("expected") : QStringLiteral("growth");
+  fan.lineMeaning = fixed ? QStringLiteral("Expected balance")
+                          : QStringLiteral("At the growth per trial, e^(g k)");
+  const long double perTrial = fixed ? report.expectancyR * inputs.risk.Value() / 100
+                                     : report.growth.value_or(0);
+  const int step = std::max(1, inputs.trials / kEquityPoints);
+  for (int k = 0;; k = std::min(k + step, inputs.trials)) {
+    const long double balance = fixed ? 1 + perTrial * k : std::exp(perTrial * k);
+    // A balance past what a double holds is left off the line.
+    if (!std::isfinite(static_cast<double>(balance * 100))) break;
+    fan.line.append({static_cast<double>(k), static_cast<double>(balance * 100)});
+    if (k == inputs.trials) break;
+  }
+  return fan;
+}
+
+DrawdownCurve TableCurve(const CheckedTableInputs& inputs, const TableDrawdownReport& report) {
+  DrawdownCurve curve;
+  curve.sizing = inputs.sizing;
+  curve.limitPercent = inputs.limit.Value();
+  for (const TableDrawdownReport::Point& point : report.distribution) {
+    curve.points.push_back({point.percent, point.atLeast});
+    if (report.bracketed) curve.halfGaps.push_back(point.halfGap);
+  }
+  curve.bound95 = report.boundPercent[LevelIndex(0.95L)];
+  curve.bound99 = report.boundPercent[LevelIndex(0.99L)];
+  return curve;
+}
+
+void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
   ClearChart(chart);
   chart.setTitle(QStringLiteral("Balance after each trial"));
   const bool dark = IsDarkChart(chart);
   const QColor accent = dark ? QColor(0x6f, 0xb7, 0xff) : QColor(0x1f, 0x6f, 0xc0);
   const QColor text = dark ? QColor(0xdd, 0xdd, 0xdd) : QColor(0x30, 0x30, 0x30);
-  const int trials = report.equity.empty() ? 0 : report.equity.back().trial;
+  const int trials = fan.trials;
 
   auto* x = new QValueAxis;
   x->setRange(0, std::max(trials, 1));
@@ -203,11 +264,24 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
   chart.addAxis(x, Qt::AlignBottom);
 
   // The axis spans the 5-95 % band and the start; sample paths that wander
-  // further are cut at its edges rather than squeeze the band flat.
+  // further are cut at its edges rather than squeeze the band flat. With no
+  // band, it spans the line and the paths.
   double low = 100, high = 100;
-  for (const EquityPoint& point : report.equity) {
+  for (const EquityPoint& point : fan.percentiles) {
     low = std::min(low, static_cast<double>(point.balance[EquityIndex(5)] * 100));
     high = std::max(high, static_cast<double>(point.balance[EquityIndex(95)] * 100));
+  }
+  if (fan.percentiles.empty()) {
+    for (const QList<QPointF>& points : fan.paths) {
+      for (const QPointF& point : points) {
+        low = std::min(low, point.y());
+        high = std::max(high, point.y());
+      }
+    }
+    for (const QPointF& point : fan.line) {
+      low = std::min(low, point.y());
+      high = std::max(high, point.y());
+    }
   }
   // Past a million times the start, the balance is given in multiples of
   // it: "% of the start" would read with hundreds of digits of exponent.
@@ -217,7 +291,7 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
   // A log scale where the balance spans a tenfold or more: over less, it
   // would show one label or none, and reads as a straight scale anyway.
   const double decades = std::log10(high * 1.2) - std::log10(std::max(low, 1e-300) / 1.2);
-  if (logScale && FanIsPositive(report, paths) && decades >= 1) {
+  if (logScale && FanIsPositive(fan) && decades >= 1) {
     auto* log = new QLogValueAxis;
     // One label a power of ten, or of a bigger step where there are many,
     // so that the labels never crowd each other out.
@@ -244,25 +318,35 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
   QColor outer = accent, inner = accent;
   outer.setAlphaF(0.18);
   inner.setAlphaF(0.35);
-  Attach(chart, Band(report, EquityIndex(5), EquityIndex(95), outer, QStringLiteral("5-95%"), unit),
-         x, y);
-  Attach(chart,
-         Band(report, EquityIndex(25), EquityIndex(75), inner, QStringLiteral("25-75%"), unit), x,
-         y);
+  if (!fan.percentiles.empty()) {
+    Attach(chart,
+           Band(fan.percentiles, EquityIndex(5), EquityIndex(95), outer, QStringLiteral("5-95%"),
+                unit),
+           x, y);
+    Attach(chart,
+           Band(fan.percentiles, EquityIndex(25), EquityIndex(75), inner,
+                QStringLiteral("25-75%"), unit),
+           x, y);
+  }
   QColor pathColour = text;
-  pathColour.setAlphaF(0.22);
-  for (QList<QPointF> path : paths) {
+  // Alone, the paths are what the eye follows: a little stronger.
+  pathColour.setAlphaF(fan.percentiles.empty() ? 0.35 : 0.22);
+  bool named = false;
+  for (QList<QPointF> path : fan.paths) {
     for (QPointF& point : path) point.setY(point.y() / unit);
     QLineSeries* line = Line(path, QPen(pathColour, 1));
     Attach(chart, line, x, y);
-    HideFromLegend(chart, line);
+    // Without the bands, the legend says what the grey lines are, once.
+    if (fan.percentiles.empty() && !named) {
+      line->setName(QStringLiteral("samples"));
+      named = true;
+    } else {
+      HideFromLegend(chart, line);
+    }
   }
-  QList<QPointF> median;
-  for (const EquityPoint& point : report.equity) {
-    median.append({static_cast<double>(point.trial),
-                   static_cast<double>(point.balance[EquityIndex(50)] * 100) / unit});
-  }
-  Attach(chart, Line(median, QPen(accent, 2), QStringLiteral("median")), x, y);
+  QList<QPointF> line = fan.line;
+  for (QPointF& point : line) point.setY(point.y() / unit);
+  Attach(chart, Line(line, QPen(accent, 2), fan.lineName), x, y);
   QPen startPen(text, 1, Qt::DashLine);
   Attach(chart,
          Line({{0, 100 / unit}, {static_cast<double>(std::max(trials, 1)), 100 / unit}}, startPen,
@@ -271,8 +355,7 @@ void FillEquityChart(QChart& chart, const DrawdownReport& report,
   CompactLegend(chart);
 }
 
-void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
-                       const DrawdownReport& report) {
+void FillDrawdownChart(QChart& chart, const DrawdownCurve& curve) {
   ClearChart(chart);
   chart.setTitle(QStringLiteral("P(maximum drawdown ≥ x)"));
   const bool dark = IsDarkChart(chart);
@@ -281,13 +364,13 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   const QColor text = dark ? QColor(0xdd, 0xdd, 0xdd) : QColor(0x30, 0x30, 0x30);
 
   double right = 1;
-  QList<QPointF> curve;
-  for (const DrawdownPoint& point : report.distribution) {
-    curve.append({static_cast<double>(point.percent), static_cast<double>(point.atLeast * 100)});
+  QList<QPointF> line;
+  for (const DrawdownPoint& point : curve.points) {
+    line.append({static_cast<double>(point.percent), static_cast<double>(point.atLeast * 100)});
     right = std::max(right, static_cast<double>(point.percent));
   }
-  right = std::max({right, static_cast<double>(inputs.limitPercent()),
-                    static_cast<double>(report.boundPercent[LevelIndex(0.99L)])});
+  right = std::max(
+      {right, static_cast<double>(curve.limitPercent), static_cast<double>(curve.bound99)});
   auto* x = new QValueAxis;
   x->setRange(0, right * 1.02);
   x->applyNiceNumbers();
@@ -295,7 +378,7 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   // Whose percent it is: of the starting balance for fixed stakes (it may
   // pass 100), of the peak for a share of the balance.
   SetTitleForms(*x,
-                inputs.sizing() == Sizing::Fixed
+                curve.sizing == Sizing::Fixed
                     ? QStringList{QStringLiteral("Drawdown from a peak (% of the start)"),
                                   QStringLiteral("Drawdown (% of the start)"),
                                   QStringLiteral("Drawdown (% of start)")}
@@ -310,15 +393,14 @@ void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
   y->setTitleText(QStringLiteral("Chance (%)"));
   chart.addAxis(y, Qt::AlignLeft);
 
-  Attach(chart, Line(curve, QPen(accent, 2), QStringLiteral("P(≥ x)")), x, y);
+  Attach(chart, Line(line, QPen(accent, 2), QStringLiteral("P(≥ x)")), x, y);
   const auto mark = [&](long double at, const QPen& pen, const QString& name) {
     const double where = static_cast<double>(at);
     Attach(chart, Line({{where, 0}, {where, 100}}, pen, name), x, y);
   };
-  mark(inputs.limitPercent(), QPen(limitColour, 1.5, Qt::DashLine), QStringLiteral("limit"));
-  mark(report.boundPercent[LevelIndex(0.95L)], QPen(text, 1, Qt::DotLine), QStringLiteral("95%"));
-  mark(report.boundPercent[LevelIndex(0.99L)], QPen(text, 1, Qt::DashDotLine),
-       QStringLiteral("99%"));
+  mark(curve.limitPercent, QPen(limitColour, 1.5, Qt::DashLine), QStringLiteral("limit"));
+  mark(curve.bound95, QPen(text, 1, Qt::DotLine), QStringLiteral("95%"));
+  mark(curve.bound99, QPen(text, 1, Qt::DashDotLine), QStringLiteral("99%"));
   CompactLegend(chart);
 }
 
@@ -335,32 +417,114 @@ void FitDrawdownChart(QChart& chart) {
   }
 }
 
-QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale) {
-  if (report.equity.empty()) return {};
-  const auto nearest = std::min_element(
-      report.equity.begin(), report.equity.end(), [&](const EquityPoint& a, const EquityPoint& b) {
-        return std::abs(a.trial - trial) < std::abs(b.trial - trial);
-      });
-  QStringList lines{QStringLiteral("After %1 trials").arg(locale.toString(nearest->trial))};
-  for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
-    lines << QStringLiteral("%1%: %2 of the start")
-                 .arg(kEquityPercentiles[i])
-                 .arg(Percent(nearest->balance[i] * 100, 2, locale));
+QString EquityToolTip(const EquityFan& fan, double trial, const QLocale& locale) {
+  if (!fan.percentiles.empty()) {
+    const auto nearest = std::min_element(
+        fan.percentiles.begin(), fan.percentiles.end(),
+        [&](const EquityPoint& a, const EquityPoint& b) {
+          return std::abs(a.trial - trial) < std::abs(b.trial - trial);
+        });
+    QStringList lines{QStringLiteral("After %1 trials").arg(locale.toString(nearest->trial))};
+    for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
+      lines << QStringLiteral("%1%: %2 of the start")
+                   .arg(kEquityPercentiles[i])
+                   .arg(Percent(nearest->balance[i] * 100, 2, locale));
+    }
+    return lines.join(u'\n');
   }
-  return lines.join(u'\n');
+  if (fan.line.isEmpty()) return {};
+  const auto nearest =
+      std::min_element(fan.line.begin(), fan.line.end(), [&](const QPointF& a, const QPointF& b) {
+        return std::abs(a.x() - trial) < std::abs(b.x() - trial);
+      });
+  return QStringLiteral("After %1 trials\n%2: %3 of the start")
+      .arg(locale.toString(static_cast<qlonglong>(nearest->x())), fan.lineMeaning,
+           Percent(nearest->y(), 2, locale));
 }
 
-QString DrawdownToolTip(const DrawdownReport& report, double percent, const QLocale& locale) {
-  if (report.distribution.empty()) return {};
-  const auto nearest =
-      std::min_element(report.distribution.begin(), report.distribution.end(),
-                       [&](const DrawdownPoint& a, const DrawdownPoint& b) {
-                         return std::abs(static_cast<double>(a.percent) - percent) <
-                                std::abs(static_cast<double>(b.percent) - percent);
-                       });
-  return QStringLiteral("A drawdown of %1 or more: %2")
-      .arg(QString::fromStdString(DrawdownPercentText(nearest->percent, SeparatorsOf(locale))),
-           QString::fromStdString(ChanceText(nearest->atLeast, SeparatorsOf(locale))));
+QString DrawdownToolTip(const DrawdownCurve& curve, double percent, const QLocale& locale) {
+  if (curve.points.empty()) return {};
+  const auto nearest = std::min_element(curve.points.begin(), curve.points.end(),
+                                        [&](const DrawdownPoint& a, const DrawdownPoint& b) {
+                                          return std::abs(static_cast<double>(a.percent) -
+                                                          percent) <
+                                                 std::abs(static_cast<double>(b.percent) - percent);
+                                        });
+  const Separators separators = SeparatorsOf(locale);
+  QString text =
+      QStringLiteral("A drawdown of %1 or more: %2")
+          .arg(QString::fromStdString(DrawdownPercentText(nearest->percent, separators)),
+               QString::fromStdString(ChanceText(nearest->atLeast, separators)));
+  const auto i = static_cast<std::size_t>(nearest - curve.points.begin());
+  if (i < curve.halfGaps.size()) {
+    text += QString::fromStdString(HalfGapText(curve.halfGaps[i], separators));
+  }
+  return text;
+}
+
+void FillTradeHistogram(QChart& chart, const OutcomeTable& outcomes) {
+  ClearChart(chart);
+  chart.setTitle(QString());
+  const bool dark = IsDarkChart(chart);
+  const QColor lossColour = dark ? QColor(0xff, 0x70, 0x70) : QColor(0xc0, 0x30, 0x30);
+  const QColor winColour = dark ? QColor(0x70, 0xd0, 0x90) : QColor(0x20, 0x90, 0x50);
+  const std::vector<Outcome>& list = outcomes.outcomes();
+  if (list.empty()) return;
+  const double lowest = static_cast<double>(outcomes.R(list.front()));
+  const double highest = static_cast<double>(outcomes.R(list.back()));
+  // About 30 bins of a round width, one edge at 0 so that no bin holds
+  // both losses and wins.
+  const double raw = std::max((highest - lowest) / 30, 0.01);
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double width = magnitude;
+  for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    if (nice * magnitude >= raw) {
+      width = nice * magnitude;
+      break;
+    }
+  }
+  const auto bin = [&](double r) { return static_cast<int>(std::floor(r / width)); };
+  const int first = bin(lowest), last = bin(highest);
+  std::vector<double> count(static_cast<std::size_t>(last - first + 1), 0);
+  for (const Outcome& outcome : list) {
+    count[static_cast<std::size_t>(bin(static_cast<double>(outcomes.R(outcome))) - first)] +=
+        static_cast<double>(outcome.weight);
+  }
+  double tallest = 1;
+  auto *losses = new QLineSeries, *wins = new QLineSeries;
+  for (int b = first; b <= last; ++b) {
+    const double height = count[static_cast<std::size_t>(b - first)];
+    tallest = std::max(tallest, height);
+    QLineSeries* into = b < 0 ? losses : wins;
+    into->append(b * width, 0);
+    into->append(b * width, height);
+    into->append((b + 1) * width, height);
+    into->append((b + 1) * width, 0);
+  }
+  // A thumbnail: small labels, few ticks, the counts left to the tooltip's
+  // "how many trades" and the bars' heights.
+  QFont small = chart.font();
+  small.setPointSizeF(small.pointSizeF() * 0.75);
+  auto* x = new QValueAxis;
+  x->setRange(first * width, (last + 1) * width);
+  x->setLabelFormat(QStringLiteral("%g R"));
+  x->setLabelsFont(small);
+  x->setTickCount(5);
+  x->applyNiceNumbers();
+  chart.addAxis(x, Qt::AlignBottom);
+  auto* y = new QValueAxis;
+  y->setRange(0, tallest);
+  y->setLabelsVisible(false);
+  y->setTickCount(3);
+  chart.addAxis(y, Qt::AlignLeft);
+  for (auto [series, colour] : {std::pair{losses, lossColour}, std::pair{wins, winColour}}) {
+    auto* area = new QAreaSeries(series);
+    series->setParent(area);
+    area->setColor(colour);
+    area->setBorderColor(colour);
+    Attach(chart, area, x, y);
+  }
+  chart.legend()->hide();
 }
 
 }  // namespace tumblestat

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stats/drawdown/drawdown.h"
+#include "stats/inputs/outcomes.h"
 
 class QChart;
 
@@ -22,23 +23,59 @@ class QChart;
 //    the loss limit and the 95 % and 99 % bounds marked.
 namespace tumblestat {
 
+struct TableDrawdownReport;
+struct CheckedTableInputs;
+
+// The balance over the trials as the fan chart draws it: the percentile
+// bands and their median where they are known; else one line, named, that
+// is known exactly (the expected balance, or the geometric mean); and the
+// sample paths, as ChartPath draws them.
+struct EquityFan {
+  std::vector<EquityPoint> percentiles;
+  QList<QPointF> line;  // (trial, balance in percent of the start)
+  QString lineName;     // in the legend
+  QString lineMeaning;  // in the tooltip, where there are no percentiles
+  std::vector<QList<QPointF>> paths;
+  int trials = 0;
+};
+
+// P(MDD >= x) as the distribution chart draws it, with what it marks.
+struct DrawdownCurve {
+  Sizing sizing = Sizing::Fixed;
+  long double limitPercent = 0;
+  std::vector<DrawdownPoint> points;
+  std::vector<long double> halfGaps;  // one a point where bracketed, else none
+  long double bound95 = 0, bound99 = 0;
+};
+
+// The game's figures, and a table's (whose fan has no percentiles yet: the
+// expected balance for a fixed stake, and for a share of the balance the
+// balance growing at the log growth per trial g, e^(g k)).
+EquityFan GameFan(const DrawdownReport& report, std::vector<QList<QPointF>> paths);
+DrawdownCurve GameCurve(const CheckedDrawdownInputs& inputs, const DrawdownReport& report);
+EquityFan TableFan(const CheckedTableInputs& inputs, const TableDrawdownReport& report,
+                   std::vector<QList<QPointF>> paths);
+DrawdownCurve TableCurve(const CheckedTableInputs& inputs, const TableDrawdownReport& report);
+
 // A sample path as the chart draws it: trial, balance in percent of the
 // start, at most about 250 points (the chart is a few hundred pixels wide).
 QList<QPointF> ChartPath(const std::vector<long double>& balances);
 
 // Whether every balance the fan would show is positive, as a log scale needs.
-bool FanIsPositive(const DrawdownReport& report, const std::vector<QList<QPointF>>& paths);
+bool FanIsPositive(const EquityFan& fan);
 
-void FillEquityChart(QChart& chart, const DrawdownReport& report,
-                     const std::vector<QList<QPointF>>& paths, bool logScale);
-void FillDrawdownChart(QChart& chart, const CheckedDrawdownInputs& inputs,
-                       const DrawdownReport& report);
+void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale);
+void FillDrawdownChart(QChart& chart, const DrawdownCurve& curve);
 // Fits either chart to its plot's width as it changes: the trial ticks, the
 // fullest axis title that fits.
 void FitDrawdownChart(QChart& chart);
 
 // What the tooltips say at a trial count, and at a drawdown.
-QString EquityToolTip(const DrawdownReport& report, double trial, const QLocale& locale);
-QString DrawdownToolTip(const DrawdownReport& report, double percent, const QLocale& locale);
+QString EquityToolTip(const EquityFan& fan, double trial, const QLocale& locale);
+QString DrawdownToolTip(const DrawdownCurve& curve, double percent, const QLocale& locale);
+
+// A trade list's results as a histogram: trades in each bin of R, losses
+// and wins in two colours.
+void FillTradeHistogram(QChart& chart, const OutcomeTable& outcomes);
 
 }  // namespace tumblestat

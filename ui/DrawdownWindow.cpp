@@ -5,6 +5,8 @@
 
 #include <QAreaSeries>
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QPainter>
@@ -15,7 +17,9 @@
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/errorbox.h"
 #include "platform/widgets/numericedit.h"
+#include "stats/drawdown/fractionlattice.h"
 #include "stats/drawdown/maxdrawdown.h"
+#include "stats/drawdown/tablepaths.h"
 #include "stats/math/cancel.h"
 #include "stats/text/drawdowntext.h"
 #include "stats/text/longesttext.h"
@@ -24,11 +28,14 @@
 #include "ui/ChartTheme.h"
 #include "ui/DrawdownCharts.h"
 #include "ui/FieldRefusal.h"
+#include "ui/OutcomeTableEdit.h"
+#include "ui/Remembered.h"
 #include "ui/ReportSections.h"
 #include "ui_DrawdownWindow.h"
 
 using tumblestat::CheckedDrawdownInputs;
 using tumblestat::NumericEdit;
+using tumblestat::Separators;
 using tumblestat::Sizing;
 
 namespace {
@@ -41,6 +48,93 @@ constexpr int kSamplePaths = 20;
 constexpr std::uint64_t kSampleSeed = 20261216;
 
 }  // namespace
+
+DrawdownFigures::DrawdownFigures(CheckedDrawdownInputs i, tumblestat::DrawdownReport r,
+                                 std::vector<QList<QPointF>> p)
+    : inputs(std::move(i)), report(std::move(r)) {
+  fan = tumblestat::GameFan(report, std::move(p));
+  curve = tumblestat::GameCurve(inputs, report);
+}
+
+std::string DrawdownFigures::InputsLine(const Separators& separators) const {
+  return DrawdownInputsLine(inputs, separators);
+}
+std::vector<std::string> DrawdownFigures::Summary(const Separators& separators) const {
+  return DrawdownSummary(inputs, report, separators);
+}
+std::vector<std::string> DrawdownFigures::FigureLines(const Separators& separators) const {
+  return {DrawdownEdgeText(inputs, report, separators),
+          DrawdownLimitText(inputs, report, separators),
+          LossLimitText(inputs, report, separators)};
+}
+std::string DrawdownFigures::BoundDepth(std::size_t level, const Separators& separators) const {
+  return tumblestat::DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing());
+}
+std::optional<long double> DrawdownFigures::BoundR(std::size_t level) const {
+  if (inputs.sizing() != Sizing::Fixed) return std::nullopt;
+  return report.boundStakes[level];
+}
+std::pair<long double, long double> DrawdownFigures::BoundRange(std::size_t level) const {
+  return {report.boundPercent[level], report.boundPercent[level]};
+}
+std::string DrawdownFigures::Csv() const {
+  return DrawdownCsv(inputs, report);
+}
+std::vector<std::pair<std::string, std::string>> DrawdownFigures::InputRows(
+    const Separators& separators) const {
+  return {{"Risk per trial", tumblestat::GivenPercentText(inputs.riskPercent(), separators)},
+          {"Payoff and sizing", DrawdownSizingLine(inputs, separators)},
+          {"Loss limit", tumblestat::GivenPercentText(inputs.limitPercent(), separators)}};
+}
+bool DrawdownFigures::Answers(const tumblestat::TrialSeries& series) const {
+  return inputs.series() == series;
+}
+
+TableDrawdownFigures::TableDrawdownFigures(tumblestat::TableSource s,
+                                           tumblestat::CheckedTableInputs i,
+                                           tumblestat::TableDrawdownReport r,
+                                           std::vector<QList<QPointF>> p)
+    : source(std::move(s)), inputs(i), report(std::move(r)) {
+  fan = tumblestat::TableFan(inputs, report, std::move(p));
+  curve = tumblestat::TableCurve(inputs, report);
+}
+
+std::string TableDrawdownFigures::InputsLine(const Separators& separators) const {
+  return TableDrawdownInputsLine(source, inputs, separators);
+}
+std::vector<std::string> TableDrawdownFigures::Summary(const Separators& separators) const {
+  return TableDrawdownSummary(source, inputs, report, separators);
+}
+std::vector<std::string> TableDrawdownFigures::FigureLines(const Separators& separators) const {
+  std::vector<std::string> lines = TableDrawdownFigureLines(inputs, report, separators);
+  if (report.bracketed) lines.push_back(tumblestat::TableBracketNote());
+  return lines;
+}
+std::string TableDrawdownFigures::BoundDepth(std::size_t level,
+                                             const Separators& separators) const {
+  return TableBoundDepthText(inputs, report, level, separators);
+}
+std::optional<long double> TableDrawdownFigures::BoundR(std::size_t level) const {
+  if (inputs.sizing != Sizing::Fixed) return std::nullopt;
+  return report.boundR[level];
+}
+std::pair<long double, long double> TableDrawdownFigures::BoundRange(std::size_t level) const {
+  return {report.boundLowPercent[level], report.boundPercent[level]};
+}
+std::string TableDrawdownFigures::Csv() const {
+  return TableDrawdownCsv(source, inputs, report);
+}
+std::vector<std::pair<std::string, std::string>> TableDrawdownFigures::InputRows(
+    const Separators& separators) const {
+  return {{"Risk per trial", tumblestat::GivenPercentText(inputs.risk.Value(), separators)},
+          {"Outcomes", tumblestat::TableOutcomesText(source)},
+          {"Sizing", TableSizingLine(inputs, separators)},
+          {"Loss limit", tumblestat::GivenPercentText(inputs.limit.Value(), separators)}};
+}
+bool TableDrawdownFigures::Answers(const tumblestat::TrialSeries& series) const {
+  // Only the series' length matters: the outcomes replace its win rate.
+  return inputs.trials == series.trials();
+}
 
 std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownInputs& inputs,
                                                          std::stop_token stop,
@@ -59,21 +153,44 @@ std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownIn
   }
 }
 
+std::unique_ptr<TableDrawdownFigures> DrawdownWindow::Compute(
+    const tumblestat::TableSource& source, const tumblestat::CheckedTableInputs& inputs,
+    std::stop_token stop) {
+  try {
+    tumblestat::TableDrawdownReport report =
+        tumblestat::ComputeTableDrawdown(source.table, inputs, stop);
+    std::vector<QList<QPointF>> paths;
+    for (const auto& path :
+         tumblestat::SampleTablePaths(source.table, inputs, kSamplePaths, kSampleSeed)) {
+      paths.push_back(tumblestat::ChartPath(path));
+    }
+    return std::make_unique<TableDrawdownFigures>(source, inputs, std::move(report),
+                                                  std::move(paths));
+  } catch (const tumblestat::Cancelled&) {
+    return nullptr;
+  }
+}
+
 DrawdownWindow::DrawdownWindow(QWidget* parent)
     : AnalysisWindow(parent), ui(new Ui::DrawdownWindow) {
   ui->setupUi(this);
-  // The sizing is named by its item's data, not by its place in the list.
+  formMinimum_ = minimumSize();
+  // Lists are named by their items' data, not by their places.
   ui->cbSizing->setItemData(0, static_cast<int>(Sizing::Fraction));
   ui->cbSizing->setItemData(1, static_cast<int>(Sizing::Fixed));
+  ui->cbOutcomes->setItemData(0, static_cast<int>(Outcomes::WinLoss));
+  ui->cbOutcomes->setItemData(1, static_cast<int>(Outcomes::Table));
+  ui->cbOutcomes->setItemData(2, static_cast<int>(Outcomes::TradeList));
   SetUp({.fileStem = QStringLiteral("Drawdown"),
          .printTitle = QStringLiteral("drawdown and ruin"),
          .figuresPage = ui->pgFigures,
          .figures = {ui->pgFigures},
-         .remembered = {ui->ePayoff, ui->cbSizing, ui->eLimit}});
-  for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
+         .remembered = {ui->cbOutcomes, ui->ePayoff, ui->cbSizing, ui->eLimit, ui->tOutcomes}});
+  for (QChartView* view : {ui->cvEquity, ui->cvDrawdown, ui->cvTrades}) {
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
   }
+  ui->cvTrades->chart()->setMargins(QMargins(0, 0, 0, 0));
   for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
     connect(view->chart(), &QChart::plotAreaChanged, this,
             [view] { tumblestat::FitDrawdownChart(*view->chart()); });
@@ -85,8 +202,19 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
   }
   connect(ui->cbSizing, &QComboBox::currentIndexChanged, this,
           [this] { tumblestat::RunGuarded([this] { eInputChange(); }); });
+  connect(ui->cbOutcomes, &QComboBox::currentIndexChanged, this,
+          [this] { tumblestat::RunGuarded([this] { cbOutcomesChange(); }); });
+  connect(ui->tOutcomes, &QTableWidget::itemChanged, this,
+          [this] { tumblestat::RunGuarded([this] { eInputChange(); }); });
+  connect(ui->bbAddOutcome, &QPushButton::clicked, this,
+          [this] { tumblestat::RunGuarded([this] { bbAddOutcomeClick(); }); });
+  connect(ui->bbRemoveOutcome, &QPushButton::clicked, this,
+          [this] { tumblestat::RunGuarded([this] { bbRemoveOutcomeClick(); }); });
+  connect(ui->bbLoadTrades, &QPushButton::clicked, this,
+          [this] { tumblestat::RunGuarded([this] { bbLoadTradesClick(); }); });
   connect(ui->cbLogScale, &QCheckBox::clicked, this,
           [this] { tumblestat::RunGuarded([this] { cbLogScaleClick(); }); });
+  ShowOutcomeChoice();
   Refuse(QStringLiteral("Drawdown"), QString());
 }
 
@@ -96,16 +224,112 @@ NumericEdit* DrawdownWindow::RiskField() const {
   return ui->eRisk;
 }
 
-const DrawdownFigures* DrawdownWindow::ShownFigures() const {
-  return static_cast<const DrawdownFigures*>(Shown());
+const DrawdownShown* DrawdownWindow::ShownFigures() const {
+  return static_cast<const DrawdownShown*>(AnalysisWindow::Shown());
 }
 
-const DrawdownFigures* DrawdownWindow::Figures() const {
+const DrawdownShown* DrawdownWindow::CurrentFigures() const {
   return Current() ? ShownFigures() : nullptr;
 }
 
+const DrawdownFigures* DrawdownWindow::Figures() const {
+  return dynamic_cast<const DrawdownFigures*>(CurrentFigures());
+}
+
+const TableDrawdownFigures* DrawdownWindow::TableFigures() const {
+  return dynamic_cast<const TableDrawdownFigures*>(CurrentFigures());
+}
+
 void DrawdownWindow::eInputChange() {
+  ShowOutcomeSum();
   InputChanged();
+}
+
+DrawdownWindow::Outcomes DrawdownWindow::ChosenOutcomes() const {
+  return static_cast<Outcomes>(ui->cbOutcomes->currentData().toInt());
+}
+
+void DrawdownWindow::SetOutcomes(Outcomes outcomes) {
+  ui->cbOutcomes->setCurrentIndex(ui->cbOutcomes->findData(static_cast<int>(outcomes)));
+}
+
+// The payoff field serves the win and loss only; the table's editor and
+// the trade list's reading show only when chosen.
+void DrawdownWindow::ShowOutcomeChoice() {
+  const Outcomes chosen = ChosenOutcomes();
+  ui->ePayoff->setEnabled(chosen == Outcomes::WinLoss);
+  ui->lPayoff->setEnabled(chosen == Outcomes::WinLoss);
+  ui->wTable->setVisible(chosen == Outcomes::Table);
+  ui->wTrades->setVisible(chosen == Outcomes::TradeList);
+  ShowOutcomeSum();
+  // The window's smallest size leaves the charts theirs with either editor
+  // on show beside the fields, and with the longer summary of a trader's
+  // own outcomes (half-gaps and the bracket's note).
+  layout()->activate();
+  QSize least = formMinimum_.expandedTo(layout()->minimumSize());
+  if (chosen != Outcomes::WinLoss) least += QSize(0, 2 * fontMetrics().lineSpacing());
+  setMinimumSize(least);
+}
+
+void DrawdownWindow::cbOutcomesChange() {
+  ShowOutcomeChoice();
+  InputChanged();
+}
+
+void DrawdownWindow::bbAddOutcomeClick() {
+  const int row = ui->tOutcomes->rowCount();
+  ui->tOutcomes->insertRow(row);
+  ui->tOutcomes->setCurrentCell(row, 0);
+  ui->tOutcomes->editItem(ui->tOutcomes->item(row, 0));
+  eInputChange();
+}
+
+void DrawdownWindow::bbRemoveOutcomeClick() {
+  const int row = ui->tOutcomes->currentRow();
+  if (row < 0) return;
+  ui->tOutcomes->removeRow(row);
+  eInputChange();
+}
+
+char DrawdownWindow::DecimalMark() const {
+  return tumblestat::SeparatorsOf(locale()).decimal.front();
+}
+
+void DrawdownWindow::ShowOutcomeSum() {
+  const tumblestat::OutcomeSum sum = tumblestat::SumOfChances(*ui->tOutcomes, DecimalMark());
+  ui->lOutcomeSum->setText(sum.text);
+  ui->lOutcomeSum->setStyleSheet(sum.whole ? QString() : QStringLiteral("color: #d02020"));
+}
+
+bool DrawdownWindow::LoadTradeList(const QString& fileName) {
+  try {
+    tumblestat::TradeList read = tumblestat::ReadTradeListFile(fileName.toStdString());
+    const QString name = QFileInfo(fileName).fileName();
+    trades_ = tumblestat::TableSource{read.outcomes, read, name.toStdString()};
+  } catch (const tumblestat::InputError& problem) {
+    tumblestat::ShowDefaultErrorBox(
+        QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(),
+                                     QString::fromUtf8(problem.what())),
+        this);
+    return false;
+  }
+  const Separators separators = tumblestat::SeparatorsOf(locale());
+  ui->lTrades->setText(QStringLiteral("%1: %2 trades\n%3")
+                           .arg(Text(trades_->fileName),
+                                locale().toString(trades_->trades->trades),
+                                Text(tumblestat::TradeListText(*trades_->trades, separators))
+                                    .replace(QStringLiteral("; "), QStringLiteral("\n"))));
+  tumblestat::FillTradeHistogram(*ui->cvTrades->chart(), trades_->table);
+  eInputChange();
+  return true;
+}
+
+void DrawdownWindow::bbLoadTradesClick() {
+  const QString fileName = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Load Trade List"), tumblestat::RememberedFolder(QStringLiteral("trades")),
+      QStringLiteral("Trade lists (*.csv *.txt);;All files (*)"));
+  if (fileName.isEmpty()) return;
+  if (LoadTradeList(fileName)) tumblestat::RememberFolder(QStringLiteral("trades"), fileName);
 }
 
 void DrawdownWindow::MarkField(NumericEdit* field, bool refused) {
@@ -114,15 +338,20 @@ void DrawdownWindow::MarkField(NumericEdit* field, bool refused) {
                             : QString());
 }
 
+namespace {
+
+struct Field {
+  NumericEdit* edit;
+  const char* name;
+  tumblestat::InputField input;
+};
+
+}  // namespace
+
 // The window's own inputs with the main window's series; nothing, with the
 // reason on show, when one of them is refused. Out-of-range values are
 // refused, never clamped in silence.
 std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
-  struct Field {
-    NumericEdit* edit;
-    const char* name;
-    tumblestat::InputField input;
-  };
   const Field fields[] = {{ui->ePayoff, "Payoff ratio", tumblestat::InputField::Payoff},
                           {ui->eRisk, "Risk per trial", tumblestat::InputField::Risk},
                           {ui->eLimit, "Loss limit", tumblestat::InputField::Limit}};
@@ -154,13 +383,71 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
   }
 }
 
+std::optional<std::pair<tumblestat::TableSource, tumblestat::CheckedTableInputs>>
+DrawdownWindow::ReadTableInputs() {
+  // The payoff is not an input here: whatever it holds is not refused.
+  MarkField(ui->ePayoff, false);
+  const Field fields[] = {{ui->eRisk, "Risk per trial", tumblestat::InputField::Risk},
+                          {ui->eLimit, "Loss limit", tumblestat::InputField::Limit}};
+  QString refusal;
+  for (const Field& field : fields) {
+    const QString why = tumblestat::RefusalOf(*field.edit, field.name);
+    MarkField(field.edit, !why.isEmpty());
+    if (refusal.isEmpty()) refusal = why;
+  }
+  const bool fromTable = ChosenOutcomes() == Outcomes::Table;
+  const auto refuse = [&](const QString& why) {
+    Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(why));
+    return std::nullopt;
+  };
+  if (!refusal.isEmpty()) return refuse(refusal);
+  if (!fromTable && !trades_) {
+    return refuse(QStringLiteral("No trade list is loaded: Load... reads one"));
+  }
+  const auto given = [](NumericEdit* field) {
+    return tumblestat::GivenNumber(*field->parsedValue(), field->text().trimmed().toStdString());
+  };
+  try {
+    const auto inputs = tumblestat::CheckedTableInputs::From(
+        static_cast<long double>(Series()->trials()), given(ui->eRisk),
+        static_cast<Sizing>(ui->cbSizing->currentData().toInt()), given(ui->eLimit));
+    tumblestat::TableSource source =
+        fromTable ? tumblestat::TableSource{tumblestat::ReadOutcomeTable(*ui->tOutcomes,
+                                                                         DecimalMark()),
+                                            std::nullopt, std::string()}
+                  : *trades_;
+    if (inputs.sizing == Sizing::Fraction) CheckFractionStakes(source.table, inputs.risk);
+    return std::pair{std::move(source), inputs};
+  } catch (const tumblestat::InputError& problem) {
+    for (const Field& field : fields) {
+      if (field.input == problem.field()) MarkField(field.edit, true);
+    }
+    return refuse(QString::fromUtf8(problem.what()));
+  }
+}
+
 void DrawdownWindow::Recompute() {
   if (!Series()) return Refuse(QStringLiteral("Drawdown"), SeriesProblem());
+  const Separators separators = tumblestat::SeparatorsOf(locale());
+  if (ChosenOutcomes() != Outcomes::WinLoss) {
+    const auto read = ReadTableInputs();
+    if (!read) return;
+    const auto& [source, inputs] = *read;
+    AnalysisWindow::Compute(
+        Text(TableDrawdownInputsLine(source, inputs, separators)),
+        [source, inputs](std::stop_token stop,
+                         tumblestat::Progress&) -> std::unique_ptr<tumblestat::AnalysisFigures> {
+          return Compute(source, inputs, stop);
+        },
+        QStringLiteral("Computing the drawdown..."));
+    return;
+  }
+  MarkField(ui->ePayoff, false);
   const auto inputs = ReadInputs();
   if (!inputs) return;
   const CheckedDrawdownInputs checked = *inputs;
   AnalysisWindow::Compute(
-      Text(DrawdownInputsLine(checked, tumblestat::SeparatorsOf(locale()))),
+      Text(DrawdownInputsLine(checked, separators)),
       [checked](std::stop_token stop,
                 tumblestat::Progress& progress) -> std::unique_ptr<tumblestat::AnalysisFigures> {
         return Compute(checked, stop, &progress);
@@ -168,37 +455,36 @@ void DrawdownWindow::Recompute() {
       QStringLiteral("Computing the drawdown..."));
 }
 
-void DrawdownWindow::Display(std::shared_ptr<const DrawdownFigures> figures) {
+void DrawdownWindow::Display(std::shared_ptr<const DrawdownShown> figures) {
   Present(std::move(figures));
 }
 
 void DrawdownWindow::ShowFigures(std::shared_ptr<const tumblestat::AnalysisFigures> shown) {
-  const auto& figures = static_cast<const DrawdownFigures&>(*shown);
-  const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
-  const CheckedDrawdownInputs& inputs = figures.inputs;
-  const tumblestat::DrawdownReport& report = figures.report;
-  ui->lSummary->setText(Text(DrawdownEdgeText(inputs, report, separators)) + u'\n' +
-                        Text(DrawdownLimitText(inputs, report, separators)) + u'\n' +
-                        Text(LossLimitText(inputs, report, separators)));
-  const bool fixed = inputs.sizing() == Sizing::Fixed;
-  ui->tBounds->setColumnHidden(2, !fixed);
+  const auto& figures = static_cast<const DrawdownShown&>(*shown);
+  const Separators separators = tumblestat::SeparatorsOf(locale());
+  QStringList lines;
+  for (const std::string& line : figures.FigureLines(separators)) lines << Text(line);
+  ui->lSummary->setText(lines.join(u'\n'));
+  const bool inR = figures.BoundR(0).has_value();
+  ui->tBounds->setColumnHidden(2, !inR);
   for (int level = 0; level < ui->tBounds->rowCount(); ++level) {
     const auto i = static_cast<std::size_t>(level);
     ui->tBounds->setItem(level, 0,
                          new QTableWidgetItem(Text(tumblestat::LevelText(i, separators))));
-    QString depth =
-        Text(tumblestat::DrawdownPercentText(report.boundPercent[i], separators, inputs.sizing()));
-    if (fixed && report.boundPercent[i] > 100) depth += QStringLiteral(" (past the start)");
+    QString depth = Text(figures.BoundDepth(i, separators));
+    if (figures.curve.sizing == Sizing::Fixed && figures.BoundRange(i).second > 100) {
+      depth += QStringLiteral(" (past the start)");
+    }
     ui->tBounds->setItem(level, 1, new QTableWidgetItem(depth));
+    const std::optional<long double> r = figures.BoundR(i);
     ui->tBounds->setItem(
         level, 2,
-        new QTableWidgetItem(
-            fixed ? Text(FormatReal(report.boundStakes[i], tumblestat::RealNotation::Number, 2, 18,
-                                    separators)) +
-                        QStringLiteral(" R")
-                  : QString()));
+        new QTableWidgetItem(r ? Text(FormatReal(*r, tumblestat::RealNotation::Number, 2, 18,
+                                                 separators)) +
+                                     QStringLiteral(" R")
+                               : QString()));
   }
-  ui->cbLogScale->setEnabled(tumblestat::FanIsPositive(report, figures.paths));
+  ui->cbLogScale->setEnabled(tumblestat::FanIsPositive(figures.fan));
   FillCharts();
 }
 
@@ -207,18 +493,18 @@ bool DrawdownWindow::LogScale() const {
 }
 
 void DrawdownWindow::FillCharts() {
-  const DrawdownFigures* figures = ShownFigures();
+  const DrawdownShown* figures = ShownFigures();
   if (!figures) return;
   const bool logScale = LogScale();
-  tumblestat::FillEquityChart(*ui->cvEquity->chart(), figures->report, figures->paths, logScale);
-  tumblestat::FillDrawdownChart(*ui->cvDrawdown->chart(), figures->inputs, figures->report);
+  tumblestat::FillEquityChart(*ui->cvEquity->chart(), figures->fan, logScale);
+  tumblestat::FillDrawdownChart(*ui->cvDrawdown->chart(), figures->curve);
   // Tooltips give the exact figures under the cursor.
   for (QAbstractSeries* series : ui->cvEquity->chart()->series()) {
     const auto show = [this](const QPointF& point, bool hovering) {
-      const DrawdownFigures* shown = ShownFigures();
+      const DrawdownShown* shown = ShownFigures();
       if (!shown || !hovering) return QToolTip::hideText();
       QToolTip::showText(QCursor::pos(),
-                         tumblestat::EquityToolTip(shown->report, point.x(), locale()),
+                         tumblestat::EquityToolTip(shown->fan, point.x(), locale()),
                          ui->cvEquity);
     };
     if (auto* line = qobject_cast<QLineSeries*>(series))
@@ -229,10 +515,10 @@ void DrawdownWindow::FillCharts() {
   for (QAbstractSeries* series : ui->cvDrawdown->chart()->series()) {
     if (auto* line = qobject_cast<QLineSeries*>(series)) {
       connect(line, &QLineSeries::hovered, this, [this](const QPointF& point, bool hovering) {
-        const DrawdownFigures* shown = ShownFigures();
+        const DrawdownShown* shown = ShownFigures();
         if (!shown || !hovering) return QToolTip::hideText();
         QToolTip::showText(QCursor::pos(),
-                           tumblestat::DrawdownToolTip(shown->report, point.x(), locale()),
+                           tumblestat::DrawdownToolTip(shown->curve, point.x(), locale()),
                            ui->cvDrawdown);
       });
     }
@@ -249,6 +535,9 @@ void DrawdownWindow::ThemeChanged() {
     changed = tumblestat::ApplyChartTheme(*view->chart(), palette()) || changed;
   }
   if (changed) FillCharts();
+  if (tumblestat::ApplyChartTheme(*ui->cvTrades->chart(), palette()) && trades_) {
+    tumblestat::FillTradeHistogram(*ui->cvTrades->chart(), trades_->table);
+  }
 }
 
 // A line naming every input, then the two charts side by side, as they are
@@ -259,9 +548,8 @@ void DrawdownWindow::PaintCharts(QPainter& painter, const QSize& size) {
   painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Window));
   painter.setPen(palette().color(QPalette::WindowText));
   painter.setFont(font());
-  painter.drawText(
-      QRect(8, 0, size.width() - 16, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-      Text(DrawdownInputsLine(ShownFigures()->inputs, tumblestat::SeparatorsOf(locale()))));
+  painter.drawText(QRect(8, 0, size.width() - 16, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   Text(ShownFigures()->InputsLine(tumblestat::SeparatorsOf(locale()))));
   const int half = size.width() / 2;
   ui->cvEquity->render(&painter, QRectF(0, titleHeight, half, size.height() - titleHeight));
   ui->cvDrawdown->render(
@@ -273,69 +561,78 @@ QByteArray DrawdownWindow::ChartImage(ChartFormat format) {
   const QSize size(ui->cvEquity->width() + ui->cvDrawdown->width(),
                    QFontMetrics(font()).height() * 2 +
                        std::max(ui->cvEquity->height(), ui->cvDrawdown->height()));
-  const QString inputs =
-      Text(DrawdownInputsLine(ShownFigures()->inputs, tumblestat::SeparatorsOf(locale())));
+  const QString inputs = Text(ShownFigures()->InputsLine(tumblestat::SeparatorsOf(locale())));
   return tumblestat::ChartPicture(format, size, devicePixelRatioF(), inputs, QString(),
                                   [&](QPainter& painter) { PaintCharts(painter, size); });
 }
 
 std::string DrawdownWindow::CsvText() const {
-  const DrawdownFigures* figures = Figures();
-  return figures ? DrawdownCsv(figures->inputs, figures->report) : std::string();
+  const DrawdownShown* figures = CurrentFigures();
+  return figures ? figures->Csv() : std::string();
 }
 
 bool DrawdownWindow::Answers(const tumblestat::TrialSeries& series) const {
-  return Figures() && Figures()->inputs.series() == series;
+  return CurrentFigures() && CurrentFigures()->Answers(series);
 }
 
 std::optional<long double> DrawdownWindow::RiskFor(const tumblestat::TrialSeries& series) const {
   if (!Answers(series)) return std::nullopt;
-  return Figures()->inputs.riskPercent();
+  return CurrentFigures()->RiskPercent();
 }
 
 QList<QStringList> DrawdownWindow::InputRows(const tumblestat::TrialSeries& series) const {
   if (!Answers(series)) return {};
-  const CheckedDrawdownInputs& inputs = Figures()->inputs;
-  const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
-  return {{QStringLiteral("Risk per trial"),
-           Text(tumblestat::GivenPercentText(inputs.riskPercent(), separators))},
-          {QStringLiteral("Payoff and sizing"), Text(DrawdownSizingLine(inputs, separators))},
-          {QStringLiteral("Loss limit"),
-           Text(tumblestat::GivenPercentText(inputs.limitPercent(), separators))}};
+  QList<QStringList> rows;
+  for (const auto& [name, value] :
+       CurrentFigures()->InputRows(tumblestat::SeparatorsOf(locale()))) {
+    rows.append({Text(name), Text(value)});
+  }
+  return rows;
 }
 
 std::optional<tumblestat::PrintedSection> DrawdownWindow::Section() const {
-  const DrawdownFigures* figures = Figures();
+  const DrawdownShown* figures = CurrentFigures();
   if (!figures) return std::nullopt;
   return tumblestat::DrawdownSection(*figures, LogScale(), locale());
 }
 
 QString DrawdownWindow::ClipboardText() const {
-  const DrawdownFigures* figures = Figures();
+  const DrawdownShown* figures = CurrentFigures();
   if (!figures) return {};
-  const tumblestat::Separators separators = tumblestat::SeparatorsOf(locale());
+  const Separators separators = tumblestat::SeparatorsOf(locale());
   const QString decimal = Text(separators.decimal);
   const auto number = [&](long double value) {
     return Text(tumblestat::ShortestText(static_cast<double>(value))).replace(u'.', decimal);
   };
-  QStringList lines{Text(DrawdownInputsLine(figures->inputs, separators))};
-  for (const std::string& line : DrawdownSummary(figures->inputs, figures->report, separators)) {
-    lines << Text(line);
-  }
-  lines << QString() << QStringLiteral("Confidence\tMaximum drawdown (%)");
+  QStringList lines{Text(figures->InputsLine(separators))};
+  for (const std::string& line : figures->Summary(separators)) lines << Text(line);
+  // A bracketed bound is given by both ends of its range.
+  const bool bracketed = !figures->curve.halfGaps.empty();
+  lines << QString()
+        << (bracketed ? QStringLiteral("Confidence\tMaximum drawdown (%), from\tto")
+                      : QStringLiteral("Confidence\tMaximum drawdown (%)"));
   for (std::size_t i = 0; i < tumblestat::DrawdownReport::kLevels.size(); ++i) {
+    const auto [low, high] = figures->BoundRange(i);
     lines << Text(tumblestat::LevelText(i, separators)) + u'\t' +
-                 number(figures->report.boundPercent[i]);
+                 (bracketed ? number(low) + u'\t' : QString()) + number(high);
   }
-  lines << QString() << QStringLiteral("Drawdown (%)\tP(maximum drawdown >= it)");
-  for (const tumblestat::DrawdownPoint& point : figures->report.distribution) {
-    lines << number(point.percent) + u'\t' + number(point.atLeast);
-  }
-  lines << QString() << QStringLiteral("Trial\t5%\t25%\t50%\t75%\t95% (balance, times the start)");
-  for (const tumblestat::EquityPoint& point : figures->report.equity) {
-    QString row = QString::number(point.trial);
-    for (const long double balance : point.balance) row += u'\t' + number(balance);
+  lines << QString()
+        << (bracketed ? QStringLiteral("Drawdown (%)\tP(maximum drawdown >= it)\tHalf-gap")
+                      : QStringLiteral("Drawdown (%)\tP(maximum drawdown >= it)"));
+  for (std::size_t i = 0; i < figures->curve.points.size(); ++i) {
+    const tumblestat::DrawdownPoint& point = figures->curve.points[i];
+    QString row = number(point.percent) + u'\t' + number(point.atLeast);
+    if (bracketed) row += u'\t' + number(figures->curve.halfGaps[i]);
     lines << row;
+  }
+  if (!figures->fan.percentiles.empty()) {
+    lines << QString()
+          << QStringLiteral("Trial\t5%\t25%\t50%\t75%\t95% (balance, times the start)");
+    for (const tumblestat::EquityPoint& point : figures->fan.percentiles) {
+      QString row = QString::number(point.trial);
+      for (const long double balance : point.balance) row += u'\t' + number(balance);
+      lines << row;
+    }
   }
   return lines.join(u'\n') + u'\n';
 }

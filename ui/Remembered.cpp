@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace tumblestat {
@@ -54,6 +55,38 @@ void RestoreChoice(const QString& group, QComboBox& list) {
   for (int i = 0; i < list.count(); ++i) {
     if (list.itemData(i).toString() == kept.toString()) list.setCurrentIndex(i);
   }
+}
+
+void RememberTable(const QString& group, const QTableWidget& table) {
+  QStringList rows;
+  for (int row = 0; row < table.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < table.columnCount(); ++column) {
+      const QTableWidgetItem* item = table.item(row, column);
+      cells << (item ? item->text() : QString());
+    }
+    rows << cells.join(u'\t');
+  }
+  // Kept as one text: an empty list would read back as no value at all.
+  Remembered().setValue(Key(group, table), rows.join(u'\n'));
+}
+
+void RestoreTable(const QString& group, QTableWidget& table) {
+  const QVariant kept = Remembered().value(Key(group, table));
+  if (!kept.isValid()) return;
+  const QString text = kept.toString();
+  const QStringList rows = text.isEmpty() ? QStringList() : text.split(u'\n');
+  const bool blocked = table.blockSignals(true);
+  table.setRowCount(0);
+  for (const QString& row : rows) {
+    const QStringList cells = row.split(u'\t');
+    const int at = table.rowCount();
+    table.insertRow(at);
+    for (int column = 0; column < table.columnCount(); ++column) {
+      table.setItem(at, column, new QTableWidgetItem(cells.value(column)));
+    }
+  }
+  table.blockSignals(blocked);
 }
 
 void RememberGeometry(const QString& group, const QWidget& window) {

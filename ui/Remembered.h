@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QTableWidget;
 class QWidget;
 
 namespace tumblestat {
@@ -34,6 +35,9 @@ void RememberField(const QString& group, const QLineEdit& field);
 void RestoreField(const QString& group, QLineEdit& field);
 void RememberChoice(const QString& group, const QComboBox& list);
 void RestoreChoice(const QString& group, QComboBox& list);
+// A table's cells as typed, row by row.
+void RememberTable(const QString& group, const QTableWidget& table);
+void RestoreTable(const QString& group, QTableWidget& table);
 
 // A window's place and size, under `group`/geometry; false where none was
 // kept. Qt moves a kept place that no screen shows any more back onto one.

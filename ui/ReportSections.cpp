@@ -66,18 +66,17 @@ PrintedSection LongestRunSection(LongestRun run, std::optional<long double> risk
   return {QStringLiteral("Longest losing run"), std::move(summary), {}, {std::move(chart)}};
 }
 
-PrintedSection DrawdownSection(const DrawdownFigures& figures, bool logScale,
+PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale,
                                const QLocale& locale) {
-  // One copy of the figures, kept by both charts.
-  const auto kept = std::make_shared<const DrawdownFigures>(figures);
-  PrintedChart fan{[kept, logScale](QChart& into) {
-    FillEquityChart(into, kept->report, kept->paths, logScale);
-  }};
-  PrintedChart drawdown{
-      [kept](QChart& into) { FillDrawdownChart(into, kept->inputs, kept->report); }};
-  return {QStringLiteral("Drawdown and ruin"),
-          Lines(DrawdownSummary(figures.inputs, figures.report, SeparatorsOf(locale))),
-          {},
+  // One copy of what the charts draw, kept by both.
+  struct Charts {
+    EquityFan fan;
+    DrawdownCurve curve;
+  };
+  const auto kept = std::make_shared<const Charts>(Charts{figures.fan, figures.curve});
+  PrintedChart fan{[kept, logScale](QChart& into) { FillEquityChart(into, kept->fan, logScale); }};
+  PrintedChart drawdown{[kept](QChart& into) { FillDrawdownChart(into, kept->curve); }};
+  return {QStringLiteral("Drawdown and ruin"), Lines(figures.Summary(SeparatorsOf(locale))), {},
           {fan, drawdown}};
 }
 

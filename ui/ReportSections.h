@@ -12,7 +12,7 @@
 #include "stats/runs/streak.h"
 #include "ui/PrintedReport.h"
 
-struct DrawdownFigures;
+struct DrawdownShown;
 class QWidget;
 
 // What each analysis puts in a printed report, in the locale's numbers.
@@ -27,7 +27,7 @@ PrintedSection StreakSection(const CheckedStreakInputs& inputs, const std::vecto
 PrintedSection LongestRunSection(LongestRun run, std::optional<long double> riskPercent,
                                  const QLocale& locale);
 // The summary, the equity fan and the drawdown distribution.
-PrintedSection DrawdownSection(const DrawdownFigures& figures, bool logScale,
+PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale,
                                const QLocale& locale);
 
 // A report with its title and the line saying what made it and when.

@@ -23,11 +23,7 @@ long double Slack(long double steps) {
 
 }  // namespace
 
-FractionLattice::FractionLattice(const OutcomeTable& table, ExactDecimal riskPercent,
-                                 std::int64_t anchorSteps) {
-  const long double risk = riskPercent.Value() / 100;
-  std::vector<long double> logs;
-  const Outcome* anchor = nullptr;
+void CheckFractionStakes(const OutcomeTable& table, ExactDecimal riskPercent) {
   for (const Outcome& outcome : table.outcomes()) {
     // 1 + r x <= 0, worked out in integers: -x r >= 1.
     __extension__ using Wide = __int128;
@@ -38,6 +34,16 @@ FractionLattice::FractionLattice(const OutcomeTable& table, ExactDecimal riskPer
                            " R would take the whole balance or more at a stake of " +
                            ScaledText(riskPercent.units, riskPercent.scale) + "% of it");
     }
+  }
+}
+
+FractionLattice::FractionLattice(const OutcomeTable& table, ExactDecimal riskPercent,
+                                 std::int64_t anchorSteps) {
+  CheckFractionStakes(table, riskPercent);
+  const long double risk = riskPercent.Value() / 100;
+  std::vector<long double> logs;
+  const Outcome* anchor = nullptr;
+  for (const Outcome& outcome : table.outcomes()) {
     logs.push_back(elementary::Log1p(risk * table.R(outcome)));
     if (outcome.r != 0 && (anchor == nullptr || outcome.weight > anchor->weight)) anchor = &outcome;
   }

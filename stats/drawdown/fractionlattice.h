@@ -32,6 +32,10 @@
 //   to h; halving h doubles the lattice and the work.
 namespace tumblestat {
 
+// Throws InputError (field Outcomes) naming the first outcome that would
+// take the whole balance or more at a stake of `riskPercent` of it.
+void CheckFractionStakes(const OutcomeTable& table, ExactDecimal riskPercent);
+
 class FractionLattice {
  public:
   // `anchorSteps` lattice steps to the most frequent outcome's move.

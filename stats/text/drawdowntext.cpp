@@ -65,9 +65,11 @@ void AddGrowth(nlohmann::ordered_json& json, std::optional<long double> growth) 
       orNull(growth ? std::optional<long double>(elementary::Expm1(*growth) * 100) : std::nullopt);
 }
 
+}  // namespace
+
 // A bracketed chance's half-gap: " ± 0.002 percentage points", nothing
 // for an exact one.
-std::string GapText(long double halfGap, const Separators& separators) {
+std::string HalfGapText(long double halfGap, const Separators& separators) {
   if (halfGap <= 0) return "";
   const long double points = halfGap * 100;
   if (points < 0.0005L)
@@ -75,8 +77,6 @@ std::string GapText(long double halfGap, const Separators& separators) {
   // Rounded up, so that the gap said is never narrower than the true one.
   return " ± " + Number(std::ceil(points * 1000) / 1000, 3, separators) + " percentage points";
 }
-
-}  // namespace
 
 std::string SizingName(Sizing sizing) {
   return sizing == Sizing::Fixed ? "fixed" : "fraction";
@@ -287,13 +287,16 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
+std::string TableOutcomesText(const TableSource& source) {
+  return source.trades ? source.fileName + " (" + std::to_string(source.trades->trades) + " trades)"
+                       : source.table.Text();
+}
+
 std::string TableDrawdownCsv(const TableSource& source, const CheckedTableInputs& inputs,
                              const TableDrawdownReport& report) {
-  const std::string outcomes =
-      source.trades ? source.fileName + " (" + std::to_string(source.trades->trades) + " trades)"
-                    : source.table.Text();
-  const std::string prefix = CsvField(outcomes) + "," + std::to_string(inputs.trials) + "," +
-                             Shortest(inputs.risk.Value()) + "," + SizingName(inputs.sizing) + "," +
+  const std::string prefix = CsvField(TableOutcomesText(source)) + "," +
+                             std::to_string(inputs.trials) + "," + Shortest(inputs.risk.Value()) +
+                             "," + SizingName(inputs.sizing) + "," +
                              Shortest(inputs.limit.Value()) + ",";
   std::string out =
       "outcomes,trials,risk,sizing,limit,drawdown_percent,drawdown_r,p_at_least,half_gap\n";
@@ -306,37 +309,81 @@ std::string TableDrawdownCsv(const TableSource& source, const CheckedTableInputs
   return out;
 }
 
+std::string TableDrawdownHeading(const TableSource& source, const CheckedTableInputs& inputs,
+                                 const Separators& separators) {
+  const std::string heading = "Drawdown over " + Number(inputs.trials, 0, separators) +
+                              (inputs.trials == 1 ? " trial" : " trials");
+  if (source.trades) {
+    return heading + " drawn from " + Number(source.trades->trades, 0, separators) + " trades";
+  }
+  return heading + " of " + source.table.Text();
+}
+
+std::string TradeListText(const TradeList& read, const Separators& separators) {
+  std::string what = PercentText(read.winShare * 100, 1, separators) + " won, mean win " +
+                     Number(read.meanWin, 2, separators) + " R, mean loss " +
+                     Number(read.meanLoss, 2, separators) + " R, largest loss " +
+                     Number(read.largestLoss, 2, separators) + " R; results rounded to 0.01 R";
+  if (read.oneR) what += "; 1 R = " + Number(*read.oneR, 2, separators) + ", the mean loss";
+  return what;
+}
+
+std::string TableSizingLine(const CheckedTableInputs& inputs, const Separators& separators) {
+  const std::string risk = GivenPercentText(inputs.risk.Value(), separators);
+  return inputs.sizing == Sizing::Fixed
+             ? "Risking a fixed " + risk + " of the starting balance on each trial"
+             : "Risking " + risk + " of the balance on each trial";
+}
+
+std::string TableDrawdownInputsLine(const TableSource& source, const CheckedTableInputs& inputs,
+                                    const Separators& separators) {
+  std::string heading = TableDrawdownHeading(source, inputs, separators);
+  if (source.trades) heading += " of " + source.fileName;
+  std::string sizing = TableSizingLine(inputs, separators);
+  sizing[0] = 'r';  // "Risking" continues the line
+  return heading + "; " + sizing + ", loss limit " +
+         GivenPercentText(inputs.limit.Value(), separators);
+}
+
+std::vector<std::string> TableDrawdownFigureLines(const CheckedTableInputs& inputs,
+                                                  const TableDrawdownReport& report,
+                                                  const Separators& separators) {
+  const long double limit = inputs.limit.Value();
+  return {EdgeText(report.expectancyR, inputs.risk.Value(), inputs.sizing, report.kellyPercent,
+                   report.growth, separators),
+          LimitText(limit, inputs.sizing, report.drawdownReachesLimit, separators) +
+              HalfGapText(report.drawdownHalfGap, separators),
+          LossText(limit, report.lossReachesLimit, separators) +
+              HalfGapText(report.lossHalfGap, separators)};
+}
+
+std::string TableBoundDepthText(const CheckedTableInputs& inputs,
+                                const TableDrawdownReport& report, std::size_t level,
+                                const Separators& separators) {
+  const std::string high = DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing);
+  const std::string low =
+      DrawdownPercentText(report.boundLowPercent[level], separators, inputs.sizing);
+  return report.bracketed && low != high ? low + " to " + high : high;
+}
+
+std::string TableBracketNote() {
+  return "A share of the balance over more than two outcomes has no exact lattice: each chance "
+         "is the middle of a proven bracket, and each bound lies in the range given";
+}
+
 std::vector<std::string> TableDrawdownSummary(const TableSource& source,
                                               const CheckedTableInputs& inputs,
                                               const TableDrawdownReport& report,
                                               const Separators& separators) {
-  std::string heading = "Drawdown over " + Number(inputs.trials, 0, separators) +
-                        (inputs.trials == 1 ? " trial" : " trials");
-  std::vector<std::string> lines;
+  std::vector<std::string> lines{TableDrawdownHeading(source, inputs, separators)};
   if (source.trades) {
-    const TradeList& read = *source.trades;
-    lines.push_back(heading + " drawn from " + Number(read.trades, 0, separators) + " trades");
-    std::string what = "Read from " + source.fileName + ": " +
-                       PercentText(read.winShare * 100, 1, separators) + " won, mean win " +
-                       Number(read.meanWin, 2, separators) + " R, mean loss " +
-                       Number(read.meanLoss, 2, separators) + " R, largest loss " +
-                       Number(read.largestLoss, 2, separators) + " R; results rounded to 0.01 R";
-    if (read.oneR) what += "; 1 R = " + Number(*read.oneR, 2, separators) + ", the mean loss";
-    lines.push_back(what);
-  } else {
-    lines.push_back(heading + " of " + source.table.Text());
+    lines.push_back("Read from " + source.fileName + ": " +
+                    TradeListText(*source.trades, separators));
   }
-  const long double risk = inputs.risk.Value(), limit = inputs.limit.Value();
-  const std::string riskText = GivenPercentText(risk, separators);
-  lines.push_back(inputs.sizing == Sizing::Fixed
-                      ? "Risking a fixed " + riskText + " of the starting balance on each trial"
-                      : "Risking " + riskText + " of the balance on each trial");
-  lines.push_back(EdgeText(report.expectancyR, risk, inputs.sizing, report.kellyPercent,
-                           report.growth, separators));
-  lines.push_back(LimitText(limit, inputs.sizing, report.drawdownReachesLimit, separators) +
-                  GapText(report.drawdownHalfGap, separators));
-  lines.push_back(LossText(limit, report.lossReachesLimit, separators) +
-                  GapText(report.lossHalfGap, separators));
+  lines.push_back(TableSizingLine(inputs, separators));
+  for (std::string& line : TableDrawdownFigureLines(inputs, report, separators)) {
+    lines.push_back(std::move(line));
+  }
   AddBoundLines(
       lines,
       [&](std::size_t i) {
@@ -351,11 +398,7 @@ std::vector<std::string> TableDrawdownSummary(const TableSource& source,
         return low + " to " + bound;
       },
       separators);
-  if (report.bracketed) {
-    lines.push_back(
-        "A share of the balance over more than two outcomes has no exact lattice: each chance "
-        "is the middle of a proven bracket, and each bound lies in the range given");
-  }
+  if (report.bracketed) lines.push_back(TableBracketNote());
   return lines;
 }
 

@@ -73,6 +73,33 @@ std::string DrawdownCsv(const CheckedDrawdownInputs& inputs, const DrawdownRepor
 // Everything, as one JSON object (see the command line's help).
 std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownReport& report);
 
+// What a table's outcomes are, on one line: "-1 R 52%, 0.2 R 20%, 2 R 28%",
+// or a trade list's file and count, "trades.csv (300 trades)".
+std::string TableOutcomesText(const TableSource& source);
+// Pieces of the summary below, for a window that lays them out itself:
+// "Drawdown over 1,000 trials of -1 R 52%, ..." (or "... drawn from 300
+// trades"); what a trade list held, "42.0% won, mean win 1.80 R, ...";
+// "Risking a fixed 1.0% of the starting balance on each trial"; the edge,
+// limit and loss lines; a bound's depth ("23.23%", or "23.23% to 23.59%"
+// where a bracket's ends read differently); and the note that a share of
+// the balance is bracketed.
+std::string TableDrawdownHeading(const TableSource& source, const CheckedTableInputs& inputs,
+                                 const Separators& separators);
+std::string TradeListText(const TradeList& read, const Separators& separators);
+std::string TableSizingLine(const CheckedTableInputs& inputs, const Separators& separators);
+std::vector<std::string> TableDrawdownFigureLines(const CheckedTableInputs& inputs,
+                                                  const TableDrawdownReport& report,
+                                                  const Separators& separators);
+std::string TableBoundDepthText(const CheckedTableInputs& inputs,
+                                const TableDrawdownReport& report, std::size_t level,
+                                const Separators& separators);
+std::string TableBracketNote();
+// Everything the inputs are, on one line, for a chart's title or a copy:
+// the heading (with the trade list's file), then "risking ..., loss limit
+// 20.0%".
+std::string TableDrawdownInputsLine(const TableSource& source, const CheckedTableInputs& inputs,
+                                    const Separators& separators);
+
 // outcomes,trials,risk,sizing,limit,drawdown_percent,drawdown_r,p_at_least,half_gap:
 // a table's distribution, each row with the inputs; the outcomes as the
 // table reads ("-1 R 52%, 0.2 R 20%, 2 R 28%", quoted) or the trade
@@ -95,6 +122,10 @@ std::vector<std::string> TableDrawdownSummary(const TableSource& source,
 // with the outcomes and, for a trade list, what was read.
 std::string TableDrawdownJson(const TableSource& source, const CheckedTableInputs& inputs,
                               const TableDrawdownReport& report);
+
+// A bracketed chance's half-gap, " ± 0.002 percentage points" (rounded up,
+// never narrower than the true one); nothing for an exact chance.
+std::string HalfGapText(long double halfGap, const Separators& separators);
 
 // "fixed" or "fraction", as the command line takes them.
 std::string SizingName(Sizing sizing);

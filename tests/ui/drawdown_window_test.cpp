@@ -145,22 +145,27 @@ TEST(DrawdownWindowLayout, TheTableShowsWholeAtTheSmallestSize) {
   }
 }
 
-// No text in either chart drawn with an ellipsis, at the smallest size.
+// No text in either chart drawn with an ellipsis, at the smallest size,
+// for the win and loss and with the table's editor on show.
 void TheChartsSayEveryWord() {
-  Window w;
-  w.window.resize(w.window.minimumSize());
-  w.window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-  w.window.ShowSeries(TrialSeries::Checked(45, 10000));
-  for (int sizing : {0, 1}) {
-    w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(sizing);
-    Settle(w.window);
-    ASSERT_TRUE(w.window.Figures());
-    for (const char* name : {"cvEquity", "cvDrawdown"}) {
-      const auto* view = w.window.findChild<QChartView*>(name);
-      (void)QTest::qWaitFor([&] { return CutShortTexts(*view).isEmpty(); }, kLayoutWaitMs);
-      EXPECT_TRUE(CutShortTexts(*view).isEmpty()) << name << ", sizing " << sizing << ": "
-                                                  << CutShortTexts(*view).join(" | ").toStdString();
+  for (const auto outcomes : {DrawdownWindow::Outcomes::WinLoss, DrawdownWindow::Outcomes::Table}) {
+    Window w;
+    w.window.SetOutcomes(outcomes);
+    w.window.resize(w.window.minimumSize());
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    w.window.ShowSeries(TrialSeries::Checked(45, 10000));
+    for (int sizing : {0, 1}) {
+      w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(sizing);
+      Settle(w.window);
+      ASSERT_TRUE(w.window.CurrentFigures());
+      for (const char* name : {"cvEquity", "cvDrawdown"}) {
+        const auto* view = w.window.findChild<QChartView*>(name);
+        (void)QTest::qWaitFor([&] { return CutShortTexts(*view).isEmpty(); }, kLayoutWaitMs);
+        EXPECT_TRUE(CutShortTexts(*view).isEmpty())
+            << name << ", outcomes " << static_cast<int>(outcomes) << ", sizing " << sizing
+            << ": " << CutShortTexts(*view).join(" | ").toStdString();
+      }
     }
   }
 }
@@ -187,11 +192,12 @@ TEST(DrawdownWindowFigures, TooltipsGiveTheExactFiguresUnderTheCursor) {
   const QLocale c(QLocale::C);
   const tumblestat::DrawdownPoint& point = report.distribution[40];
   EXPECT_EQ(
-      tumblestat::DrawdownToolTip(report, static_cast<double>(point.percent) + 1e-6, c),
+      tumblestat::DrawdownToolTip(tumblestat::GameCurve(inputs, report),
+                                  static_cast<double>(point.percent) + 1e-6, c),
       QString::fromStdString("A drawdown of " + tumblestat::PercentText(point.percent, 2, {}) +
                              " or more: " + tumblestat::ChanceText(point.atLeast, {})));
   const tumblestat::EquityPoint& at = report.equity[100];
-  const QStringList lines = tumblestat::EquityToolTip(report, at.trial + 0.3, c).split('\n');
+  const QStringList lines = tumblestat::EquityToolTip(tumblestat::GameFan(report, {}), at.trial + 0.3, c).split('\n');
   ASSERT_EQ(lines.size(), 6);
   EXPECT_EQ(lines[0], QStringLiteral("After %1 trials").arg(at.trial));
   EXPECT_EQ(lines[3],
@@ -574,3 +580,172 @@ TEST(DrawdownWindowLooks, TheLegendsKeepTheirSize) {
 }
 
 }  // namespace
+
+// A trader's own outcomes: the table typed in the window and a trade list
+// loaded into it give what the command line gives for the same inputs.
+namespace outcomes {
+
+using Outcomes = DrawdownWindow::Outcomes;
+
+QTableWidget* OutcomeTable(DrawdownWindow& window) {
+  return window.findChild<QTableWidget*>("tOutcomes");
+}
+
+void SetCell(DrawdownWindow& window, int row, int column, const QString& text) {
+  OutcomeTable(window)->item(row, column)->setText(text);
+}
+
+// A journal in money: one R is the mean loss.
+QString WriteTrades(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  return path;
+}
+
+const QByteArray kJournal =
+    "date,pnl\n1,250\n2,-120\n3,-95\n4,410\n5,-130\n6,80\n7,-110\n8,-100\n9,520\n10,-140\n"
+    "11,30\n12,-90\n";
+
+TEST(DrawdownWindowOutcomes, ATableGivesTheCommandLinesFigures) {
+  struct Case {
+    int sizingIndex;
+    tumblestat::Sizing sizing;
+  };
+  for (const Case c : {Case{1, tumblestat::Sizing::Fixed}, Case{0, tumblestat::Sizing::Fraction}}) {
+    Window w;
+    w.window.SetOutcomes(Outcomes::Table);
+    w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(c.sizingIndex);
+    w.window.ShowSeries(TrialSeries::Checked(45, 300));
+    Settle(w.window);
+    const TableDrawdownFigures* shown = w.window.TableFigures();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(w.window.Figures());
+    const tumblestat::TableSource source{
+        tumblestat::OutcomeTable::Parse("2:28,0.2:20,-1:52"), std::nullopt, ""};
+    const auto inputs = tumblestat::CheckedTableInputs::From(300, 1, c.sizing, 20);
+    const tumblestat::TableDrawdownReport report =
+        ComputeTableDrawdown(source.table, inputs);
+    EXPECT_EQ(Heading(w.window), QString::fromStdString(TableDrawdownInputsLine(
+                                     source, inputs, tumblestat::Separators{})));
+    EXPECT_EQ(shown->Csv(), TableDrawdownCsv(source, inputs, report));
+    const QString summary = w.window.findChild<QLabel*>("lSummary")->text();
+    for (const std::string& line :
+         TableDrawdownFigureLines(inputs, report, tumblestat::Separators{})) {
+      EXPECT_TRUE(summary.contains(QString::fromStdString(line))) << line;
+    }
+    // The bounds: in R beside the percent for a fixed stake only, and as
+    // the range they lie in where bracketed.
+    auto* bounds = w.window.findChild<QTableWidget*>("tBounds");
+    EXPECT_EQ(bounds->isColumnHidden(2), c.sizing == tumblestat::Sizing::Fraction);
+    EXPECT_EQ(bounds->item(2, 1)->text().toStdString(),
+              TableBoundDepthText(inputs, report, 2, tumblestat::Separators{}));
+    // The charts: the distribution as computed, and a fan of sample paths
+    // around the line the edge gives (no percentile bands).
+    QChart* chart = w.window.findChild<QChartView*>("cvDrawdown")->chart();
+    const auto* curve = qobject_cast<QLineSeries*>(chart->series().front());
+    ASSERT_TRUE(curve);
+    ASSERT_EQ(curve->count(), static_cast<int>(report.distribution.size()));
+    EXPECT_DOUBLE_EQ(curve->at(3).y(), static_cast<double>(report.distribution[3].atLeast * 100));
+    QStringList names;
+    for (QAbstractSeries* series : w.window.findChild<QChartView*>("cvEquity")->chart()->series()) {
+      if (!series->name().isEmpty()) names << series->name();
+    }
+    EXPECT_EQ(names, (QStringList{"samples",
+                                  c.sizing == tumblestat::Sizing::Fixed ? "expected" : "growth",
+                                  "start"}));
+  }
+}
+
+struct TableRefusal {
+  const char* name;
+  int row, column;
+  const char* text;
+  int sizingIndex;
+  const char* message;  // in the window's problem or status line
+  const char* sum;      // under the table's buttons
+};
+
+class DrawdownWindowRefusesATable : public testing::TestWithParam<TableRefusal> {};
+
+// A table that cannot be computed says why where the figures are, and the
+// last figures stay, greyed, as for a field.
+TEST_P(DrawdownWindowRefusesATable, SayingWhy) {
+  const TableRefusal& c = GetParam();
+  Window w;
+  w.window.SetOutcomes(Outcomes::Table);
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(c.sizingIndex);
+  w.window.ShowSeries(TrialSeries::Checked(45, 200));
+  Settle(w.window);
+  ASSERT_TRUE(w.window.TableFigures());
+  SetCell(w.window, c.row, c.column, QString::fromUtf8(c.text));
+  Settle(w.window);
+  EXPECT_FALSE(w.window.CurrentFigures());
+  EXPECT_TRUE(StatusText(w.window).contains(QString::fromUtf8(c.message)))
+      << StatusText(w.window).toStdString();
+  EXPECT_EQ(w.window.findChild<QLabel*>("lOutcomeSum")->text(), QString::fromUtf8(c.sum));
+  // Mended, the figures come back.
+  SetCell(w.window, 0, 0, "2");
+  SetCell(w.window, 0, 1, "28");
+  Settle(w.window);
+  EXPECT_TRUE(w.window.TableFigures());
+  EXPECT_EQ(w.window.findChild<QLabel*>("lOutcomeSum")->text(), "Sum 100%");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawdownWindowRefusesATable,
+    testing::Values(
+        TableRefusal{"SumNot100", 0, 1, "26", 1, "The chances sum to 98%, not 100%",
+                     "Sum 98%, not 100%"},
+        TableRefusal{"NotANumber", 0, 0, "two", 1, "Row 1: the result \"two\" is not a number",
+                     "Sum 100%"},
+        TableRefusal{"TooManyDecimals", 0, 0, "2.00001", 1,
+                     "Row 1: the result \"2.00001\" has more than 4 decimals", "Sum 100%"},
+        TableRefusal{"TakesTheWholeBalance", 0, 0, "-100", 0,
+                     "The outcome -100 R would take the whole balance or more at a stake of 1% "
+                     "of it",
+                     "Sum 100%"}),
+    [](const testing::TestParamInfo<TableRefusal>& info) { return std::string(info.param.name); });
+
+TEST(DrawdownWindowOutcomes, ATradeListLoadedShowsWhatWasReadAndItsFigures) {
+  QTemporaryDir dir;
+  const QString path = WriteTrades(dir, "journal.csv", kJournal);
+  Window w;
+  w.window.SetOutcomes(Outcomes::TradeList);
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
+  w.window.ShowSeries(TrialSeries::Checked(45, 250));
+  Settle(w.window);
+  EXPECT_TRUE(StatusText(w.window).contains("No trade list is loaded") ||
+              ProblemText(w.window).contains("No trade list is loaded"));
+  ASSERT_TRUE(w.window.LoadTradeList(path));
+  Settle(w.window);
+  const TableDrawdownFigures* shown = w.window.TableFigures();
+  ASSERT_TRUE(shown);
+  const tumblestat::TradeList read = tumblestat::ReadTradeListFile(path.toStdString());
+  const tumblestat::TableSource source{read.outcomes, read, "journal.csv"};
+  const auto inputs = tumblestat::CheckedTableInputs::From(250, 1, tumblestat::Sizing::Fixed, 20);
+  EXPECT_EQ(shown->Csv(),
+            TableDrawdownCsv(source, inputs, ComputeTableDrawdown(source.table, inputs)));
+  EXPECT_EQ(Heading(w.window), QString::fromStdString(TableDrawdownInputsLine(
+                                   source, inputs, tumblestat::Separators{})));
+  const QString what = w.window.findChild<QLabel*>("lTrades")->text();
+  EXPECT_TRUE(what.startsWith("journal.csv: 12 trades\n")) << what.toStdString();
+  EXPECT_TRUE(what.contains("1 R = 112.14, the mean loss")) << what.toStdString();
+  // The histogram: losses and wins, each trade counted once.
+  QChart* histogram = w.window.findChild<QChartView*>("cvTrades")->chart();
+  ASSERT_EQ(histogram->series().size(), 2);
+  // A file that cannot be used is refused by name and line, and the list
+  // already loaded stays, with its figures.
+  const QString bad = WriteTrades(dir, "short.csv", "r\n1\n-1\n2\n");
+  const auto box = AnswerMessageBox([&] { EXPECT_FALSE(w.window.LoadTradeList(bad)); });
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text.contains("short.csv")) << box->text.toStdString();
+  EXPECT_TRUE(box->text.contains("10")) << box->text.toStdString();
+  Settle(w.window);
+  EXPECT_EQ(w.window.findChild<QLabel*>("lTrades")->text(), what);
+  ASSERT_TRUE(w.window.TableFigures());
+  EXPECT_EQ(w.window.TableFigures()->source.fileName, "journal.csv");
+}
+
+}  // namespace outcomes

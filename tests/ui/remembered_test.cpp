@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -113,6 +114,13 @@ TEST(Remembering, TheDrawdownInputsAndPlaceSurviveARestartTheMainFieldsDoNot) {
     auto* sizing = window->findChild<QComboBox*>("cbSizing");
     sizing->setCurrentIndex(sizing->findText("Fixed stake", Qt::MatchStartsWith));
     ASSERT_GE(sizing->currentIndex(), 0);
+    // A table of outcomes, chosen and edited: a row changed, one added.
+    window->SetOutcomes(DrawdownWindow::Outcomes::Table);
+    auto* table = window->findChild<QTableWidget*>("tOutcomes");
+    table->item(0, 0)->setText("2.5");
+    table->insertRow(3);
+    table->setItem(3, 0, new QTableWidgetItem("-2"));
+    table->setItem(3, 1, new QTableWidgetItem("0"));
     window->move(window->pos() + QPoint(40, 30));
     place = window->pos();
     first.main.close();
@@ -124,6 +132,13 @@ TEST(Remembering, TheDrawdownInputsAndPlaceSurviveARestartTheMainFieldsDoNot) {
   EXPECT_EQ(window->findChild<NumericEdit*>("eRisk")->text(), "2");
   EXPECT_EQ(window->findChild<NumericEdit*>("eLimit")->text(), "30");
   EXPECT_TRUE(window->findChild<QComboBox*>("cbSizing")->currentText().startsWith("Fixed stake"));
+  EXPECT_EQ(window->findChild<QComboBox*>("cbOutcomes")->currentText(), "Table");
+  EXPECT_TRUE(window->findChild<QWidget*>("wTable")->isVisible());
+  const auto* table = window->findChild<QTableWidget*>("tOutcomes");
+  ASSERT_EQ(table->rowCount(), 4);
+  EXPECT_EQ(table->item(0, 0)->text(), "2.5");
+  EXPECT_EQ(table->item(3, 0)->text(), "-2");
+  EXPECT_EQ(table->item(2, 1)->text(), "52");
   EXPECT_EQ(window->pos(), place);
   // The shared risk reaches the other window too.
   EXPECT_EQ(second.Distribution()->findChild<NumericEdit*>("eRisk")->text(), "2");
