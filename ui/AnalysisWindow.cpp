@@ -139,8 +139,7 @@ void AnalysisWindow::Remember() const {
   for (const QWidget* input : parts_.remembered) {
     if (auto* field = qobject_cast<const QLineEdit*>(input)) RememberField(objectName(), *field);
     if (auto* list = qobject_cast<const QComboBox*>(input)) RememberChoice(objectName(), *list);
-    if (auto* table = qobject_cast<const QTableWidget*>(input))
-      RememberTable(objectName(), *table);
+    if (auto* table = qobject_cast<const QTableWidget*>(input)) RememberTable(objectName(), *table);
   }
   RememberGeometry(objectName(), *this);
 }

@@ -46,8 +46,8 @@ QLineSeries* Line(const QList<QPointF>& points, const QPen& pen, const QString& 
 }
 
 // The band between two percentiles, `per` percent of the start a unit.
-QAreaSeries* Band(const std::vector<EquityPoint>& percentiles, std::size_t lower,
-                  std::size_t upper, const QColor& colour, const QString& name, double per) {
+QAreaSeries* Band(const std::vector<EquityPoint>& percentiles, std::size_t lower, std::size_t upper,
+                  const QColor& colour, const QString& name, double per) {
   auto *low = new QLineSeries, *high = new QLineSeries;
   for (const EquityPoint& point : percentiles) {
     low->append(point.trial, static_cast<double>(point.balance[lower] * 100) / per);
@@ -222,8 +222,8 @@ EquityFan TableFan(const CheckedTableInputs& inputs, const TableDrawdownReport& 
   fan.lineName = fixed ? QStringLiteral("expected") : QStringLiteral("growth");
   fan.lineMeaning = fixed ? QStringLiteral("Expected balance")
                           : QStringLiteral("At the growth per trial, e^(g k)");
-  const long double perTrial = fixed ? report.expectancyR * inputs.risk.Value() / 100
-                                     : report.growth.value_or(0);
+  const long double perTrial =
+      fixed ? report.expectancyR * inputs.risk.Value() / 100 : report.growth.value_or(0);
   const int step = std::max(1, inputs.trials / kEquityPoints);
   for (int k = 0;; k = std::min(k + step, inputs.trials)) {
     const long double balance = fixed ? 1 + perTrial * k : std::exp(perTrial * k);
@@ -324,8 +324,8 @@ void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
                 unit),
            x, y);
     Attach(chart,
-           Band(fan.percentiles, EquityIndex(25), EquityIndex(75), inner,
-                QStringLiteral("25-75%"), unit),
+           Band(fan.percentiles, EquityIndex(25), EquityIndex(75), inner, QStringLiteral("25-75%"),
+                unit),
            x, y);
   }
   QColor pathColour = text;
@@ -419,11 +419,11 @@ void FitDrawdownChart(QChart& chart) {
 
 QString EquityToolTip(const EquityFan& fan, double trial, const QLocale& locale) {
   if (!fan.percentiles.empty()) {
-    const auto nearest = std::min_element(
-        fan.percentiles.begin(), fan.percentiles.end(),
-        [&](const EquityPoint& a, const EquityPoint& b) {
-          return std::abs(a.trial - trial) < std::abs(b.trial - trial);
-        });
+    const auto nearest =
+        std::min_element(fan.percentiles.begin(), fan.percentiles.end(),
+                         [&](const EquityPoint& a, const EquityPoint& b) {
+                           return std::abs(a.trial - trial) < std::abs(b.trial - trial);
+                         });
     QStringList lines{QStringLiteral("After %1 trials").arg(locale.toString(nearest->trial))};
     for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
       lines << QStringLiteral("%1%: %2 of the start")
@@ -444,17 +444,16 @@ QString EquityToolTip(const EquityFan& fan, double trial, const QLocale& locale)
 
 QString DrawdownToolTip(const DrawdownCurve& curve, double percent, const QLocale& locale) {
   if (curve.points.empty()) return {};
-  const auto nearest = std::min_element(curve.points.begin(), curve.points.end(),
-                                        [&](const DrawdownPoint& a, const DrawdownPoint& b) {
-                                          return std::abs(static_cast<double>(a.percent) -
-                                                          percent) <
-                                                 std::abs(static_cast<double>(b.percent) - percent);
-                                        });
+  const auto nearest =
+      std::min_element(curve.points.begin(), curve.points.end(),
+                       [&](const DrawdownPoint& a, const DrawdownPoint& b) {
+                         return std::abs(static_cast<double>(a.percent) - percent) <
+                                std::abs(static_cast<double>(b.percent) - percent);
+                       });
   const Separators separators = SeparatorsOf(locale);
-  QString text =
-      QStringLiteral("A drawdown of %1 or more: %2")
-          .arg(QString::fromStdString(DrawdownPercentText(nearest->percent, separators)),
-               QString::fromStdString(ChanceText(nearest->atLeast, separators)));
+  QString text = QStringLiteral("A drawdown of %1 or more: %2")
+                     .arg(QString::fromStdString(DrawdownPercentText(nearest->percent, separators)),
+                          QString::fromStdString(ChanceText(nearest->atLeast, separators)));
   const auto i = static_cast<std::size_t>(nearest - curve.points.begin());
   if (i < curve.halfGaps.size()) {
     text += QString::fromStdString(HalfGapText(curve.halfGaps[i], separators));

@@ -64,8 +64,7 @@ std::vector<std::string> DrawdownFigures::Summary(const Separators& separators) 
 }
 std::vector<std::string> DrawdownFigures::FigureLines(const Separators& separators) const {
   return {DrawdownEdgeText(inputs, report, separators),
-          DrawdownLimitText(inputs, report, separators),
-          LossLimitText(inputs, report, separators)};
+          DrawdownLimitText(inputs, report, separators), LossLimitText(inputs, report, separators)};
 }
 std::string DrawdownFigures::BoundDepth(std::size_t level, const Separators& separators) const {
   return tumblestat::DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing());
@@ -307,16 +306,14 @@ bool DrawdownWindow::LoadTradeList(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
     trades_ = tumblestat::TableSource{read.outcomes, read, name.toStdString()};
   } catch (const tumblestat::InputError& problem) {
-    tumblestat::ShowDefaultErrorBox(
-        QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(),
-                                     QString::fromUtf8(problem.what())),
-        this);
+    tumblestat::ShowDefaultErrorBox(QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(),
+                                                                 QString::fromUtf8(problem.what())),
+                                    this);
     return false;
   }
   const Separators separators = tumblestat::SeparatorsOf(locale());
   ui->lTrades->setText(QStringLiteral("%1: %2 trades\n%3")
-                           .arg(Text(trades_->fileName),
-                                locale().toString(trades_->trades->trades),
+                           .arg(Text(trades_->fileName), locale().toString(trades_->trades->trades),
                                 Text(tumblestat::TradeListText(*trades_->trades, separators))
                                     .replace(QStringLiteral("; "), QStringLiteral("\n"))));
   tumblestat::FillTradeHistogram(*ui->cvTrades->chart(), trades_->table);
@@ -325,9 +322,10 @@ bool DrawdownWindow::LoadTradeList(const QString& fileName) {
 }
 
 void DrawdownWindow::bbLoadTradesClick() {
-  const QString fileName = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Load Trade List"), tumblestat::RememberedFolder(QStringLiteral("trades")),
-      QStringLiteral("Trade lists (*.csv *.txt);;All files (*)"));
+  const QString fileName =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Load Trade List"),
+                                   tumblestat::RememberedFolder(QStringLiteral("trades")),
+                                   QStringLiteral("Trade lists (*.csv *.txt);;All files (*)"));
   if (fileName.isEmpty()) return;
   if (LoadTradeList(fileName)) tumblestat::RememberFolder(QStringLiteral("trades"), fileName);
 }
@@ -412,10 +410,10 @@ DrawdownWindow::ReadTableInputs() {
         static_cast<long double>(Series()->trials()), given(ui->eRisk),
         static_cast<Sizing>(ui->cbSizing->currentData().toInt()), given(ui->eLimit));
     tumblestat::TableSource source =
-        fromTable ? tumblestat::TableSource{tumblestat::ReadOutcomeTable(*ui->tOutcomes,
-                                                                         DecimalMark()),
-                                            std::nullopt, std::string()}
-                  : *trades_;
+        fromTable
+            ? tumblestat::TableSource{tumblestat::ReadOutcomeTable(*ui->tOutcomes, DecimalMark()),
+                                      std::nullopt, std::string()}
+            : *trades_;
     if (inputs.sizing == Sizing::Fraction) CheckFractionStakes(source.table, inputs.risk);
     return std::pair{std::move(source), inputs};
   } catch (const tumblestat::InputError& problem) {
@@ -479,10 +477,10 @@ void DrawdownWindow::ShowFigures(std::shared_ptr<const tumblestat::AnalysisFigur
     const std::optional<long double> r = figures.BoundR(i);
     ui->tBounds->setItem(
         level, 2,
-        new QTableWidgetItem(r ? Text(FormatReal(*r, tumblestat::RealNotation::Number, 2, 18,
-                                                 separators)) +
-                                     QStringLiteral(" R")
-                               : QString()));
+        new QTableWidgetItem(
+            r ? Text(FormatReal(*r, tumblestat::RealNotation::Number, 2, 18, separators)) +
+                    QStringLiteral(" R")
+              : QString()));
   }
   ui->cbLogScale->setEnabled(tumblestat::FanIsPositive(figures.fan));
   FillCharts();
@@ -503,8 +501,7 @@ void DrawdownWindow::FillCharts() {
     const auto show = [this](const QPointF& point, bool hovering) {
       const DrawdownShown* shown = ShownFigures();
       if (!shown || !hovering) return QToolTip::hideText();
-      QToolTip::showText(QCursor::pos(),
-                         tumblestat::EquityToolTip(shown->fan, point.x(), locale()),
+      QToolTip::showText(QCursor::pos(), tumblestat::EquityToolTip(shown->fan, point.x(), locale()),
                          ui->cvEquity);
     };
     if (auto* line = qobject_cast<QLineSeries*>(series))

@@ -15,8 +15,8 @@
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/tabledrawdown.h"
 #include "stats/math/realtext.h"
-#include "ui/DrawdownCharts.h"
 #include "ui/AnalysisWindow.h"
+#include "ui/DrawdownCharts.h"
 
 namespace Ui {
 class DrawdownWindow;
@@ -32,8 +32,7 @@ struct DrawdownShown : tumblestat::AnalysisFigures {
   // table shows it, and in R where there is one.
   virtual std::string InputsLine(const tumblestat::Separators& separators) const = 0;
   virtual std::vector<std::string> Summary(const tumblestat::Separators& separators) const = 0;
-  virtual std::vector<std::string> FigureLines(
-      const tumblestat::Separators& separators) const = 0;
+  virtual std::vector<std::string> FigureLines(const tumblestat::Separators& separators) const = 0;
   virtual std::string BoundDepth(std::size_t level,
                                  const tumblestat::Separators& separators) const = 0;
   virtual std::optional<long double> BoundR(std::size_t level) const = 0;
@@ -170,5 +169,5 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
 
   std::unique_ptr<Ui::DrawdownWindow> ui;
   std::optional<tumblestat::TableSource> trades_;  // the trade list loaded
-  QSize formMinimum_;  // the smallest size the form asks for
+  QSize formMinimum_;                              // the smallest size the form asks for
 };

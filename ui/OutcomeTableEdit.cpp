@@ -26,18 +26,17 @@ OutcomeTable ReadOutcomeTable(const QTableWidget& table, char mark) {
     const QString result = Cell(table, row, 0), chance = Cell(table, row, 1);
     if (result.isEmpty() && chance.isEmpty()) continue;
     std::string entry;
-    for (const auto& [cell, decimals, name] :
-         {std::tuple{result, kOutcomeDecimals, "result"},
-          std::tuple{chance, kChanceDecimals, "chance"}}) {
+    for (const auto& [cell, decimals, name] : {std::tuple{result, kOutcomeDecimals, "result"},
+                                               std::tuple{chance, kChanceDecimals, "chance"}}) {
       const ScaledDecimal read = ReadScaledDecimal(cell.toStdString(), decimals, mark);
-      const std::string where = "Row " + std::to_string(row + 1) + ": the " + name + " \"" +
-                                cell.toStdString() + "\"";
+      const std::string where =
+          "Row " + std::to_string(row + 1) + ": the " + name + " \"" + cell.toStdString() + "\"";
       switch (read.reading) {
         case ScaledDecimal::Reading::Number:
           break;
         case ScaledDecimal::Reading::TooManyDecimals:
-          throw InputError(InputField::Outcomes, where + " has more than " +
-                                                     std::to_string(decimals) + " decimals");
+          throw InputError(InputField::Outcomes,
+                           where + " has more than " + std::to_string(decimals) + " decimals");
         case ScaledDecimal::Reading::TooLarge:
           throw InputError(InputField::Outcomes, where + " is too large");
         case ScaledDecimal::Reading::NotANumber:
@@ -62,8 +61,9 @@ OutcomeSum SumOfChances(const QTableWidget& table, char mark) {
     }
     sum += read.value;
   }
-  QString text = QStringLiteral("Sum %1%").arg(
-      QString::fromStdString(ScaledText(sum, kChanceDecimals)).replace(u'.', QChar::fromLatin1(mark)));
+  QString text =
+      QStringLiteral("Sum %1%").arg(QString::fromStdString(ScaledText(sum, kChanceDecimals))
+                                        .replace(u'.', QChar::fromLatin1(mark)));
   if (sum != kHundredPercent) text += QStringLiteral(", not 100%");
   return {text, sum == kHundredPercent};
 }

@@ -66,8 +66,7 @@ PrintedSection LongestRunSection(LongestRun run, std::optional<long double> risk
   return {QStringLiteral("Longest losing run"), std::move(summary), {}, {std::move(chart)}};
 }
 
-PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale,
-                               const QLocale& locale) {
+PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale, const QLocale& locale) {
   // One copy of what the charts draw, kept by both.
   struct Charts {
     EquityFan fan;
@@ -76,7 +75,9 @@ PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale,
   const auto kept = std::make_shared<const Charts>(Charts{figures.fan, figures.curve});
   PrintedChart fan{[kept, logScale](QChart& into) { FillEquityChart(into, kept->fan, logScale); }};
   PrintedChart drawdown{[kept](QChart& into) { FillDrawdownChart(into, kept->curve); }};
-  return {QStringLiteral("Drawdown and ruin"), Lines(figures.Summary(SeparatorsOf(locale))), {},
+  return {QStringLiteral("Drawdown and ruin"),
+          Lines(figures.Summary(SeparatorsOf(locale))),
+          {},
           {fan, drawdown}};
 }
 

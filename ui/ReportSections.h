@@ -27,8 +27,7 @@ PrintedSection StreakSection(const CheckedStreakInputs& inputs, const std::vecto
 PrintedSection LongestRunSection(LongestRun run, std::optional<long double> riskPercent,
                                  const QLocale& locale);
 // The summary, the equity fan and the drawdown distribution.
-PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale,
-                               const QLocale& locale);
+PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale, const QLocale& locale);
 
 // A report with its title and the line saying what made it and when.
 PrintedReport TitledReport(const QString& subject);

@@ -29,8 +29,8 @@ std::vector<std::vector<long double>> SampleTablePaths(const OutcomeTable& table
     balance.reserve(static_cast<std::size_t>(inputs.trials) + 1);
     for (std::int32_t k = 0; k < inputs.trials; ++k) {
       const Wide draw = static_cast<Wide>(generator() >> 11) * total;
-      const auto drawn = static_cast<std::size_t>(
-          std::upper_bound(upTo.begin(), upTo.end(), draw) - upTo.begin());
+      const auto drawn =
+          static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), draw) - upTo.begin());
       const long double x = table.R(outcomes[std::min(drawn, outcomes.size() - 1)]);
       balance.push_back(inputs.sizing == Sizing::Fixed ? balance.back() + stake * x
                                                        : balance.back() * (1 + stake * x));

@@ -357,10 +357,10 @@ std::vector<std::string> TableDrawdownFigureLines(const CheckedTableInputs& inpu
               HalfGapText(report.lossHalfGap, separators)};
 }
 
-std::string TableBoundDepthText(const CheckedTableInputs& inputs,
-                                const TableDrawdownReport& report, std::size_t level,
-                                const Separators& separators) {
-  const std::string high = DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing);
+std::string TableBoundDepthText(const CheckedTableInputs& inputs, const TableDrawdownReport& report,
+                                std::size_t level, const Separators& separators) {
+  const std::string high =
+      DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing);
   const std::string low =
       DrawdownPercentText(report.boundLowPercent[level], separators, inputs.sizing);
   return report.bracketed && low != high ? low + " to " + high : high;

@@ -90,9 +90,8 @@ std::string TableSizingLine(const CheckedTableInputs& inputs, const Separators& 
 std::vector<std::string> TableDrawdownFigureLines(const CheckedTableInputs& inputs,
                                                   const TableDrawdownReport& report,
                                                   const Separators& separators);
-std::string TableBoundDepthText(const CheckedTableInputs& inputs,
-                                const TableDrawdownReport& report, std::size_t level,
-                                const Separators& separators);
+std::string TableBoundDepthText(const CheckedTableInputs& inputs, const TableDrawdownReport& report,
+                                std::size_t level, const Separators& separators);
 std::string TableBracketNote();
 // Everything the inputs are, on one line, for a chart's title or a copy:
 // the heading (with the trade list's file), then "risking ..., loss limit

@@ -163,8 +163,8 @@ void TheChartsSayEveryWord() {
         const auto* view = w.window.findChild<QChartView*>(name);
         (void)QTest::qWaitFor([&] { return CutShortTexts(*view).isEmpty(); }, kLayoutWaitMs);
         EXPECT_TRUE(CutShortTexts(*view).isEmpty())
-            << name << ", outcomes " << static_cast<int>(outcomes) << ", sizing " << sizing
-            << ": " << CutShortTexts(*view).join(" | ").toStdString();
+            << name << ", outcomes " << static_cast<int>(outcomes) << ", sizing " << sizing << ": "
+            << CutShortTexts(*view).join(" | ").toStdString();
       }
     }
   }
@@ -197,7 +197,8 @@ TEST(DrawdownWindowFigures, TooltipsGiveTheExactFiguresUnderTheCursor) {
       QString::fromStdString("A drawdown of " + tumblestat::PercentText(point.percent, 2, {}) +
                              " or more: " + tumblestat::ChanceText(point.atLeast, {})));
   const tumblestat::EquityPoint& at = report.equity[100];
-  const QStringList lines = tumblestat::EquityToolTip(tumblestat::GameFan(report, {}), at.trial + 0.3, c).split('\n');
+  const QStringList lines =
+      tumblestat::EquityToolTip(tumblestat::GameFan(report, {}), at.trial + 0.3, c).split('\n');
   ASSERT_EQ(lines.size(), 6);
   EXPECT_EQ(lines[0], QStringLiteral("After %1 trials").arg(at.trial));
   EXPECT_EQ(lines[3],
@@ -622,11 +623,10 @@ TEST(DrawdownWindowOutcomes, ATableGivesTheCommandLinesFigures) {
     const TableDrawdownFigures* shown = w.window.TableFigures();
     ASSERT_TRUE(shown);
     EXPECT_FALSE(w.window.Figures());
-    const tumblestat::TableSource source{
-        tumblestat::OutcomeTable::Parse("2:28,0.2:20,-1:52"), std::nullopt, ""};
+    const tumblestat::TableSource source{tumblestat::OutcomeTable::Parse("2:28,0.2:20,-1:52"),
+                                         std::nullopt, ""};
     const auto inputs = tumblestat::CheckedTableInputs::From(300, 1, c.sizing, 20);
-    const tumblestat::TableDrawdownReport report =
-        ComputeTableDrawdown(source.table, inputs);
+    const tumblestat::TableDrawdownReport report = ComputeTableDrawdown(source.table, inputs);
     EXPECT_EQ(Heading(w.window), QString::fromStdString(TableDrawdownInputsLine(
                                      source, inputs, tumblestat::Separators{})));
     EXPECT_EQ(shown->Csv(), TableDrawdownCsv(source, inputs, report));
@@ -652,9 +652,9 @@ TEST(DrawdownWindowOutcomes, ATableGivesTheCommandLinesFigures) {
     for (QAbstractSeries* series : w.window.findChild<QChartView*>("cvEquity")->chart()->series()) {
       if (!series->name().isEmpty()) names << series->name();
     }
-    EXPECT_EQ(names, (QStringList{"samples",
-                                  c.sizing == tumblestat::Sizing::Fixed ? "expected" : "growth",
-                                  "start"}));
+    EXPECT_EQ(names,
+              (QStringList{"samples", c.sizing == tumblestat::Sizing::Fixed ? "expected" : "growth",
+                           "start"}));
   }
 }
 
