@@ -166,10 +166,14 @@ const Analysis& ChosenBySwitch(const QCommandLineParser& parser) {
       throw UsageError(Switch(given.toStdString()) + " does not apply to " +
                        Switch(chosen->Name()));
     }
-    std::string where;
+    std::vector<std::string> others;
     for (const Analysis* owner : owners) {
-      if (owner == first) continue;
-      where += (where.empty() ? "" : " or ") + Switch(owner->Name());
+      if (owner != first) others.push_back(Switch(owner->Name()));
+    }
+    // "--a", "--a or --b", "--a, --b or --c"
+    std::string where;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      where += (i == 0 ? "" : i + 1 == others.size() ? " or " : ", ") + others[i];
     }
     throw UsageError(Switch(given.toStdString()) + " goes with " + where);
   }
@@ -192,7 +196,9 @@ void AddOptions(QCommandLineParser& parser, const Analysis* analysis) {
         "Expected losing runs and the chance of at least one, for run lengths min to max;\n"
         "or, with --longest, the distribution of the longest losing run;\n"
         "or, with --drawdown, the exact distribution of the maximum drawdown for a payoff\n"
-        "ratio and a position size, and the chance of a loss limit.\n\n"
+        "ratio and a position size, and the chance of a loss limit;\n"
+        "or, with --challenge, the exact chance of reaching a profit target before a loss\n"
+        "limit.\n\n"
         "Each is also a subcommand with options of its own:");
     for (const Analysis* a : Analyses()) description += " " + Q(a->Name());
     description += QStringLiteral(" (tumblestat-report NAME --help).");
@@ -280,7 +286,10 @@ void ShowHelpWithQtOptions(const QStringList& arguments) {
   QCommandLineParser parser;
   AddOptions(parser, Subcommand(arguments));
   // Qt prints the help and ends the program; a write that failed on the
-  // way is a failure, as for any other output.
+  // way is a failure, as for any other output. The whole text is held
+  // until the end, so that the write that fails is ours and says why.
+  static char held[1 << 16];
+  std::setvbuf(stdout, held, _IOFBF, sizeof held);
   std::atexit([] {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -11,5 +11,6 @@ namespace tumblestat::analysis {
 const Analysis& ReportAnalysis();
 const Analysis& LongestAnalysis();
 const Analysis& DrawdownAnalysis();
+const Analysis& ChallengeAnalysis();
 
 }  // namespace tumblestat::analysis

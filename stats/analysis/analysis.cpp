@@ -29,7 +29,7 @@ std::string Unblanked(const std::string& text) {
 
 const std::vector<const Analysis*>& Analyses() {
   static const std::vector<const Analysis*> all = {&ReportAnalysis(), &LongestAnalysis(),
-                                                   &DrawdownAnalysis()};
+                                                   &DrawdownAnalysis(), &ChallengeAnalysis()};
   return all;
 }
 
@@ -93,6 +93,18 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 void Refuse(const Given& given, std::string_view name, const std::string& why) {
   if (given.IsSet(name)) throw UsageError(Switch(name) + " " + why);
+}
+
+TableSource OutcomesOption(const Given& given) {
+  const bool typed = given.IsSet("outcomes");
+  const std::string source = typed ? "--outcomes" : "--trades";
+  if (typed) Refuse(given, "trades", "cannot be given with --outcomes");
+  Refuse(given, "win", "cannot be given with " + source);
+  Refuse(given, "payoff", "cannot be given with " + source);
+  if (typed) return {OutcomeTable::Parse(given.Text("outcomes")), std::nullopt, std::string()};
+  TradeList trades = ReadTradeListFile(given.Text("trades"));
+  OutcomeTable table = trades.outcomes;
+  return {std::move(table), std::move(trades), given.Text("trades")};
 }
 
 }  // namespace tumblestat::analysis

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stats/drawdown/tabledrawdown.h"
 #include "stats/inputs/inputs.h"
 #include "stats/math/realtext.h"
 
@@ -86,5 +87,8 @@ std::string ChoiceOption(const Given& given, std::string_view name,
 std::string Lines(const std::vector<std::string>& lines);
 //  - Refuses an option that is given: "--name why".
 void Refuse(const Given& given, std::string_view name, const std::string& why);
+//  - A trader's own outcomes, --outcomes typed or --trades read, refusing
+//    --win and --payoff beside either and the two together.
+TableSource OutcomesOption(const Given& given);
 
 }  // namespace tumblestat::analysis

@@ -78,20 +78,12 @@ class Drawdown : public Analysis {
   // A trader's own outcomes, typed or read from a file, with a fixed stake.
   static std::string RunTable(const Given& given, Format format, const Separators& separators,
                               std::stop_token stop) {
-    const bool typed = given.IsSet("outcomes");
-    const std::string source = typed ? "--outcomes" : "--trades";
-    if (typed) Refuse(given, "trades", "cannot be given with --outcomes");
-    Refuse(given, "win", "cannot be given with " + source);
-    Refuse(given, "payoff", "cannot be given with " + source);
+    const TableSource table = OutcomesOption(given);
     const auto inputs = CheckedTableInputs::From(
         WholeOption(given, "trials"), RealOption(given, "risk", separators),
         ChoiceOption(given, "sizing", {"fixed", "fraction"}) == "fixed" ? Sizing::Fixed
                                                                         : Sizing::Fraction,
         RealOption(given, "limit", separators));
-    std::optional<TradeList> trades;
-    if (!typed) trades = ReadTradeListFile(given.Text("trades"));
-    const TableSource table{typed ? OutcomeTable::Parse(given.Text("outcomes")) : trades->outcomes,
-                            trades, given.Text("trades")};
     const TableDrawdownReport report = ComputeTableDrawdown(table.table, inputs, stop);
     if (format == Format::Json) return TableDrawdownJson(table, inputs, report);
     if (format == Format::Csv) return TableDrawdownCsv(table, inputs, report);

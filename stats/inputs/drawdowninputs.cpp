@@ -9,9 +9,7 @@
 #include "stats/math/exactlevel.h"
 
 namespace tumblestat {
-namespace {
 
-// A value inside `range`, ends excluded where `open`, as the decimal typed.
 ExactDecimal CheckedDecimal(InputField field, const char* what, const GivenNumber& given,
                             InputRange range, bool open) {
   const long double value = given.value;
@@ -30,8 +28,6 @@ ExactDecimal CheckedDecimal(InputField field, const char* what, const GivenNumbe
   }
   return {std::stoll(typed.digits), std::max(typed.scale, 0)};
 }
-
-}  // namespace
 
 long double ExactDecimal::Value() const {
   return static_cast<long double>(units) / static_cast<long double>(Denominator());

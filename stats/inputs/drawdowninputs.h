@@ -30,6 +30,12 @@ class DrawdownInputError : public InputError {
   using InputError::InputError;
 };
 
+// A value inside `range`, ends excluded where `open`, kept as the decimal
+// typed (at most InputLimits::kDrawdownDecimals decimals); throws
+// DrawdownInputError naming `what` and the value otherwise.
+ExactDecimal CheckedDecimal(InputField field, const char* what, const GivenNumber& given,
+                            InputRange range, bool open);
+
 struct DrawdownInputs {
   long double winPercent = 45;
   long double trials = 1000;

@@ -29,6 +29,11 @@ enum class InputField {
   Payoff,
   Limit,
   Outcomes,  // an outcome table or a trade list
+  Target,    // a challenge's rules
+  MaxLoss,
+  DailyLoss,
+  PerDay,
+  Fee,
 };
 
 // An input a calculation refuses; the message names the value as given.
@@ -81,6 +86,15 @@ struct InputLimits {
   // The payoff, risk and limit of a drawdown are compared exactly, as the
   // decimals typed, with at most this many decimals.
   static constexpr int kDrawdownDecimals = 6;
+  // A challenge: the profit target in percent of the start (more than 0:
+  // the smallest decimal taken), the maximum and daily losses (both ends
+  // excluded), the trials a day, the most trials of an attempt, and a fee
+  // in money.
+  static constexpr InputRange kTargetPercent{0.000001L, 1000};
+  static constexpr InputRange kLossPercent{0, 100};
+  static constexpr InputRange kPerDay{1, 100000};
+  static constexpr InputRange kChallengeTrials{1, 100000};
+  static constexpr InputRange kFee{0, 1e12L};
 };
 
 // Throws StreakInputError unless 0 <= win % <= 100 (NaN and infinities included).

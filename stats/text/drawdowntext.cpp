@@ -11,6 +11,7 @@
 #include "stats/math/elementary.h"
 #include "stats/runs/streakmath.h"
 #include "stats/text/longesttext.h"
+#include "stats/text/outcomejson.h"
 #include "stats/text/tables.h"
 
 namespace tumblestat {
@@ -22,10 +23,8 @@ std::string Number(long double value, int decimals, const Separators& separators
   return FormatReal(value, RealNotation::Number, decimals, kPrecision, separators);
 }
 
-// A probability rounded to the decimals that are right.
 double Probability(long double value) {
-  const long double scale = streakmath::PowInt(10, kDrawdownProbabilityDecimals);  // exact
-  return static_cast<double>(std::round(value * scale) / scale);
+  return RoundedProbability(value);
 }
 
 std::string Shortest(long double value) {
@@ -271,22 +270,6 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
   return json.dump(2) + "\n";
 }
 
-namespace {
-
-// A CSV field: quoted, with quotes doubled, where it holds a comma, a
-// quote or a line break.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
-}  // namespace
-
 std::string TableOutcomesText(const TableSource& source) {
   return source.trades ? source.fileName + " (" + std::to_string(source.trades->trades) + " trades)"
                        : source.table.Text();
@@ -411,23 +394,7 @@ std::string TableDrawdownJson(const TableSource& source, const CheckedTableInput
   json["sizing"] = SizingName(inputs.sizing);
   json["risk"] = static_cast<double>(inputs.risk.Value());
   json["limit"] = static_cast<double>(inputs.limit.Value());
-  json["outcomes"] = nlohmann::ordered_json::array();
-  for (const Outcome& outcome : source.table.outcomes()) {
-    json["outcomes"].push_back({{"r", static_cast<double>(source.table.R(outcome))},
-                                {"chance", static_cast<double>(source.table.Chance(outcome))}});
-  }
-  if (source.trades) {
-    const TradeList& read = *source.trades;
-    json["trades"] = {{"file", source.fileName},
-                      {"count", read.trades},
-                      {"win_share", static_cast<double>(read.winShare)},
-                      {"mean_win", static_cast<double>(read.meanWin)},
-                      {"mean_loss", static_cast<double>(read.meanLoss)},
-                      {"largest_loss", static_cast<double>(read.largestLoss)},
-                      {"rounding", 0.01},
-                      {"one_r", read.oneR ? nlohmann::ordered_json(static_cast<double>(*read.oneR))
-                                          : nlohmann::ordered_json(nullptr)}};
-  }
+  AddOutcomesJson(json, source);
   json["expectancy_r"] = static_cast<double>(report.expectancyR);
   json["kelly"] = report.kellyPercent
                       ? nlohmann::ordered_json(static_cast<double>(*report.kellyPercent))

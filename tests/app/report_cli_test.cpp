@@ -254,6 +254,63 @@ TEST(ReportCliDrawdown, OwnOutcomesAsATableAndAsATradeList) {
       << read.out;
 }
 
+// A challenge's every figure: the four ends summing to 1 (the worked
+// example's, exact with rationals), the chances by trial growing to them,
+// the same in CSV with the inputs leading, and the text saying them.
+TEST(ReportCliChallenge, JsonCsvAndTextAgree) {
+  const QStringList rules = {"challenge", "--win",    "50",       "--payoff", "2",
+                             "--risk",    "1",        "--target", "10",       "--max-loss",
+                             "5",         "--trials", "200",      "--rule",   "trailing-to-start",
+                             "--fee",     "100"};
+  const CliResult json = Report(rules + QStringList{"--format", "json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["win"], 50.0);
+  EXPECT_EQ(j["rule"], "trailing-to-start");
+  EXPECT_EQ(j["sizing"], "fixed");
+  EXPECT_NEAR(j["p_pass"].get<double>(), 0.78516955638086, 6e-11);
+  EXPECT_NEAR(j["p_fail_max_loss"].get<double>(), 0.21483044361885, 6e-11);
+  EXPECT_EQ(j["p_fail_daily"], 0.0);
+  EXPECT_NEAR(j["p_pass"].get<double>() + j["p_fail_max_loss"].get<double>() +
+                  j["p_unfinished"].get<double>(),
+              1, 2e-10);
+  EXPECT_NEAR(j["fees_per_pass"].get<double>(), 100 / 0.78516955638086, 1e-9);
+  const auto& byTrial = j["by_trial"];
+  ASSERT_EQ(byTrial.size(), 201u);
+  for (std::size_t k = 1; k < byTrial.size(); ++k) {
+    EXPECT_EQ(byTrial[k]["trial"], k);
+    EXPECT_GE(byTrial[k]["p_passed"].get<double>(), byTrial[k - 1]["p_passed"].get<double>());
+    EXPECT_GE(byTrial[k]["p_failed"].get<double>(), byTrial[k - 1]["p_failed"].get<double>());
+  }
+  EXPECT_EQ(byTrial.back()["p_passed"], j["p_pass"]);
+  // The median trial to pass is where half of the passes are in.
+  const int median = j["trials_to_pass"]["median"];
+  EXPECT_GE(byTrial[median]["p_passed"].get<double>(), j["p_pass"].get<double>() / 2);
+  EXPECT_LT(byTrial[median - 1]["p_passed"].get<double>(), j["p_pass"].get<double>() / 2);
+
+  const CliResult csv = Report(rules + QStringList{"--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const QStringList rows = QString::fromStdString(csv.out).trimmed().split('\n');
+  ASSERT_EQ(rows.size(), 202);
+  EXPECT_EQ(rows[0],
+            "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,trial,p_passed,"
+            "p_failed,p_failed_max_loss,p_failed_daily");
+  EXPECT_TRUE(rows[10].startsWith("\"-1 R 50%, 2 R 50%\",200,1,fixed,10,5,trailing-to-start,,,9,"))
+      << rows[10].toStdString();
+
+  const CliResult text = Report(rules);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("Passes 78.52%, fails 21.48% (maximum loss 21.48%), unfinished "),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("Half of the passes by trial " + std::to_string(median) + ", 90% by"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("1.27 attempts per pass (with a fee of 100.00: 127.36 in fees per pass)"),
+            std::string::npos)
+      << text.out;
+}
+
 // A share of the balance over three outcomes is bracketed: the text gives
 // each chance with its half-gap and each bound as a range, the JSON the
 // largest half-gap and where each bound's range starts; the two-outcome
@@ -579,9 +636,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--win", "\u009b2J"}, "--win: '\\u009b2J' is not a number"},
         BadInput{{"--bogus"}, "Unknown option 'bogus'."},
         BadInput{{"--format", "xml"}, "--format: 'xml' is not one of text, csv, json"},
-        BadInput{{"--risk", "1"}, "--risk goes with --longest or --drawdown"},
-        BadInput{{"--payoff", "2"}, "--payoff goes with --drawdown"},
-        BadInput{{"--longest", "--sizing", "fixed"}, "--sizing goes with --drawdown"},
+        BadInput{{"--risk", "1"}, "--risk goes with --longest, --drawdown or --challenge"},
+        BadInput{{"--payoff", "2"}, "--payoff goes with --drawdown or --challenge"},
+        BadInput{{"--longest", "--sizing", "fixed"},
+                 "--sizing goes with --drawdown or --challenge"},
         BadInput{{"--limit", "10"}, "--limit goes with --drawdown"},
         BadInput{{"--drawdown", "--risk", "1"},
                  "--drawdown needs --payoff, --outcomes or --trades"},
@@ -601,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{
             {"--drawdown", "--trades", "/nonexistent/t.csv", "--risk", "1", "--sizing", "fixed"},
             "Cannot read /nonexistent/t.csv: No such file or directory"},
-        BadInput{{"--outcomes", "2:28,-1:72"}, "--outcomes goes with --drawdown"},
+        BadInput{{"--outcomes", "2:28,-1:72"}, "--outcomes goes with --drawdown or --challenge"},
         BadInput{{"--drawdown", "--payoff", "2"}, "--drawdown needs --risk"},
         BadInput{{"--drawdown", "--longest", "--payoff", "2", "--risk", "1"},
                  "--longest does not go with --drawdown"},
@@ -646,6 +704,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "Payoff ratio 1e400 is outside the allowed range 0.01 to 100"},
         BadInput{{"--longest", "--risk", " 0.000 "},
                  "Risk per trial 0.000 is outside the allowed range 0 to 100 (both ends excluded)"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
+                  "--trials", "100", "--daily-loss", "2"},
+                 "--daily-loss needs --per-day"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
+                  "--trials", "100", "--per-day", "3"},
+                 "--per-day needs --daily-loss"},
+        BadInput{{"--challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss",
+                  "5", "--trials", "100", "--limit", "20"},
+                 "--limit goes with --drawdown"},
+        BadInput{
+            {"challenge", "--payoff", "2", "--risk", "1", "--max-loss", "5", "--trials", "100"},
+            "challenge needs --target"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "0", "--max-loss", "5",
+                  "--trials", "100"},
+                 "Profit target 0 is outside the allowed range 0.000001 to 1000"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss",
+                  "100", "--trials", "100"},
+                 "Maximum loss 100 is outside the allowed range 0 to 100 (both ends excluded)"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
+                  "--trials", "100001"},
+                 "Most trials 100001 is outside the allowed range 1 to 100000"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
+                  "--trials", "100", "--rule", "sliding"},
+                 "--rule: 'sliding' is not one of static, trailing, trailing-to-start"},
+        BadInput{{"challenge", "--outcomes", "2:50,-1:50", "--payoff", "2", "--risk", "1",
+                  "--target", "10", "--max-loss", "5", "--trials", "100"},
+                 "--payoff cannot be given with --outcomes"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
+                  "--trials", "100", "--sizing", "fraction"},
+                 "A challenge is computed with a fixed stake only, for now: use --sizing fixed"},
         // Subcommands take their own options only, and keep the same checks.
         BadInput{{"drawdown", "--min", "3"}, "Unknown option 'min'."},
         BadInput{{"longest", "--longest"}, "Unknown option 'longest'."},
@@ -681,7 +769,11 @@ TEST(ReportCli, SubcommandsAndSwitchesAgree) {
       {{"longest", "--win", "45", "--trials", "500", "--risk", "1", "--format", "json"},
        {"--longest", "--win", "45", "--trials", "500", "--risk", "1", "--format", "json"}},
       {{"drawdown", "--win", "45", "--trials", "300", "--payoff", "1.5", "--risk", "1"},
-       {"--drawdown", "--win", "45", "--trials", "300", "--payoff", "1.5", "--risk", "1"}}};
+       {"--drawdown", "--win", "45", "--trials", "300", "--payoff", "1.5", "--risk", "1"}},
+      {{"challenge", "--payoff", "2", "--trials", "300", "--risk", "1", "--target", "10",
+        "--max-loss", "5"},
+       {"--challenge", "--payoff", "2", "--trials", "300", "--risk", "1", "--target", "10",
+        "--max-loss", "5"}}};
   for (const auto& [subcommand, switched] : pairs) {
     const CliResult a = Report(subcommand), b = Report(switched);
     EXPECT_EQ(a.exitCode, 0) << a.err;

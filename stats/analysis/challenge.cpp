@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// An evaluation challenge: a profit target before a static, trailing or
+// daily loss limit.
+#include "stats/challenge/challenge.h"
+#include "stats/analysis/analyses.h"
+#include "stats/text/challengetext.h"
+
+namespace tumblestat::analysis {
+namespace {
+
+class Challenge : public Analysis {
+ public:
+  std::string_view Name() const override { return "challenge"; }
+  std::string_view Description() const override {
+    return "The exact chance of reaching --target before a loss limit (static, trailing, or "
+           "trailing up to the start, with an optional daily loss) within --trials trials: the "
+           "chances of passing, failing and not finishing, the trials to pass, the fees per "
+           "pass, and the chances by trial (csv, json). Every amount is in percent of the "
+           "starting balance, each stake a fixed --risk percent of it.";
+  }
+  std::vector<Option> Options() const override {
+    return {
+        {"win", "W", "Win probability in percent, more than 0 and less than 100.", "50"},
+        {"payoff", "B",
+         "What a win pays for a loss of one stake, " + RangeText(InputLimits::kPayoff) + ".", ""},
+        {"outcomes", "T", "Instead of --win and --payoff, a table of results in R and chances.",
+         ""},
+        {"trades", "FILE", "Instead of --win and --payoff, a file of closed trades.", ""},
+        {"trials", "N",
+         "The most trials of an attempt, " + RangeText(InputLimits::kChallengeTrials) + ".", ""},
+        {"risk", "R", "The stake, in percent of the starting balance.", ""},
+        {"sizing", "S", "fixed (the default for a challenge): the only sizing computed so far.",
+         "fixed"},
+        {"target", "T", "The profit target in percent of the start, more than 0, at most 1000.",
+         ""},
+        {"max-loss", "M",
+         "The maximum loss in percent of the start, more than 0 and less than 100.", ""},
+        {"rule", "RULE",
+         "Where the maximum loss is measured from: static (the start), trailing (the highest "
+         "balance so far) or trailing-to-start (that, but never above the start).",
+         "static"},
+        {"daily-loss", "D",
+         "A daily loss limit in percent of the start, from each day's starting balance; needs "
+         "--per-day.",
+         ""},
+        {"per-day", "K", "Trials a day, with --daily-loss.", ""},
+        {"fee", "F", "The fee of one attempt, in money: the fees per pass.", ""},
+    };
+  }
+  std::vector<std::string> Needed() const override {
+    return {"payoff|outcomes|trades", "risk", "trials", "target", "max-loss"};
+  }
+
+  std::string Run(const Given& given, Format format, const Separators& separators,
+                  std::stop_token stop) const override {
+    const ChallengeSource source = SourceOf(given, separators);
+    if (given.IsSet("daily-loss") != given.IsSet("per-day")) {
+      throw UsageError(given.IsSet("daily-loss") ? "--daily-loss needs --per-day"
+                                                 : "--per-day needs --daily-loss");
+    }
+    ChallengeInputs in;
+    in.trials = WholeOption(given, "trials");
+    in.riskPercent = RealOption(given, "risk", separators);
+    // The sizing's default is a fixed stake here, whatever other analyses
+    // default to.
+    in.sizing =
+        given.IsSet("sizing") && ChoiceOption(given, "sizing", {"fixed", "fraction"}) == "fraction"
+            ? Sizing::Fraction
+            : Sizing::Fixed;
+    in.targetPercent = RealOption(given, "target", separators);
+    in.maxLossPercent = RealOption(given, "max-loss", separators);
+    const std::string rule =
+        ChoiceOption(given, "rule", {"static", "trailing", "trailing-to-start"});
+    in.rule = rule == "static"     ? LossRule::Static
+              : rule == "trailing" ? LossRule::Trailing
+                                   : LossRule::TrailingToStart;
+    if (given.IsSet("daily-loss")) {
+      in.dailyLossPercent = RealOption(given, "daily-loss", separators);
+      in.perDay = WholeOption(given, "per-day");
+    }
+    if (given.IsSet("fee")) in.fee = RealOption(given, "fee", separators);
+    const ChallengeRules rules = ChallengeRules::From(in);
+    const ChallengeReport report = ComputeChallenge(source.table.table, rules, stop);
+    switch (format) {
+      case Format::Csv:
+        return ChallengeCsv(source, rules, report);
+      case Format::Json:
+        return ChallengeJson(source, rules, report);
+      case Format::Text:
+        break;
+    }
+    return Lines(ChallengeSummary(source, rules, report, separators));
+  }
+
+ private:
+  // The outcomes: a table typed or read, or the game's win and payoff.
+  static ChallengeSource SourceOf(const Given& given, const Separators& separators) {
+    if (given.IsSet("outcomes") || given.IsSet("trades")) {
+      return {OutcomesOption(given), std::nullopt, std::nullopt};
+    }
+    const GivenNumber win = RealOption(given, "win", separators);
+    const GivenNumber payoff = RealOption(given, "payoff", separators);
+    return {{OutcomeTable::WinLoss(PlainNumberText(win.value), PlainNumberText(payoff.value)),
+             std::nullopt, std::string()},
+            win.value,
+            payoff.value};
+  }
+};
+
+}  // namespace
+
+const Analysis& ChallengeAnalysis() {
+  static const Challenge challenge;
+  return challenge;
+}
+
+}  // namespace tumblestat::analysis

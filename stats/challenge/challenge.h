@@ -1,0 +1,81 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "stats/inputs/drawdowninputs.h"
+#include "stats/inputs/outcomes.h"
+
+// An evaluation challenge: trials over a table's outcomes until the balance
+// reaches a profit target (a pass) or a loss limit (a fail), or the trials
+// run out. Every amount is in percent of the starting balance.
+namespace tumblestat {
+
+// Where the maximum loss's floor stands: fixed at the start less the loss;
+// that less than the highest balance so far (the start included); or
+// trailing so but never above the start.
+enum class LossRule { Static, Trailing, TrailingToStart };
+
+struct ChallengeInputs {
+  long double trials = 0;  // the most trials of an attempt
+  GivenNumber riskPercent = 1;
+  Sizing sizing = Sizing::Fixed;
+  GivenNumber targetPercent = 10;
+  GivenNumber maxLossPercent = 10;
+  LossRule rule = LossRule::Static;
+  std::optional<GivenNumber> dailyLossPercent;
+  std::optional<long double> perDay;  // trials a day, with the daily loss
+  std::optional<GivenNumber> fee;     // in money, per attempt
+};
+
+struct ChallengeRules {
+  std::int32_t trials = 0;
+  ExactDecimal risk, target, maxLoss;
+  Sizing sizing = Sizing::Fixed;
+  LossRule rule = LossRule::Static;
+  std::optional<ExactDecimal> dailyLoss;
+  std::int32_t perDay = 0;
+  std::optional<long double> fee;
+  // Throws InputError naming the first value outside its limits, in the
+  // order trials, risk, target, maximum loss, daily loss, trials a day, fee.
+  static ChallengeRules From(const ChallengeInputs& inputs);
+};
+
+struct ChallengeReport {
+  // The four ends of an attempt; they sum to 1.
+  long double pass = 0, failMaxLoss = 0, failDaily = 0, unfinished = 0;
+  // The trials an attempt lasts, on average (an unfinished one all of them).
+  long double meanTrials = 0;
+  // Among the attempts that pass, the smallest k by which half of them (9
+  // in 10) have passed; none where no attempt passes.
+  std::optional<std::int32_t> medianToPass, p90ToPass;
+  // After trial k: the chance of having passed, of having failed by the
+  // maximum loss and by the daily loss. At every trial up to 1,000, then at
+  // least 500 more, always the last.
+  struct Point {
+    std::int32_t trial = 0;
+    long double passed = 0, failedMaxLoss = 0, failedDaily = 0;
+  };
+  std::vector<Point> byTrial;
+  // 1 / P(pass) and fee / P(pass); none where no attempt passes.
+  std::optional<long double> attemptsPerPass, feesPerPass;
+};
+
+// Trials of byTrial: every one up to this, then evenly spaced, at least
+// kChallengeLaterPoints of them.
+constexpr std::int32_t kChallengeEveryTrialUpTo = 1000;
+constexpr std::int32_t kChallengeLaterPoints = 500;
+
+// Exact for a fixed stake: every balance lies on the lattice of the
+// outcomes' common step, and every limit is compared there in integers. A
+// share of the balance is refused (InputError) for now. With a stop token,
+// throws Cancelled soon after a stop is requested.
+ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules& rules,
+                                 std::stop_token stop = {});
+
+}  // namespace tumblestat

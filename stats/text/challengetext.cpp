@@ -1,0 +1,185 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/text/challengetext.h"
+
+#include <nlohmann/json.hpp>
+
+#include "stats/text/drawdowntext.h"
+#include "stats/text/longesttext.h"
+#include "stats/text/outcomejson.h"
+#include "stats/text/tables.h"
+
+namespace tumblestat {
+namespace {
+
+std::string Number(long double value, int decimals, const Separators& separators) {
+  return FormatReal(value, RealNotation::Number, decimals, 18, separators);
+}
+
+std::string Percent(const ExactDecimal& value, const Separators& separators) {
+  return GivenPercentText(value.Value(), separators);
+}
+
+std::string Heading(const ChallengeSource& source, const ChallengeRules& rules,
+                    const Separators& separators) {
+  std::string heading = "Challenge of at most " + Number(rules.trials, 0, separators) +
+                        (rules.trials == 1 ? " trial" : " trials");
+  if (source.winPercent && source.payoff) {
+    return heading + " at a " + GivenPercentText(*source.winPercent, separators) +
+           " win probability, payoff " + GivenNumberText(*source.payoff, 0, separators) + " : 1";
+  }
+  if (source.table.trades) {
+    return heading + " drawn from " + Number(source.table.trades->trades, 0, separators) +
+           " trades";
+  }
+  return heading + " of " + source.table.table.Text();
+}
+
+std::string RulesLine(const ChallengeRules& rules, const Separators& separators) {
+  std::string line = "Passes at +" + Percent(rules.target, separators) + "; fails at " +
+                     Percent(rules.maxLoss, separators);
+  switch (rules.rule) {
+    case LossRule::Static:
+      line += " below the start (static)";
+      break;
+    case LossRule::Trailing:
+      line += " below the highest balance so far (trailing)";
+      break;
+    case LossRule::TrailingToStart:
+      line +=
+          " below the highest balance so far, the floor rising no higher than the start "
+          "(trailing to the start)";
+      break;
+  }
+  if (rules.dailyLoss) {
+    line += ", or at " + Percent(*rules.dailyLoss, separators) + " below the day's start (" +
+            Number(rules.perDay, 0, separators) + (rules.perDay == 1 ? " trial" : " trials") +
+            " a day)";
+  }
+  return line;
+}
+
+std::string OrNullText(const std::optional<long double>& value) {
+  return value ? ShortestText(static_cast<double>(*value)) : "";
+}
+
+nlohmann::ordered_json OrNull(const std::optional<long double>& value) {
+  return value ? nlohmann::ordered_json(static_cast<double>(*value))
+               : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json OrNull(const std::optional<std::int32_t>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+std::string LossRuleName(LossRule rule) {
+  switch (rule) {
+    case LossRule::Static:
+      return "static";
+    case LossRule::Trailing:
+      return "trailing";
+    case LossRule::TrailingToStart:
+      break;
+  }
+  return "trailing-to-start";
+}
+
+std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
+                                          const ChallengeRules& rules,
+                                          const ChallengeReport& report,
+                                          const Separators& separators) {
+  std::vector<std::string> lines{Heading(source, rules, separators)};
+  if (source.table.trades) {
+    lines.push_back("Read from " + source.table.fileName + ": " +
+                    TradeListText(*source.table.trades, separators));
+  }
+  lines.push_back("Risking a fixed " + Percent(rules.risk, separators) +
+                  " of the starting balance on each trial");
+  lines.push_back(RulesLine(rules, separators));
+  std::string ends = "Passes " + ChanceText(report.pass, separators) + ", fails " +
+                     ChanceText(report.failMaxLoss + report.failDaily, separators) +
+                     " (maximum loss " + ChanceText(report.failMaxLoss, separators);
+  if (rules.dailyLoss) ends += ", daily loss " + ChanceText(report.failDaily, separators);
+  lines.push_back(ends + "), unfinished " + ChanceText(report.unfinished, separators));
+  const std::string lasts =
+      "an attempt lasts " + Number(report.meanTrials, 1, separators) + " trials on average";
+  if (report.medianToPass && report.p90ToPass) {
+    lines.push_back("Half of the passes by trial " + Number(*report.medianToPass, 0, separators) +
+                    ", 90% by trial " + Number(*report.p90ToPass, 0, separators) + "; " + lasts);
+  } else {
+    lines.push_back("No attempt passes; " + lasts);
+  }
+  if (report.attemptsPerPass) {
+    std::string cost = Number(*report.attemptsPerPass, 2, separators) + " attempts per pass";
+    if (report.feesPerPass && rules.fee) {
+      cost += " (with a fee of " + Number(*rules.fee, 2, separators) + ": " +
+              Number(*report.feesPerPass, 2, separators) + " in fees per pass)";
+    }
+    lines.push_back(cost);
+  }
+  return lines;
+}
+
+std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& rules,
+                          const ChallengeReport& report) {
+  nlohmann::ordered_json json;
+  json["win"] = OrNull(source.winPercent);
+  json["payoff"] = OrNull(source.payoff);
+  AddOutcomesJson(json, source.table);
+  json["trials"] = rules.trials;
+  json["sizing"] = SizingName(rules.sizing);
+  json["risk"] = static_cast<double>(rules.risk.Value());
+  json["target"] = static_cast<double>(rules.target.Value());
+  json["max_loss"] = static_cast<double>(rules.maxLoss.Value());
+  json["rule"] = LossRuleName(rules.rule);
+  json["daily_loss"] =
+      OrNull(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value()) : std::nullopt);
+  json["per_day"] = rules.dailyLoss ? nlohmann::ordered_json(rules.perDay) : nullptr;
+  json["fee"] = OrNull(rules.fee);
+  json["p_pass"] = RoundedProbability(report.pass);
+  json["p_fail_max_loss"] = RoundedProbability(report.failMaxLoss);
+  json["p_fail_daily"] = RoundedProbability(report.failDaily);
+  json["p_unfinished"] = RoundedProbability(report.unfinished);
+  json["mean_trials"] = static_cast<double>(report.meanTrials);
+  json["trials_to_pass"] = {{"median", OrNull(report.medianToPass)},
+                            {"p90", OrNull(report.p90ToPass)}};
+  json["attempts_per_pass"] = OrNull(report.attemptsPerPass);
+  json["fees_per_pass"] = OrNull(report.feesPerPass);
+  json["by_trial"] = nlohmann::ordered_json::array();
+  for (const ChallengeReport::Point& point : report.byTrial) {
+    json["by_trial"].push_back(
+        {{"trial", point.trial},
+         {"p_passed", RoundedProbability(point.passed)},
+         {"p_failed", RoundedProbability(point.failedMaxLoss + point.failedDaily)}});
+  }
+  return json.dump(2) + "\n";
+}
+
+std::string ChallengeCsv(const ChallengeSource& source, const ChallengeRules& rules,
+                         const ChallengeReport& report) {
+  const std::string prefix =
+      CsvField(TableOutcomesText(source.table)) + "," + std::to_string(rules.trials) + "," +
+      ShortestText(static_cast<double>(rules.risk.Value())) + "," + SizingName(rules.sizing) + "," +
+      ShortestText(static_cast<double>(rules.target.Value())) + "," +
+      ShortestText(static_cast<double>(rules.maxLoss.Value())) + "," + LossRuleName(rules.rule) +
+      "," +
+      OrNullText(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value())
+                                 : std::nullopt) +
+      "," + (rules.dailyLoss ? std::to_string(rules.perDay) : "") + ",";
+  std::string out =
+      "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,trial,p_passed,"
+      "p_failed,p_failed_max_loss,p_failed_daily\n";
+  for (const ChallengeReport::Point& point : report.byTrial) {
+    out += prefix + std::to_string(point.trial) + "," +
+           ShortestText(RoundedProbability(point.passed)) + "," +
+           ShortestText(RoundedProbability(point.failedMaxLoss + point.failedDaily)) + "," +
+           ShortestText(RoundedProbability(point.failedMaxLoss)) + "," +
+           ShortestText(RoundedProbability(point.failedDaily)) + "\n";
+  }
+  return out;
+}
+
+}  // namespace tumblestat

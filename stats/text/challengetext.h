@@ -1,0 +1,43 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stats/challenge/challenge.h"
+#include "stats/drawdown/tabledrawdown.h"
+#include "stats/math/realtext.h"
+
+namespace tumblestat {
+
+// What a challenge is played over: a table's outcomes, typed or read, and
+// for the two-outcome game its win probability and payoff as given.
+struct ChallengeSource {
+  TableSource table;
+  std::optional<long double> winPercent, payoff;
+};
+
+// The summary as people read it:
+//   Challenge of at most 200 trials at a 50.0% win probability, payoff 2 : 1
+//   Risking a fixed 1.0% of the starting balance on each trial
+//   Passes at +10.0%; fails at 5.0% below the highest balance so far (trailing)
+//   Passes 72.21%, fails 27.79% (maximum loss 27.79%, daily loss 0%), unfinished 0%
+//   Half of the passes by trial 23, 90% by trial 61; an attempt lasts 19.6 trials on average
+//   1.38 attempts per pass (with a fee of 100.00: 138.49 in fees per pass)
+std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
+                                          const ChallengeRules& rules,
+                                          const ChallengeReport& report,
+                                          const Separators& separators);
+// "static", "trailing" or "trailing-to-start", as the command line takes them.
+std::string LossRuleName(LossRule rule);
+// Everything, as one JSON object (see the command line's help).
+std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& rules,
+                          const ChallengeReport& report);
+// The chances by trial, the inputs leading every row.
+std::string ChallengeCsv(const ChallengeSource& source, const ChallengeRules& rules,
+                         const ChallengeReport& report);
+
+}  // namespace tumblestat
