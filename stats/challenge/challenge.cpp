@@ -97,32 +97,6 @@ struct Move {
   long double chance;
 };
 
-// The trials of byTrial, in order.
-std::vector<std::int32_t> RecordedTrials(std::int32_t trials) {
-  std::vector<std::int32_t> recorded;
-  for (std::int32_t k = 0; k <= std::min(trials, kChallengeEveryTrialUpTo); ++k) {
-    recorded.push_back(k);
-  }
-  if (trials > kChallengeEveryTrialUpTo) {
-    const std::int32_t rest = trials - kChallengeEveryTrialUpTo;
-    const std::int32_t stride = std::max(1, rest / kChallengeLaterPoints);
-    for (std::int32_t k = kChallengeEveryTrialUpTo + stride; k < trials; k += stride) {
-      recorded.push_back(k);
-    }
-    recorded.push_back(trials);
-  }
-  return recorded;
-}
-
-// The smallest k with passed[k] >= share * total, the last k where the
-// sums' rounding leaves it short.
-std::int32_t TrialsToPass(const std::vector<long double>& passed, long double share) {
-  const long double level = share * passed.back();
-  const auto at = std::lower_bound(passed.begin(), passed.end(), level);
-  return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(
-      at - passed.begin(), static_cast<std::ptrdiff_t>(passed.size()) - 1));
-}
-
 }  // namespace
 
 ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
@@ -167,6 +141,283 @@ ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
   return rules;
 }
 
+namespace {
+
+// The trials of byTrial, in order.
+std::vector<std::int32_t> RecordedTrials(std::int32_t trials) {
+  std::vector<std::int32_t> recorded;
+  for (std::int32_t k = 0; k <= std::min(trials, kChallengeEveryTrialUpTo); ++k) {
+    recorded.push_back(k);
+  }
+  if (trials > kChallengeEveryTrialUpTo) {
+    const std::int32_t rest = trials - kChallengeEveryTrialUpTo;
+    const std::int32_t stride = std::max(1, rest / kChallengeLaterPoints);
+    for (std::int32_t k = kChallengeEveryTrialUpTo + stride; k < trials; k += stride) {
+      recorded.push_back(k);
+    }
+    recorded.push_back(trials);
+  }
+  return recorded;
+}
+
+// The smallest k with passed[k] >= share * total, the last k where the
+// sums' rounding leaves it short.
+std::int32_t TrialsToPass(const std::vector<long double>& passed, long double share) {
+  const long double level = share * passed.back();
+  const auto at = std::lower_bound(passed.begin(), passed.end(), level);
+  return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(
+      at - passed.begin(), static_cast<std::ptrdiff_t>(passed.size()) - 1));
+}
+
+// Below this, what is still running cannot move any chance printed (to 10
+// decimals) however it ends: the attempt is followed no further, and what
+// remains is given as unfinished.
+constexpr long double kNegligible = 1e-20L;
+
+// Where one trial takes an attempt at (p, d): past the target, to the
+// maximum loss's floor, or on to (peak, depth).
+struct Landing {
+  enum Kind { Stays, Passes, FailsMaxLoss } kind = Stays;
+  std::int64_t peak = 0, depth = 0;
+};
+
+class Chain {
+ public:
+  Chain(const OutcomeTable& table, const ChallengeRules& rules) : rules_(rules) {
+    const std::int64_t step = table.LatticeStep();
+    std::int64_t mostUp = 0;
+    for (const Outcome& outcome : table.outcomes()) {
+      moves_.push_back({outcome.r / step, table.Chance(outcome)});
+      mostUp = std::max(mostUp, outcome.r / step);
+    }
+    lattice_ = LatticeFor(rules, step, mostUp);
+    // A day's every sequence of trials, followed from each state at its
+    // start, where there are fewer of them than the chain's steps through
+    // the day's losses would take.
+    if (rules.dailyLoss) {
+      const long double sequences =
+          std::pow(static_cast<long double>(moves_.size()), static_cast<long double>(rules.perDay));
+      byDays_ = sequences <= static_cast<long double>(rules.perDay) *
+                                 static_cast<long double>(moves_.size()) *
+                                 static_cast<long double>(lattice_.dayLosses);
+      if (byDays_) {
+        lattice_.dayLosses = 1;
+        lattice_.dayOffset = 0;
+      }
+    }
+    const auto cells =
+        static_cast<std::size_t>(lattice_.peaks * lattice_.depths * lattice_.dayLosses);
+    now_.assign(cells, 0);
+    next_.assign(cells, 0);
+    now_[static_cast<std::size_t>(lattice_.Row(0, 0) + lattice_.dayOffset)] = 1;
+    const auto trials = static_cast<std::size_t>(rules.trials) + 1;
+    passAt_.assign(trials, 0);
+    failMaxAt_.assign(trials, 0);
+    failDailyAt_.assign(trials, 0);
+    runningAfter_.assign(trials, 0);
+    runningAfter_[0] = 1;
+  }
+
+  ChallengeReport Run(std::stop_token stop) {
+    std::int32_t done = 0;
+    while (done < rules_.trials && runningAfter_[static_cast<std::size_t>(done)] >= kNegligible) {
+      ThrowIfStopped(stop);
+      if (byDays_) {
+        const std::int32_t length = std::min(rules_.perDay, rules_.trials - done);
+        Day(done, length);
+        done += length;
+      } else {
+        Trial(done + 1);
+        ++done;
+        if (rules_.dailyLoss && done % rules_.perDay == 0) StartDay();
+      }
+    }
+    // Past a negligible remainder, the chances stay as they are.
+    for (std::int32_t k = done + 1; k <= rules_.trials; ++k) {
+      runningAfter_[static_cast<std::size_t>(k)] = runningAfter_[static_cast<std::size_t>(done)];
+    }
+    return Report();
+  }
+
+ private:
+  Landing Land(std::int64_t p, std::int64_t d, std::int64_t steps) const {
+    const std::int64_t balance = p - d + steps;
+    if (balance >= lattice_.target) return {Landing::Passes};
+    Landing landing{Landing::Stays, 0, -balance};
+    bool failed = false;
+    switch (rules_.rule) {
+      case LossRule::Static:
+        failed = landing.depth >= lattice_.maxLoss;
+        break;
+      case LossRule::Trailing:
+        landing.peak = std::max(p, balance);
+        landing.depth = landing.peak - balance;
+        failed = landing.depth >= lattice_.maxLoss;
+        break;
+      case LossRule::TrailingToStart:
+        // The floor trails the peak until it reaches the start, and stays
+        // there: below the start once the peak is maxLoss up.
+        landing.peak = std::max(p, balance);
+        landing.depth = landing.peak - balance;
+        failed = landing.depth >= std::max(landing.peak, lattice_.maxLoss);
+        break;
+    }
+    if (failed) landing.kind = Landing::FailsMaxLoss;
+    return landing;
+  }
+
+  template <typename Visit>
+  void EachRow(Visit visit) {
+    for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
+      for (std::int64_t d = -lattice_.depthOffset; d < lattice_.depths - lattice_.depthOffset;
+           ++d) {
+        visit(p, d, now_.data() + lattice_.Row(p, d));
+      }
+    }
+  }
+
+  // Trial k, one step of the chain over (p, d, today's loss).
+  void Trial(std::int32_t k) {
+    const auto at = static_cast<std::size_t>(k);
+    const std::int64_t E = lattice_.dayLosses;
+    std::fill(next_.begin(), next_.end(), 0.0L);
+    EachRow([&](std::int64_t p, std::int64_t d, const long double* row) {
+      long double rowMass = 0;
+      for (std::int64_t e = 0; e < E; ++e) rowMass += row[e];
+      if (rowMass == 0) return;
+      for (const Move& move : moves_) {
+        const Landing landing = Land(p, d, move.steps);
+        // A trial that breaks both limits counts as the maximum loss.
+        if (landing.kind == Landing::Passes) {
+          passAt_[at] += move.chance * rowMass;
+          continue;
+        }
+        if (landing.kind == Landing::FailsMaxLoss) {
+          failMaxAt_[at] += move.chance * rowMass;
+          continue;
+        }
+        long double* into = next_.data() + lattice_.Row(landing.peak, landing.depth);
+        if (!rules_.dailyLoss) {
+          into[0] += move.chance * row[0];
+          continue;
+        }
+        // Today's loss grows by what the move loses: where it reaches the
+        // daily limit, the attempt fails.
+        for (std::int64_t e = 0; e < E; ++e) {
+          if (row[e] == 0) continue;
+          const std::int64_t lost = e - lattice_.dayOffset - move.steps;
+          if (lost >= lattice_.daily) {
+            failDailyAt_[at] += move.chance * row[e];
+          } else {
+            into[lost + lattice_.dayOffset] += move.chance * row[e];
+          }
+        }
+      }
+    });
+    now_.swap(next_);
+    runningAfter_[at] = Mass();
+  }
+
+  // A new day starts with nothing lost.
+  void StartDay() {
+    const auto E = static_cast<std::size_t>(lattice_.dayLosses);
+    for (std::size_t row = 0; row < now_.size(); row += E) {
+      long double mass = 0;
+      for (std::size_t e = 0; e < E; ++e) {
+        mass += now_[row + e];
+        now_[row + e] = 0;
+      }
+      now_[row + static_cast<std::size_t>(lattice_.dayOffset)] = mass;
+    }
+  }
+
+  // `length` trials from trial `first` + 1, a day: from each state at its
+  // start, every sequence of moves, each followed until it ends.
+  void Day(std::int32_t first, std::int32_t length) {
+    std::fill(next_.begin(), next_.end(), 0.0L);
+    std::vector<long double> ended(static_cast<std::size_t>(length) + 1, 0);
+    EachRow([&](std::int64_t p, std::int64_t d, const long double* row) {
+      if (row[0] != 0) Walk(first, length, 0, p, d, 0, row[0], ended);
+    });
+    now_.swap(next_);
+    const long double start = runningAfter_[static_cast<std::size_t>(first)];
+    long double gone = 0;
+    for (std::int32_t i = 1; i < length; ++i) {
+      gone += ended[static_cast<std::size_t>(i)];
+      runningAfter_[static_cast<std::size_t>(first + i)] = start - gone;
+    }
+    runningAfter_[static_cast<std::size_t>(first + length)] = Mass();
+  }
+
+  void Walk(std::int32_t first, std::int32_t length, std::int32_t i, std::int64_t p,
+            std::int64_t d, std::int64_t lost, long double mass, std::vector<long double>& ended) {
+    if (i == length) {
+      next_[static_cast<std::size_t>(lattice_.Row(p, d))] += mass;
+      return;
+    }
+    const auto at = static_cast<std::size_t>(first + i + 1);
+    for (const Move& move : moves_) {
+      const long double w = mass * move.chance;
+      const Landing landing = Land(p, d, move.steps);
+      if (landing.kind == Landing::Passes) {
+        passAt_[at] += w;
+      } else if (landing.kind == Landing::FailsMaxLoss) {
+        failMaxAt_[at] += w;
+      } else if (lost - move.steps >= lattice_.daily) {
+        failDailyAt_[at] += w;
+      } else {
+        Walk(first, length, i + 1, landing.peak, landing.depth, lost - move.steps, w, ended);
+        continue;
+      }
+      ended[static_cast<std::size_t>(i + 1)] += w;
+    }
+  }
+
+  long double Mass() const {
+    long double mass = 0;
+    for (const long double cell : now_) mass += cell;
+    return mass;
+  }
+
+  ChallengeReport Report() const {
+    ChallengeReport report;
+    const std::vector<std::int32_t> recorded = RecordedTrials(rules_.trials);
+    std::vector<long double> passedBy{0};
+    passedBy.reserve(static_cast<std::size_t>(rules_.trials) + 1);
+    std::size_t next = 0;
+    for (std::int32_t k = 0; k <= rules_.trials; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      report.pass += passAt_[at];
+      report.failMaxLoss += failMaxAt_[at];
+      report.failDaily += failDailyAt_[at];
+      if (k > 0) passedBy.push_back(report.pass);
+      if (k < rules_.trials) report.meanTrials += runningAfter_[at];
+      if (next < recorded.size() && recorded[next] == k) {
+        report.byTrial.push_back({k, report.pass, report.failMaxLoss, report.failDaily});
+        ++next;
+      }
+    }
+    report.unfinished = runningAfter_.back();
+    if (report.pass > 0) {
+      report.medianToPass = TrialsToPass(passedBy, 0.5L);
+      report.p90ToPass = TrialsToPass(passedBy, 0.9L);
+      report.attemptsPerPass = 1 / report.pass;
+      if (rules_.fee) report.feesPerPass = *rules_.fee / report.pass;
+    }
+    return report;
+  }
+
+  const ChallengeRules& rules_;
+  Lattice lattice_;
+  std::vector<Move> moves_;
+  bool byDays_ = false;
+  std::vector<long double> now_, next_;
+  // What ends at each trial, and what is still running after it.
+  std::vector<long double> passAt_, failMaxAt_, failDailyAt_, runningAfter_;
+};
+
+}  // namespace
+
 ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules& rules,
                                  std::stop_token stop) {
   if (rules.sizing != Sizing::Fixed) {
@@ -174,117 +425,7 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
         InputField::Risk,
         "A challenge is computed with a fixed stake only, for now: use --sizing fixed");
   }
-  const std::int64_t step = table.LatticeStep();
-  std::vector<Move> moves;
-  std::int64_t mostUp = 0;
-  for (const Outcome& outcome : table.outcomes()) {
-    moves.push_back({outcome.r / step, table.Chance(outcome)});
-    mostUp = std::max(mostUp, outcome.r / step);
-  }
-  const Lattice lattice = LatticeFor(rules, step, mostUp);
-  const std::int64_t E = lattice.dayLosses;
-  const auto cells = static_cast<std::size_t>(lattice.peaks * lattice.depths * E);
-  std::vector<long double> now(cells, 0), next(cells, 0);
-  now[static_cast<std::size_t>(lattice.Row(0, 0) + lattice.dayOffset)] = 1;
-
-  ChallengeReport report;
-  const std::vector<std::int32_t> recorded = RecordedTrials(rules.trials);
-  std::size_t nextRecord = 0;
-  std::vector<long double> passedBy{0};
-  passedBy.reserve(static_cast<std::size_t>(rules.trials) + 1);
-  long double running = 1;
-  const auto record = [&](std::int32_t k) {
-    while (nextRecord < recorded.size() && recorded[nextRecord] <= k) {
-      report.byTrial.push_back(
-          {recorded[nextRecord], report.pass, report.failMaxLoss, report.failDaily});
-      ++nextRecord;
-    }
-  };
-  record(0);
-  for (std::int32_t k = 1; k <= rules.trials; ++k) {
-    ThrowIfStopped(stop);
-    report.meanTrials += running;
-    std::fill(next.begin(), next.end(), 0.0L);
-    for (std::int64_t p = 0; p < lattice.peaks; ++p) {
-      for (std::int64_t d = -lattice.depthOffset; d < lattice.depths - lattice.depthOffset; ++d) {
-        const long double* row = now.data() + lattice.Row(p, d);
-        long double rowMass = 0;
-        for (std::int64_t e = 0; e < E; ++e) rowMass += row[e];
-        if (rowMass == 0) continue;
-        for (const Move& move : moves) {
-          const std::int64_t balance = p - d + move.steps;
-          if (balance >= lattice.target) {
-            report.pass += move.chance * rowMass;
-            continue;
-          }
-          std::int64_t peak = 0, depth = -balance;
-          bool failed = false;
-          switch (rules.rule) {
-            case LossRule::Static:
-              failed = depth >= lattice.maxLoss;
-              break;
-            case LossRule::Trailing:
-              peak = std::max(p, balance);
-              depth = peak - balance;
-              failed = depth >= lattice.maxLoss;
-              break;
-            case LossRule::TrailingToStart:
-              // The floor trails the peak until it reaches the start, and
-              // stays there: below the start once the peak is maxLoss up.
-              peak = std::max(p, balance);
-              depth = peak - balance;
-              failed = depth >= std::max(peak, lattice.maxLoss);
-              break;
-          }
-          // A trial that breaks both limits counts as the maximum loss.
-          if (failed) {
-            report.failMaxLoss += move.chance * rowMass;
-            continue;
-          }
-          long double* into = next.data() + lattice.Row(peak, depth);
-          if (E == 1) {
-            into[0] += move.chance * row[0];
-            continue;
-          }
-          // Today's loss e grows by what the move loses: a cell whose loss
-          // reaches the daily limit fails.
-          for (std::int64_t e = 0; e < E; ++e) {
-            if (row[e] == 0) continue;
-            const std::int64_t lost = e - lattice.dayOffset - move.steps;
-            if (lost >= lattice.daily) {
-              report.failDaily += move.chance * row[e];
-            } else {
-              into[lost + lattice.dayOffset] += move.chance * row[e];
-            }
-          }
-        }
-      }
-    }
-    now.swap(next);
-    // A new day starts with nothing lost.
-    if (rules.dailyLoss && k % rules.perDay == 0) {
-      for (std::size_t row = 0; row < cells; row += static_cast<std::size_t>(E)) {
-        long double mass = 0;
-        for (std::int64_t e = 0; e < E; ++e) {
-          mass += now[row + static_cast<std::size_t>(e)];
-          now[row + static_cast<std::size_t>(e)] = 0;
-        }
-        now[row + static_cast<std::size_t>(lattice.dayOffset)] = mass;
-      }
-    }
-    running = 0;
-    for (const long double mass : now) running += mass;
-    passedBy.push_back(report.pass);
-    record(k);
-  }
-  report.unfinished = running;
-  if (report.pass > 0) {
-    report.medianToPass = TrialsToPass(passedBy, 0.5L);
-    report.p90ToPass = TrialsToPass(passedBy, 0.9L);
-    report.attemptsPerPass = 1 / report.pass;
-    if (rules.fee) report.feesPerPass = *rules.fee / report.pass;
-  }
-  return report;
+  return Chain(table, rules).Run(stop);
 }
 
 }  // namespace tumblestat

@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Everything `tumblestat-report challenge --format json` computes and
+// prints, for the rule sets traders bring: static, trailing and daily
+// limits over a win and a loss, and a three-outcome table over 5,000 trials.
+#include <benchmark/benchmark.h>
+
+#include "stats/challenge/challenge.h"
+#include "stats/text/challengetext.h"
+
+namespace {
+
+using tumblestat::ChallengeInputs;
+using tumblestat::LossRule;
+
+void Run(benchmark::State& state, const char* outcomes, const ChallengeInputs& in) {
+  const tumblestat::ChallengeSource source{
+      {tumblestat::OutcomeTable::Parse(outcomes), std::nullopt, ""}, std::nullopt, std::nullopt};
+  const auto rules = tumblestat::ChallengeRules::From(in);
+  for (auto _ : state) {
+    const auto report = tumblestat::ComputeChallenge(source.table.table, rules);
+    benchmark::DoNotOptimize(tumblestat::ChallengeJson(source, rules, report));
+  }
+}
+
+ChallengeInputs Rules(long double trials, LossRule rule, bool daily) {
+  ChallengeInputs in;
+  in.trials = trials;
+  in.riskPercent = 1;
+  in.targetPercent = 10;
+  in.maxLossPercent = 10;
+  in.rule = rule;
+  if (daily) {
+    in.dailyLossPercent = 5;
+    in.perDay = 3;
+  }
+  return in;
+}
+
+void BM_ChallengeStatic(benchmark::State& state) {
+  Run(state, "2:50,-1:50", Rules(1000, LossRule::Static, false));
+}
+void BM_ChallengeTrailing(benchmark::State& state) {
+  Run(state, "2:50,-1:50", Rules(1000, LossRule::Trailing, false));
+}
+void BM_ChallengeTrailingDaily(benchmark::State& state) {
+  Run(state, "2:50,-1:50", Rules(1000, LossRule::Trailing, true));
+}
+void BM_ChallengeTableTrailingDaily_n5000(benchmark::State& state) {
+  Run(state, "2:28,0.2:20,-1:52", Rules(5000, LossRule::Trailing, true));
+}
+
+BENCHMARK(BM_ChallengeStatic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChallengeTrailing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChallengeTrailingDaily)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChallengeTableTrailingDaily_n5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
