@@ -349,8 +349,8 @@ class Chain {
     runningAfter_[static_cast<std::size_t>(first + length)] = Mass();
   }
 
-  void Walk(std::int32_t first, std::int32_t length, std::int32_t i, std::int64_t p,
-            std::int64_t d, std::int64_t lost, long double mass, std::vector<long double>& ended) {
+  void Walk(std::int32_t first, std::int32_t length, std::int32_t i, std::int64_t p, std::int64_t d,
+            std::int64_t lost, long double mass, std::vector<long double>& ended) {
     if (i == length) {
       next_[static_cast<std::size_t>(lattice_.Row(p, d))] += mass;
       return;

@@ -256,8 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Long days: followed through each day's losses, not sequence by
         // sequence.
         Case{"DailyLongDays", {{"2", 1}, {"-1", 1}}, "1", "6", "4", LossRule::Static, "2", 10, 12},
-        Case{"DailyLongDaysThreeOutcomes", {{"1.5", 2}, {"0.5", 1}, {"-1", 2}}, "2", "7", "4",
-             LossRule::Trailing, "3", 7, 10},
+        Case{"DailyLongDaysThreeOutcomes",
+             {{"1.5", 2}, {"0.5", 1}, {"-1", 2}},
+             "2",
+             "7",
+             "4",
+             LossRule::Trailing,
+             "3",
+             7,
+             10},
         // Four outcomes, a scratch among them, at a risk with decimals.
         Case{"FourOutcomes",
              {{"3", 1}, {"0", 1}, {"-0.5", 1}, {"-1", 1}},
