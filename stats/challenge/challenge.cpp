@@ -226,6 +226,9 @@ class Chain {
         const std::int32_t length = std::min(rules_.perDay, rules_.trials - done);
         Day(done, length);
         done += length;
+      } else if (!rules_.dailyLoss) {
+        Shift(done + 1);
+        ++done;
       } else {
         Trial(done + 1);
         ++done;
@@ -314,6 +317,60 @@ class Chain {
         }
       }
     });
+    now_.swap(next_);
+    runningAfter_[at] = Mass();
+  }
+
+  // Trial k without a daily loss: each row of one peak moves as a whole,
+  // down or up by a move's steps, its ends passing, failing or setting a
+  // new peak. The same chances as Trial, in runs over contiguous cells.
+  void Shift(std::int32_t k) {
+    const auto at = static_cast<std::size_t>(k);
+    const std::int64_t D = lattice_.depths, off = lattice_.depthOffset;
+    const auto sum = [](const long double* from, std::int64_t begin, std::int64_t end) {
+      long double total = 0;
+      for (std::int64_t j = begin; j < end; ++j) total += from[j];
+      return total;
+    };
+    std::fill(next_.begin(), next_.end(), 0.0L);
+    for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
+      const long double* row = now_.data() + lattice_.Row(p, -off);
+      long double* same = next_.data() + lattice_.Row(p, -off);
+      if (sum(row, 0, D) == 0) continue;
+      // A drop of `limit` or more below the peak fails (j = d + off).
+      const std::int64_t limit = rules_.rule == LossRule::TrailingToStart
+                                     ? std::max(p, lattice_.maxLoss)
+                                     : lattice_.maxLoss;
+      for (const Move& move : moves_) {
+        const std::int64_t m = move.steps;
+        const long double c = move.chance;
+        if (rules_.rule == LossRule::Static) {
+          // Passes at d <= m - target, fails at d >= limit + m.
+          const std::int64_t passEnd =
+              std::clamp(m - lattice_.target + off + 1, std::int64_t{0}, D);
+          const std::int64_t failBegin = std::clamp(limit + m + off, passEnd, D);
+          passAt_[at] += c * sum(row, 0, passEnd);
+          failMaxAt_[at] += c * sum(row, failBegin, D);
+          for (std::int64_t j = passEnd; j < failBegin; ++j) same[j - m] += c * row[j];
+          continue;
+        }
+        // d >= m stays under the peak: fails at d - m >= limit.
+        const std::int64_t stayBegin = std::clamp(m, std::int64_t{0}, D);
+        const std::int64_t failBegin = std::clamp(limit + m, stayBegin, D);
+        failMaxAt_[at] += c * sum(row, failBegin, D);
+        for (std::int64_t j = stayBegin; j < failBegin; ++j) same[j - m] += c * row[j];
+        // d < m sets a new peak p + m - d, or passes.
+        for (std::int64_t j = 0; j < stayBegin; ++j) {
+          if (row[j] == 0) continue;
+          const std::int64_t peak = p + m - j;
+          if (peak >= lattice_.target) {
+            passAt_[at] += c * row[j];
+          } else {
+            next_[static_cast<std::size_t>(lattice_.Row(peak, 0))] += c * row[j];
+          }
+        }
+      }
+    }
     now_.swap(next_);
     runningAfter_[at] = Mass();
   }
