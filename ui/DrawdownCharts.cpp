@@ -101,6 +101,15 @@ void CompactLegend(QChart& chart) {
   FitLegend(chart);
 }
 
+// The round step at or above `raw`: 1, 2, 2.5 or 5 times a power of ten.
+double NiceStep(double raw) {
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double nice : {1.0, 2.0, 2.5, 5.0}) {
+    if (nice * magnitude >= raw) return nice * magnitude;
+  }
+  return 10 * magnitude;
+}
+
 // Room for one trial label and the space after it.
 constexpr qreal kTrialLabelGap = 24;
 
@@ -113,16 +122,7 @@ void RoundTrialTicks(QValueAxis& axis, qreal plotWidth) {
   const qreal label = metrics.horizontalAdvance(QString::number(axis.max(), 'f', 0));
   const int pieces =
       plotWidth > 0 ? std::clamp(static_cast<int>(plotWidth / (label + kTrialLabelGap)), 1, 5) : 5;
-  const double raw = span / pieces;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = magnitude;
-  for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-    if (nice * magnitude >= raw) {
-      step = nice * magnitude;
-      break;
-    }
-  }
-  step = std::max(1.0, step);
+  const double step = std::max(1.0, NiceStep(span / pieces));
   axis.setTickType(QValueAxis::TicksDynamic);
   axis.setTickAnchor(0);
   axis.setTickInterval(step);
@@ -473,15 +473,7 @@ void FillTradeHistogram(QChart& chart, const OutcomeTable& outcomes) {
   const double highest = static_cast<double>(outcomes.R(list.back()));
   // About 30 bins of a round width, one edge at 0 so that no bin holds
   // both losses and wins.
-  const double raw = std::max((highest - lowest) / 30, 0.01);
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double width = magnitude;
-  for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-    if (nice * magnitude >= raw) {
-      width = nice * magnitude;
-      break;
-    }
-  }
+  const double width = NiceStep(std::max((highest - lowest) / 30, 0.01));
   const auto bin = [&](double r) { return static_cast<int>(std::floor(r / width)); };
   const int first = bin(lowest), last = bin(highest);
   std::vector<double> count(static_cast<std::size_t>(last - first + 1), 0);

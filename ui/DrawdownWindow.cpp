@@ -195,24 +195,25 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
             [view] { tumblestat::FitDrawdownChart(*view->chart()); });
   }
   ShowWhole(*ui->tBounds);
+  // Every handler catches at its edge (RunGuarded).
+  const auto guarded = [this](void (DrawdownWindow::*handler)()) {
+    return [this, handler] { tumblestat::RunGuarded([this, handler] { (this->*handler)(); }); };
+  };
   for (NumericEdit* field : {ui->ePayoff, ui->eRisk, ui->eLimit}) {
-    connect(field, &QLineEdit::textChanged, this,
-            [this] { tumblestat::RunGuarded([this] { eInputChange(); }); });
+    connect(field, &QLineEdit::textChanged, this, guarded(&DrawdownWindow::eInputChange));
   }
   connect(ui->cbSizing, &QComboBox::currentIndexChanged, this,
-          [this] { tumblestat::RunGuarded([this] { eInputChange(); }); });
+          guarded(&DrawdownWindow::eInputChange));
   connect(ui->cbOutcomes, &QComboBox::currentIndexChanged, this,
-          [this] { tumblestat::RunGuarded([this] { cbOutcomesChange(); }); });
-  connect(ui->tOutcomes, &QTableWidget::itemChanged, this,
-          [this] { tumblestat::RunGuarded([this] { eInputChange(); }); });
+          guarded(&DrawdownWindow::cbOutcomesChange));
+  connect(ui->tOutcomes, &QTableWidget::itemChanged, this, guarded(&DrawdownWindow::eInputChange));
   connect(ui->bbAddOutcome, &QPushButton::clicked, this,
-          [this] { tumblestat::RunGuarded([this] { bbAddOutcomeClick(); }); });
+          guarded(&DrawdownWindow::bbAddOutcomeClick));
   connect(ui->bbRemoveOutcome, &QPushButton::clicked, this,
-          [this] { tumblestat::RunGuarded([this] { bbRemoveOutcomeClick(); }); });
+          guarded(&DrawdownWindow::bbRemoveOutcomeClick));
   connect(ui->bbLoadTrades, &QPushButton::clicked, this,
-          [this] { tumblestat::RunGuarded([this] { bbLoadTradesClick(); }); });
-  connect(ui->cbLogScale, &QCheckBox::clicked, this,
-          [this] { tumblestat::RunGuarded([this] { cbLogScaleClick(); }); });
+          guarded(&DrawdownWindow::bbLoadTradesClick));
+  connect(ui->cbLogScale, &QCheckBox::clicked, this, guarded(&DrawdownWindow::cbLogScaleClick));
   ShowOutcomeChoice();
   Refuse(QStringLiteral("Drawdown"), QString());
 }
