@@ -290,8 +290,11 @@ void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
   QAbstractAxis* y = nullptr;
   // A log scale where the balance spans a tenfold or more: over less, it
   // would show one label or none, and reads as a straight scale anyway.
-  const double decades = std::log10(high * 1.2) - std::log10(std::max(low, 1e-300) / 1.2);
-  if (logScale && FanIsPositive(fan) && decades >= 1) {
+  const double top = std::log10(high * 1.2), bottom = std::log10(std::max(low, 1e-300) / 1.2);
+  const double decades = top - bottom;
+  // Two powers of ten at least inside the axis, each a label: 80 to 730
+  // spans more than a tenfold but would be labelled 100 alone.
+  if (logScale && FanIsPositive(fan) && std::floor(top) - std::ceil(bottom) >= 1) {
     auto* log = new QLogValueAxis;
     // One label a power of ten, or of a bigger step where there are many,
     // so that the labels never crowd each other out.
@@ -504,7 +507,7 @@ void FillTradeHistogram(QChart& chart, const OutcomeTable& outcomes) {
   x->applyNiceNumbers();
   chart.addAxis(x, Qt::AlignBottom);
   auto* y = new QValueAxis;
-  y->setRange(0, tallest);
+  y->setRange(0, tallest * 1.1);  // the tallest bar clear of the frame
   y->setLabelsVisible(false);
   y->setTickCount(3);
   chart.addAxis(y, Qt::AlignLeft);

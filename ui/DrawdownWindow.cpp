@@ -126,7 +126,7 @@ std::string TableDrawdownFigures::Csv() const {
 std::vector<std::pair<std::string, std::string>> TableDrawdownFigures::InputRows(
     const Separators& separators) const {
   return {{"Risk per trial", tumblestat::GivenPercentText(inputs.risk.Value(), separators)},
-          {"Outcomes", tumblestat::TableOutcomesText(source)},
+          {"Outcomes", tumblestat::TableOutcomesText(source, separators.decimal)},
           {"Sizing", TableSizingLine(inputs, separators)},
           {"Loss limit", tumblestat::GivenPercentText(inputs.limit.Value(), separators)}};
 }

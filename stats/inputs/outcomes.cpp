@@ -184,14 +184,19 @@ std::int64_t OutcomeTable::LatticeStep() const {
   return step;
 }
 
-std::string OutcomeTable::Text() const {
+std::string OutcomeTable::Text(std::string_view decimal) const {
+  const auto marked = [&](std::string number) {
+    const std::size_t point = number.find('.');
+    if (point != std::string::npos) number.replace(point, 1, decimal);
+    return number;
+  };
   std::string text;
   for (const Outcome& outcome : outcomes_) {
     if (!text.empty()) text += ", ";
     // The chance as a percent of the total, to the decimals it needs.
     const std::int64_t millionths = (outcome.weight * kChanceTotal + total_ / 2) / total_;
-    text += ScaledText(outcome.r, kOutcomeDecimals) + " R " +
-            ScaledText(millionths, kChanceDecimals) + "%";
+    text += marked(ScaledText(outcome.r, kOutcomeDecimals)) + " R " +
+            marked(ScaledText(millionths, kChanceDecimals)) + "%";
   }
   return text;
 }

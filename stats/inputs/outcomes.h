@@ -61,8 +61,9 @@ class OutcomeTable {
   // The largest step that every result is a whole multiple of, in
   // 1 / kOutcomeUnit R: the lattice every fixed-stake balance lies on.
   std::int64_t LatticeStep() const;
-  // "2 R 28%, 0.2 R 20%, -1 R 52%": for headings and inputs lines.
-  std::string Text() const;
+  // "2 R 28%, 0.2 R 20%, -1 R 52%": for headings and inputs lines, with
+  // `decimal` as the decimal mark.
+  std::string Text(std::string_view decimal = ".") const;
 
  private:
   OutcomeTable(std::vector<Outcome> outcomes, std::int64_t total);

@@ -33,7 +33,7 @@ std::string Heading(const ChallengeSource& source, const ChallengeRules& rules,
     return heading + " drawn from " + Number(source.table.trades->trades, 0, separators) +
            " trades";
   }
-  return heading + " of " + source.table.table.Text();
+  return heading + " of " + source.table.table.Text(separators.decimal);
 }
 
 std::string RulesLine(const ChallengeRules& rules, const Separators& separators) {

@@ -270,9 +270,9 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
   return json.dump(2) + "\n";
 }
 
-std::string TableOutcomesText(const TableSource& source) {
+std::string TableOutcomesText(const TableSource& source, std::string_view decimal) {
   return source.trades ? source.fileName + " (" + std::to_string(source.trades->trades) + " trades)"
-                       : source.table.Text();
+                       : source.table.Text(decimal);
 }
 
 std::string TableDrawdownCsv(const TableSource& source, const CheckedTableInputs& inputs,
@@ -299,7 +299,7 @@ std::string TableDrawdownHeading(const TableSource& source, const CheckedTableIn
   if (source.trades) {
     return heading + " drawn from " + Number(source.trades->trades, 0, separators) + " trades";
   }
-  return heading + " of " + source.table.Text();
+  return heading + " of " + source.table.Text(separators.decimal);
 }
 
 std::string TradeListText(const TradeList& read, const Separators& separators) {

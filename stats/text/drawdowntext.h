@@ -75,7 +75,7 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
 
 // What a table's outcomes are, on one line: "-1 R 52%, 0.2 R 20%, 2 R 28%",
 // or a trade list's file and count, "trades.csv (300 trades)".
-std::string TableOutcomesText(const TableSource& source);
+std::string TableOutcomesText(const TableSource& source, std::string_view decimal = ".");
 // Pieces of the summary below, for a window that lays them out itself:
 // "Drawdown over 1,000 trials of -1 R 52%, ..." (or "... drawn from 300
 // trades"); what a trade list held, "42.0% won, mean win 1.80 R, ...";
