@@ -7,18 +7,25 @@ _tumblestat_report() {
   case $previous in
     --format) COMPREPLY=($(compgen -W "text csv json" -- "$current")); return ;;
     --sizing) COMPREPLY=($(compgen -W "fraction fixed" -- "$current")); return ;;
+    --rule) COMPREPLY=($(compgen -W "static trailing trailing-to-start" -- "$current")); return ;;
     --trades) COMPREPLY=($(compgen -f -- "$current")); return ;;
     --win|--trials|--min|--max|--risk|--payoff|--limit|--outcomes) COMPREPLY=(); return ;;
+    --target|--max-loss|--daily-loss|--per-day|--fee) COMPREPLY=(); return ;;
   esac
   local words
   case ${COMP_WORDS[1]} in
     report) words="--win --trials --min --max" ;;
     longest) words="--win --trials --risk" ;;
     drawdown) words="--win --trials --payoff --outcomes --trades --risk --sizing --limit" ;;
+    challenge)
+      words="--win --payoff --outcomes --trades --trials --risk --sizing --target --max-loss"
+      words="$words --rule --daily-loss --per-day --fee"
+      ;;
     *)
       words="--win --trials --min --max --longest --risk --drawdown --payoff --outcomes --trades"
-      words="$words --sizing --limit"
-      [ "$COMP_CWORD" -eq 1 ] && words="report longest drawdown $words"
+      words="$words --sizing --limit --challenge --target --max-loss --rule --daily-loss --per-day"
+      words="$words --fee"
+      [ "$COMP_CWORD" -eq 1 ] && words="report longest drawdown challenge $words"
       ;;
   esac
   COMPREPLY=($(compgen -W "$words --format --help --version" -- "$current"))
