@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "stats/math/cancel.h"
@@ -79,15 +80,6 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
             : 0;
     lattice.dayOffset = gain;
     lattice.dayLosses = gain + lattice.daily;
-  }
-  const Wide cells = Wide{lattice.peaks} * lattice.depths * lattice.dayLosses;
-  if (cells > kMostCells) {
-    throw InputError(InputField::Target,
-                     "These limits are " + std::to_string(lattice.target) + " and " +
-                         std::to_string(lattice.maxLoss) +
-                         " steps of the outcomes' lattice from the start: too fine to compute "
-                         "(a larger risk per trial, or results with fewer decimals, make it "
-                         "coarser)");
   }
   return lattice;
 }
@@ -169,10 +161,10 @@ std::int32_t TrialsToPass(const std::vector<long double>& passed, long double sh
       at - passed.begin(), static_cast<std::ptrdiff_t>(passed.size()) - 1));
 }
 
-// Below this, what is still running cannot move any chance printed (to 10
-// decimals) however it ends: the attempt is followed no further, and what
-// remains is given as unfinished.
-constexpr long double kNegligible = 1e-20L;
+// Below this, what is still running cannot move any chance by more than
+// the 1e-10 promised (they are printed to 10 decimals) however it ends: the
+// attempt is followed no further, and what remains is given as unfinished.
+constexpr long double kNegligible = 1e-15L;
 
 // Where one trial takes an attempt at (p, d): past the target, to the
 // maximum loss's floor, or on to (peak, depth).
@@ -181,6 +173,9 @@ struct Landing {
   std::int64_t peak = 0, depth = 0;
 };
 
+// The chain's cells are doubles while their rounding stays within the
+// budget below, 80-bit after; everything summed over them is 80-bit.
+template <typename Cell>
 class Chain {
  public:
   Chain(const OutcomeTable& table, const ChallengeRules& rules) : rules_(rules) {
@@ -205,8 +200,16 @@ class Chain {
         lattice_.dayOffset = 0;
       }
     }
-    const auto cells =
-        static_cast<std::size_t>(lattice_.peaks * lattice_.depths * lattice_.dayLosses);
+    const Wide cellCount = Wide{lattice_.peaks} * lattice_.depths * lattice_.dayLosses;
+    if (cellCount > kMostCells) {
+      throw InputError(InputField::Target,
+                       "These limits are " + std::to_string(lattice_.target) + " and " +
+                           std::to_string(lattice_.maxLoss) +
+                           " steps of the outcomes' lattice from the start: too fine to compute "
+                           "(a larger risk per trial, or results with fewer decimals, make it "
+                           "coarser)");
+    }
+    const auto cells = static_cast<std::size_t>(cellCount);
     now_.assign(cells, 0);
     next_.assign(cells, 0);
     now_[static_cast<std::size_t>(lattice_.Row(0, 0) + lattice_.dayOffset)] = 1;
@@ -218,12 +221,31 @@ class Chain {
     runningAfter_[0] = 1;
   }
 
-  ChallengeReport Run(std::stop_token stop) {
-    std::int32_t done = 0;
-    while (done < rules_.trials && runningAfter_[static_cast<std::size_t>(done)] >= kNegligible) {
+  // The same attempt, its cells converted.
+  template <typename Other>
+  explicit Chain(const Chain<Other>& from)
+      : rules_(from.rules_),
+        lattice_(from.lattice_),
+        moves_(from.moves_),
+        byDays_(from.byDays_),
+        now_(from.now_.begin(), from.now_.end()),
+        next_(from.next_.size(), 0),
+        done_(from.done_),
+        passAt_(from.passAt_),
+        failMaxAt_(from.failMaxAt_),
+        failDailyAt_(from.failDailyAt_),
+        runningAfter_(from.runningAfter_) {}
+
+  // Follows the attempt up to trial `until` (a day's end where days are
+  // followed whole), or until it has ended.
+  void Run(std::int32_t until, std::stop_token stop) {
+    std::int32_t& done = done_;
+    while (done < std::min(until, rules_.trials) &&
+           runningAfter_[static_cast<std::size_t>(done)] >= kNegligible) {
       ThrowIfStopped(stop);
       if (byDays_) {
         const std::int32_t length = std::min(rules_.perDay, rules_.trials - done);
+        if (done + length > until) break;  // a whole day, or none
         Day(done, length);
         done += length;
       } else if (!rules_.dailyLoss) {
@@ -235,11 +257,34 @@ class Chain {
         if (rules_.dailyLoss && done % rules_.perDay == 0) StartDay();
       }
     }
+  }
+
+  bool Ended() const {
+    return done_ >= rules_.trials || runningAfter_[static_cast<std::size_t>(done_)] < kNegligible;
+  }
+
+  // The trials a chain of doubles may run with its rounding (relative, at
+  // most (moves + 2) ulp a trial for sums of positive products) within
+  // kDoublesBudget.
+  std::int32_t DoublesTrials() const {
+    constexpr long double kDoublesBudget = 2e-11L;
+    // A day followed sequence by sequence sums up to moves^K terms into a
+    // cell once a day of K trials.
+    const auto moves = static_cast<long double>(moves_.size());
+    const long double terms = byDays_ ? std::pow(moves, static_cast<long double>(rules_.perDay)) /
+                                            static_cast<long double>(rules_.perDay)
+                                      : moves;
+    const long double perTrial = (terms + 2) * std::numeric_limits<double>::epsilon();
+    return static_cast<std::int32_t>(
+        std::min(static_cast<long double>(rules_.trials), kDoublesBudget / perTrial));
+  }
+
+  ChallengeReport Report() {
     // Past a negligible remainder, the chances stay as they are.
-    for (std::int32_t k = done + 1; k <= rules_.trials; ++k) {
-      runningAfter_[static_cast<std::size_t>(k)] = runningAfter_[static_cast<std::size_t>(done)];
+    for (std::int32_t k = done_ + 1; k <= rules_.trials; ++k) {
+      runningAfter_[static_cast<std::size_t>(k)] = runningAfter_[static_cast<std::size_t>(done_)];
     }
-    return Report();
+    return Summary();
   }
 
  private:
@@ -270,7 +315,7 @@ class Chain {
   }
 
   template <typename Visit>
-  void EachRow(Visit visit) {
+  void EachRow(Visit visit) const {
     for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
       for (std::int64_t d = -lattice_.depthOffset; d < lattice_.depths - lattice_.depthOffset;
            ++d) {
@@ -283,8 +328,8 @@ class Chain {
   void Trial(std::int32_t k) {
     const auto at = static_cast<std::size_t>(k);
     const std::int64_t E = lattice_.dayLosses;
-    std::fill(next_.begin(), next_.end(), 0.0L);
-    EachRow([&](std::int64_t p, std::int64_t d, const long double* row) {
+    std::fill(next_.begin(), next_.end(), Cell{0});
+    EachRow([&](std::int64_t p, std::int64_t d, const Cell* row) {
       long double rowMass = 0;
       for (std::int64_t e = 0; e < E; ++e) rowMass += row[e];
       if (rowMass == 0) return;
@@ -299,9 +344,10 @@ class Chain {
           failMaxAt_[at] += move.chance * rowMass;
           continue;
         }
-        long double* into = next_.data() + lattice_.Row(landing.peak, landing.depth);
+        Cell* into = next_.data() + lattice_.Row(landing.peak, landing.depth);
+        const auto c = static_cast<Cell>(move.chance);
         if (!rules_.dailyLoss) {
-          into[0] += move.chance * row[0];
+          into[0] += c * row[0];
           continue;
         }
         // Today's loss grows by what the move loses: where it reaches the
@@ -312,7 +358,7 @@ class Chain {
           if (lost >= lattice_.daily) {
             failDailyAt_[at] += move.chance * row[e];
           } else {
-            into[lost + lattice_.dayOffset] += move.chance * row[e];
+            into[lost + lattice_.dayOffset] += c * row[e];
           }
         }
       }
@@ -327,44 +373,44 @@ class Chain {
   void Shift(std::int32_t k) {
     const auto at = static_cast<std::size_t>(k);
     const std::int64_t D = lattice_.depths, off = lattice_.depthOffset;
-    const auto sum = [](const long double* from, std::int64_t begin, std::int64_t end) {
+    const auto sum = [](const Cell* from, std::int64_t begin, std::int64_t end) {
       long double total = 0;
       for (std::int64_t j = begin; j < end; ++j) total += from[j];
       return total;
     };
-    std::fill(next_.begin(), next_.end(), 0.0L);
+    std::fill(next_.begin(), next_.end(), Cell{0});
     for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
-      const long double* row = now_.data() + lattice_.Row(p, -off);
-      long double* same = next_.data() + lattice_.Row(p, -off);
-      if (sum(row, 0, D) == 0) continue;
+      const Cell* row = now_.data() + lattice_.Row(p, -off);
+      Cell* same = next_.data() + lattice_.Row(p, -off);
       // A drop of `limit` or more below the peak fails (j = d + off).
       const std::int64_t limit = rules_.rule == LossRule::TrailingToStart
                                      ? std::max(p, lattice_.maxLoss)
                                      : lattice_.maxLoss;
       for (const Move& move : moves_) {
         const std::int64_t m = move.steps;
-        const long double c = move.chance;
+        const long double chance = move.chance;
+        const auto c = static_cast<Cell>(chance);
         if (rules_.rule == LossRule::Static) {
           // Passes at d <= m - target, fails at d >= limit + m.
           const std::int64_t passEnd =
               std::clamp(m - lattice_.target + off + 1, std::int64_t{0}, D);
           const std::int64_t failBegin = std::clamp(limit + m + off, passEnd, D);
-          passAt_[at] += c * sum(row, 0, passEnd);
-          failMaxAt_[at] += c * sum(row, failBegin, D);
+          passAt_[at] += chance * sum(row, 0, passEnd);
+          failMaxAt_[at] += chance * sum(row, failBegin, D);
           for (std::int64_t j = passEnd; j < failBegin; ++j) same[j - m] += c * row[j];
           continue;
         }
         // d >= m stays under the peak: fails at d - m >= limit.
         const std::int64_t stayBegin = std::clamp(m, std::int64_t{0}, D);
         const std::int64_t failBegin = std::clamp(limit + m, stayBegin, D);
-        failMaxAt_[at] += c * sum(row, failBegin, D);
+        failMaxAt_[at] += chance * sum(row, failBegin, D);
         for (std::int64_t j = stayBegin; j < failBegin; ++j) same[j - m] += c * row[j];
         // d < m sets a new peak p + m - d, or passes.
         for (std::int64_t j = 0; j < stayBegin; ++j) {
           if (row[j] == 0) continue;
           const std::int64_t peak = p + m - j;
           if (peak >= lattice_.target) {
-            passAt_[at] += c * row[j];
+            passAt_[at] += chance * row[j];
           } else {
             next_[static_cast<std::size_t>(lattice_.Row(peak, 0))] += c * row[j];
           }
@@ -384,16 +430,16 @@ class Chain {
         mass += now_[row + e];
         now_[row + e] = 0;
       }
-      now_[row + static_cast<std::size_t>(lattice_.dayOffset)] = mass;
+      now_[row + static_cast<std::size_t>(lattice_.dayOffset)] = static_cast<Cell>(mass);
     }
   }
 
   // `length` trials from trial `first` + 1, a day: from each state at its
   // start, every sequence of moves, each followed until it ends.
   void Day(std::int32_t first, std::int32_t length) {
-    std::fill(next_.begin(), next_.end(), 0.0L);
+    std::fill(next_.begin(), next_.end(), Cell{0});
     std::vector<long double> ended(static_cast<std::size_t>(length) + 1, 0);
-    EachRow([&](std::int64_t p, std::int64_t d, const long double* row) {
+    EachRow([&](std::int64_t p, std::int64_t d, const Cell* row) {
       if (row[0] != 0) Walk(first, length, 0, p, d, 0, row[0], ended);
     });
     now_.swap(next_);
@@ -409,7 +455,7 @@ class Chain {
   void Walk(std::int32_t first, std::int32_t length, std::int32_t i, std::int64_t p, std::int64_t d,
             std::int64_t lost, long double mass, std::vector<long double>& ended) {
     if (i == length) {
-      next_[static_cast<std::size_t>(lattice_.Row(p, d))] += mass;
+      next_[static_cast<std::size_t>(lattice_.Row(p, d))] += static_cast<Cell>(mass);
       return;
     }
     const auto at = static_cast<std::size_t>(first + i + 1);
@@ -432,11 +478,11 @@ class Chain {
 
   long double Mass() const {
     long double mass = 0;
-    for (const long double cell : now_) mass += cell;
+    for (const Cell cell : now_) mass += cell;
     return mass;
   }
 
-  ChallengeReport Report() const {
+  ChallengeReport Summary() const {
     ChallengeReport report;
     const std::vector<std::int32_t> recorded = RecordedTrials(rules_.trials);
     std::vector<long double> passedBy{0};
@@ -464,11 +510,15 @@ class Chain {
     return report;
   }
 
+  template <typename>
+  friend class Chain;
+
   const ChallengeRules& rules_;
   Lattice lattice_;
   std::vector<Move> moves_;
   bool byDays_ = false;
-  std::vector<long double> now_, next_;
+  std::vector<Cell> now_, next_;
+  std::int32_t done_ = 0;  // trials followed
   // What ends at each trial, and what is still running after it.
   std::vector<long double> passAt_, failMaxAt_, failDailyAt_, runningAfter_;
 };
@@ -482,7 +532,13 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
         InputField::Risk,
         "A challenge is computed with a fixed stake only, for now: use --sizing fixed");
   }
-  return Chain(table, rules).Run(stop);
+  // In doubles while their rounding allows, then in 80 bits.
+  Chain<double> fast(table, rules);
+  fast.Run(fast.DoublesTrials(), stop);
+  if (fast.Ended()) return fast.Report();
+  Chain<long double> exact(fast);
+  exact.Run(rules.trials, stop);
+  return exact.Report();
 }
 
 }  // namespace tumblestat
