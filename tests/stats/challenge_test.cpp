@@ -6,6 +6,7 @@
 // worked out with exact rationals elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -329,6 +330,31 @@ TEST(Challenge, GivesTheWorkedExamples) {
       EXPECT_NEAR(report.unfinished, 5.3165e-9L, 5e-14L);
     }
   }
+}
+
+// A fair game between a floor 39 steps down and a target 40 up is
+// gambler's ruin: it passes with chance 39/79 and lasts 39 x 40 trials on
+// average. Some attempts run long enough (past 22,000 trials) for the chain
+// to leave doubles for 80 bits on the way.
+TEST(Challenge, AFairGameIsGamblersRuin) {
+  ChallengeInputs in;
+  in.trials = 100000;
+  in.targetPercent = 40;
+  in.maxLossPercent = 39;
+  const ChallengeReport report =
+      ComputeChallenge(OutcomeTable::Parse("1:50,-1:50"), ChallengeRules::From(in));
+  EXPECT_NEAR(report.pass, 39.0L / 79, 1e-12L);
+  EXPECT_NEAR(report.failMaxLoss, 40.0L / 79, 1e-12L);
+  EXPECT_LT(report.unfinished, 1e-14L);
+  EXPECT_NEAR(report.meanTrials, 1560, 1e-8L);
+  // Still passing between trials 22,000 and 30,000: followed past the
+  // doubles' budget.
+  const auto at = [&](std::int32_t trial) {
+    return std::find_if(report.byTrial.begin(), report.byTrial.end(),
+                        [&](const ChallengeReport::Point& p) { return p.trial >= trial; })
+        ->passed;
+  };
+  EXPECT_GT(at(30000), at(22000));
 }
 
 TEST(Challenge, RecordsEveryTrialToAThousandThenAtLeastFiveHundredMore) {
