@@ -51,10 +51,20 @@ void BM_ChallengeTableTrailingDaily_n5000(benchmark::State& state) {
   Run(state, "2:28,0.2:20,-1:52", Rules(5000, LossRule::Trailing, true));
 }
 
+// The slowest found: a trailing floor 500 steps of the lattice under a peak
+// that may be anywhere up to 500 steps above the start, over attempts that
+// last about 1,300 trials and are followed for some 30,000.
+void BM_ChallengeWorstFound(benchmark::State& state) {
+  ChallengeInputs in = Rules(100000, LossRule::Trailing, false);
+  in.riskPercent = 0.1L;
+  Run(state, "2:28,0.2:20,-1:52", in);
+}
+
 BENCHMARK(BM_ChallengeStatic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTrailing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTrailingDaily)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTableTrailingDaily_n5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChallengeWorstFound)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
