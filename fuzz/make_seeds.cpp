@@ -125,6 +125,13 @@ int main(int argc, char** argv) {
     bytes.chop(1);
     return bytes;
   };
+  // Challenges: the count of outcomes, their weights, their results in
+  // quarter R (24 is 0), then trials, risk, target, loss, rule, daily loss
+  // and trials a day.
+  Write(root + "/challenge", "static",
+        QByteArray("\x00\x01\x01\x20\x14\x27\x01\x0d\x09\x00\x00\x00\x00", 13));
+  Write(root + "/challenge", "trailing-daily",
+        QByteArray("\x01\x02\x01\x03\x20\x19\x14\x1f\x01\x13\x09\x01\x07\x02\x00", 15));
   const QString cli = root + "/report_cli";
   Write(cli, "report",
         arguments(0, {"--win", "45", "--trials", "500", "--min", "3", "--max", "9"}));
@@ -145,5 +152,15 @@ int main(int argc, char** argv) {
   Write(cli, "drawdown-ties",
         arguments(1, {"--drawdown", "--trials", "40", "--payoff", "1,25", "--risk", "20", "--limit",
                       "36"}));
+  Write(cli, "challenge", arguments(0, {"challenge", "--outcomes", "2:28,0.2:20,-1:52",
+                                        "--risk",    "1",          "--target",
+                                        "10",        "--max-loss", "5",
+                                        "--rule",    "trailing",   "--daily-loss",
+                                        "2",         "--per-day",  "3",
+                                        "--trials",  "10",         "--fee",
+                                        "100",       "--format",   "json"}));
+  Write(cli, "challenge-static",
+        arguments(1, {"--challenge", "--win", "50", "--payoff", "2", "--risk", "1,5", "--target",
+                      "6", "--max-loss", "3", "--trials", "8"}));
   return 0;
 }

@@ -18,10 +18,12 @@
 namespace {
 
 // Trial counts are held to this, so that the fuzzer's time goes to the
-// arguments, not to computing large reports; the drawdown, which takes
-// longer for a count, is held to fewer (also when no count is given).
+// arguments, not to computing large reports; the drawdown and the
+// challenge, which take longer for a count (a challenge's lattice may hold
+// two million cells), are held to fewer (also when no count is given).
 constexpr int kMostTrials = 3000;
 constexpr int kMostDrawdownTrials = 300;
+constexpr int kMostChallengeTrials = 10;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -71,19 +73,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
 
-  if (arguments.contains(QLatin1String("--drawdown"))) {
+  // Either form: the switch anywhere, or the subcommand first.
+  const auto chosen = [&](const char* name) {
+    return arguments.contains(QLatin1String("--") + QLatin1String(name)) ||
+           (arguments.size() > 1 && arguments[1] == QLatin1String(name));
+  };
+  const int most = chosen("challenge")  ? kMostChallengeTrials
+                   : chosen("drawdown") ? kMostDrawdownTrials
+                                        : 0;
+  if (most > 0) {
     bool counted = false;
     for (QString& argument : arguments) {
       if (argument.startsWith(QLatin1String("--trials=")))
-        argument = QStringLiteral("--trials=%1").arg(kMostDrawdownTrials);
+        argument = QStringLiteral("--trials=%1").arg(most);
       counted = counted || argument.startsWith(QLatin1String("--trials"));
     }
-    const qsizetype at = arguments.indexOf(QLatin1String("--trials"));
-    if (at >= 0 && at + 1 < arguments.size() &&
-        arguments[at + 1].trimmed().toLongLong() > kMostDrawdownTrials) {
-      arguments[at + 1] = QString::number(kMostDrawdownTrials);
+    for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
+      if (arguments[at] == QLatin1String("--trials") &&
+          arguments[at + 1].trimmed().toLongLong() > most) {
+        arguments[at + 1] = QString::number(most);
+      }
     }
-    if (!counted) arguments << QStringLiteral("--trials") << QString::number(kMostDrawdownTrials);
+    if (!counted) arguments << QStringLiteral("--trials") << QString::number(most);
   }
   const tumblestat::cli::Outcome outcome = tumblestat::cli::RunReport(arguments, separators);
   Check(outcome.exitCode == 0 || outcome.exitCode == tumblestat::cli::kFailure);

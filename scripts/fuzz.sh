@@ -17,7 +17,7 @@ cmake --build --preset fuzz
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build/fuzz/findings
-for target in version_file version_query numparse realtext rtfwriter outcomes report_cli; do
+for target in version_file version_query numparse realtext rtfwriter outcomes challenge report_cli; do
   work=build/fuzz/corpus/$target
   log=build/fuzz/$target.log
   mkdir -p "$work"

@@ -447,7 +447,7 @@ class Chain {
     long double gone = 0;
     for (std::int32_t i = 1; i < length; ++i) {
       gone += ended[static_cast<std::size_t>(i)];
-      runningAfter_[static_cast<std::size_t>(first + i)] = start - gone;
+      runningAfter_[static_cast<std::size_t>(first + i)] = std::max(start - gone, 0.0L);
     }
     runningAfter_[static_cast<std::size_t>(first + length)] = Mass();
   }
@@ -496,11 +496,15 @@ class Chain {
       if (k > 0) passedBy.push_back(report.pass);
       if (k < rules_.trials) report.meanTrials += runningAfter_[at];
       if (next < recorded.size() && recorded[next] == k) {
-        report.byTrial.push_back({k, report.pass, report.failMaxLoss, report.failDaily});
+        ChallengeReport::Point point{k, report.pass, report.failMaxLoss, report.failDaily};
+        long double running = runningAfter_[at];
+        Bound(point.passed, point.failedMaxLoss, point.failedDaily, running);
+        report.byTrial.push_back(point);
         ++next;
       }
     }
     report.unfinished = runningAfter_.back();
+    Bound(report.pass, report.failMaxLoss, report.failDaily, report.unfinished);
     if (report.pass > 0) {
       report.medianToPass = TrialsToPass(passedBy, 0.5L);
       report.p90ToPass = TrialsToPass(passedBy, 0.9L);
@@ -508,6 +512,28 @@ class Chain {
       if (rules_.fee) report.feesPerPass = *rules_.fee / report.pass;
     }
     return report;
+  }
+
+  // Sums of rounded terms may pass 1 by a few units in the last place: each
+  // chance is held within [0, 1], and reads 1 only where the others are
+  // none at all (a zero is exact: nothing was ever added to it).
+  static void Bound(long double& a, long double& b, long double& c, long double& d) {
+    const long double belowOne = std::nextafter(1.0L, 0.0L);
+    const auto bounded = [&](long double p, bool othersNone) {
+      if (othersNone) return p > 0 ? 1.0L : 0.0L;
+      return std::clamp(p, 0.0L, belowOne);
+    };
+    const long double ends[] = {a, b, c, d};
+    const auto none = [&](int except) {
+      for (int i = 0; i < 4; ++i) {
+        if (i != except && ends[i] > 0) return false;
+      }
+      return true;
+    };
+    a = bounded(a, none(0));
+    b = bounded(b, none(1));
+    c = bounded(c, none(2));
+    d = bounded(d, none(3));
   }
 
   template <typename>

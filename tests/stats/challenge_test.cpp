@@ -357,6 +357,37 @@ TEST(Challenge, AFairGameIsGamblersRuin) {
   EXPECT_GT(at(30000), at(22000));
 }
 
+// Sums of rounded terms may pass 1: a chance reads 1 exactly where nothing
+// else can happen, and below 1 wherever anything else can.
+TEST(Challenge, AChanceIsOneOnlyWhereNothingElseCanHappen) {
+  ChallengeInputs in;
+  in.trials = 28;
+  in.riskPercent = 0.5L;
+  in.targetPercent = 14.5L;
+  in.maxLossPercent = 1.5L;
+  in.rule = LossRule::Trailing;
+  // Every outcome a win: the target is certain within the trials.
+  const ChallengeReport certain =
+      ComputeChallenge(OutcomeTable::Parse("2:40,3.75:20,1.25:40"), ChallengeRules::From(in));
+  EXPECT_EQ(certain.pass, 1);
+  EXPECT_EQ(certain.byTrial.back().passed, 1);
+  // Every outcome a loss, one trial: neither end is in reach.
+  in.trials = 1;
+  in.targetPercent = 5.5L;
+  in.maxLossPercent = 5.5L;
+  const ChallengeReport stuck =
+      ComputeChallenge(OutcomeTable::Parse("-2.75:80,-3:20"), ChallengeRules::From(in));
+  EXPECT_EQ(stuck.unfinished, 1);
+  // Anything can happen: every chance below 1.
+  in.trials = 200;
+  in.riskPercent = 1;
+  in.targetPercent = 10;
+  in.maxLossPercent = 5;
+  const ChallengeReport open =
+      ComputeChallenge(OutcomeTable::Parse("2:50,-1:50"), ChallengeRules::From(in));
+  for (const long double p : {open.pass, open.failMaxLoss, open.unfinished}) EXPECT_LT(p, 1);
+}
+
 TEST(Challenge, RecordsEveryTrialToAThousandThenAtLeastFiveHundredMore) {
   const OutcomeTable table = OutcomeTable::Parse("2:50,-1:50");
   ChallengeInputs in;
