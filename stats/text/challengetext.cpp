@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
+#include "stats/runs/streakmath.h"
 #include "stats/text/drawdowntext.h"
 #include "stats/text/longesttext.h"
 #include "stats/text/outcomejson.h"
@@ -67,6 +70,33 @@ std::string OrNullText(const std::optional<long double>& value) {
 nlohmann::ordered_json OrNull(const std::optional<long double>& value) {
   return value ? nlohmann::ordered_json(static_cast<double>(*value))
                : nlohmann::ordered_json(nullptr);
+}
+
+// A figure derived from the chances (the mean length, attempts and fees per
+// pass) to the 10 significant digits that are right: the chances' rounding
+// is at most 2e-11 of them.
+constexpr int kDerivedDigits = 10;
+
+double Significant(long double value) {
+  if (value == 0 || !std::isfinite(value)) return static_cast<double>(value);
+  int exponent = 0;  // 10^exponent <= |value| < 10^(exponent + 1)
+  long double magnitude = std::fabs(value);
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++exponent;
+  }
+  while (magnitude < 1) {
+    magnitude *= 10;
+    --exponent;
+  }
+  const int shift = kDerivedDigits - 1 - exponent;
+  const long double scale = streakmath::PowInt(10, std::abs(shift));  // exact
+  return static_cast<double>(shift >= 0 ? std::round(value * scale) / scale
+                                        : std::round(value / scale) * scale);
+}
+
+nlohmann::ordered_json SignificantOrNull(const std::optional<long double>& value) {
+  return value ? nlohmann::ordered_json(Significant(*value)) : nlohmann::ordered_json(nullptr);
 }
 
 nlohmann::ordered_json OrNull(const std::optional<std::int32_t>& value) {
@@ -143,11 +173,11 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
   json["p_fail_max_loss"] = RoundedProbability(report.failMaxLoss);
   json["p_fail_daily"] = RoundedProbability(report.failDaily);
   json["p_unfinished"] = RoundedProbability(report.unfinished);
-  json["mean_trials"] = static_cast<double>(report.meanTrials);
+  json["mean_trials"] = Significant(report.meanTrials);
   json["trials_to_pass"] = {{"median", OrNull(report.medianToPass)},
                             {"p90", OrNull(report.p90ToPass)}};
-  json["attempts_per_pass"] = OrNull(report.attemptsPerPass);
-  json["fees_per_pass"] = OrNull(report.feesPerPass);
+  json["attempts_per_pass"] = SignificantOrNull(report.attemptsPerPass);
+  json["fees_per_pass"] = SignificantOrNull(report.feesPerPass);
   json["by_trial"] = nlohmann::ordered_json::array();
   for (const ChallengeReport::Point& point : report.byTrial) {
     json["by_trial"].push_back(

@@ -274,7 +274,8 @@ TEST(ReportCliChallenge, JsonCsvAndTextAgree) {
   EXPECT_NEAR(j["p_pass"].get<double>() + j["p_fail_max_loss"].get<double>() +
                   j["p_unfinished"].get<double>(),
               1, 2e-10);
-  EXPECT_NEAR(j["fees_per_pass"].get<double>(), 100 / 0.78516955638086, 1e-9);
+  // To the 10 significant digits that are right: within half a unit of the last.
+  EXPECT_NEAR(j["fees_per_pass"].get<double>(), 100 / 0.78516955638086, 5e-8);
   const auto& byTrial = j["by_trial"];
   ASSERT_EQ(byTrial.size(), 201u);
   for (std::size_t k = 1; k < byTrial.size(); ++k) {
