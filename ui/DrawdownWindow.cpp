@@ -339,13 +339,30 @@ void DrawdownWindow::MarkField(NumericEdit* field, bool refused) {
 
 namespace {
 
-struct Field {
-  NumericEdit* edit;
-  const char* name;
-  tumblestat::InputField input;
-};
+tumblestat::GivenNumber Given(const NumericEdit& field) {
+  return tumblestat::GivenNumber(*field.parsedValue(), field.text().trimmed().toStdString());
+}
 
 }  // namespace
+
+QString DrawdownWindow::CheckFields(std::span<const Field> fields) {
+  QString refusal;
+  for (const Field& field : fields) {
+    const QString why = tumblestat::RefusalOf(*field.edit, field.name);
+    MarkField(field.edit, !why.isEmpty());
+    if (refusal.isEmpty()) refusal = why;
+  }
+  return refusal;
+}
+
+void DrawdownWindow::RefuseInput(const tumblestat::InputError& problem,
+                                 std::span<const Field> fields) {
+  // Too many decimals, say: the refusal says which field.
+  for (const Field& field : fields) {
+    if (field.input == problem.field()) MarkField(field.edit, true);
+  }
+  Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(QString::fromUtf8(problem.what())));
+}
 
 // The window's own inputs with the main window's series; nothing, with the
 // reason on show, when one of them is refused. Out-of-range values are
@@ -354,30 +371,17 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
   const Field fields[] = {{ui->ePayoff, "Payoff ratio", tumblestat::InputField::Payoff},
                           {ui->eRisk, "Risk per trial", tumblestat::InputField::Risk},
                           {ui->eLimit, "Loss limit", tumblestat::InputField::Limit}};
-  QString refusal;
-  for (const Field& field : fields) {
-    const QString why = tumblestat::RefusalOf(*field.edit, field.name);
-    MarkField(field.edit, !why.isEmpty());
-    if (refusal.isEmpty()) refusal = why;
-  }
-  if (!refusal.isEmpty()) {
+  if (const QString refusal = CheckFields(fields); !refusal.isEmpty()) {
     Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(refusal));
     return std::nullopt;
   }
-  const auto given = [](NumericEdit* field) {
-    return tumblestat::GivenNumber(*field->parsedValue(), field->text().trimmed().toStdString());
-  };
   try {
     return CheckedDrawdownInputs::From(
-        {Series()->winPercent(), static_cast<long double>(Series()->trials()), given(ui->ePayoff),
-         given(ui->eRisk), static_cast<Sizing>(ui->cbSizing->currentData().toInt()),
-         given(ui->eLimit)});
+        {Series()->winPercent(), static_cast<long double>(Series()->trials()), Given(*ui->ePayoff),
+         Given(*ui->eRisk), static_cast<Sizing>(ui->cbSizing->currentData().toInt()),
+         Given(*ui->eLimit)});
   } catch (const tumblestat::InputError& problem) {
-    // Too many decimals: the refusal says which field.
-    for (const Field& field : fields) {
-      if (field.input == problem.field()) MarkField(field.edit, true);
-    }
-    Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(QString::fromUtf8(problem.what())));
+    RefuseInput(problem, fields);
     return std::nullopt;
   }
 }
@@ -388,28 +392,19 @@ DrawdownWindow::ReadTableInputs() {
   MarkField(ui->ePayoff, false);
   const Field fields[] = {{ui->eRisk, "Risk per trial", tumblestat::InputField::Risk},
                           {ui->eLimit, "Loss limit", tumblestat::InputField::Limit}};
-  QString refusal;
-  for (const Field& field : fields) {
-    const QString why = tumblestat::RefusalOf(*field.edit, field.name);
-    MarkField(field.edit, !why.isEmpty());
-    if (refusal.isEmpty()) refusal = why;
-  }
+  QString refusal = CheckFields(fields);
   const bool fromTable = ChosenOutcomes() == Outcomes::Table;
-  const auto refuse = [&](const QString& why) {
-    Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(why));
-    return std::nullopt;
-  };
-  if (!refusal.isEmpty()) return refuse(refusal);
-  if (!fromTable && !trades_) {
-    return refuse(QStringLiteral("No trade list is loaded: Load... reads one"));
+  if (refusal.isEmpty() && !fromTable && !trades_) {
+    refusal = QStringLiteral("No trade list is loaded: Load... reads one");
   }
-  const auto given = [](NumericEdit* field) {
-    return tumblestat::GivenNumber(*field->parsedValue(), field->text().trimmed().toStdString());
-  };
+  if (!refusal.isEmpty()) {
+    Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(refusal));
+    return std::nullopt;
+  }
   try {
     const auto inputs = tumblestat::CheckedTableInputs::From(
-        static_cast<long double>(Series()->trials()), given(ui->eRisk),
-        static_cast<Sizing>(ui->cbSizing->currentData().toInt()), given(ui->eLimit));
+        static_cast<long double>(Series()->trials()), Given(*ui->eRisk),
+        static_cast<Sizing>(ui->cbSizing->currentData().toInt()), Given(*ui->eLimit));
     tumblestat::TableSource source =
         fromTable
             ? tumblestat::TableSource{tumblestat::ReadOutcomeTable(*ui->tOutcomes, DecimalMark()),
@@ -418,10 +413,8 @@ DrawdownWindow::ReadTableInputs() {
     if (inputs.sizing == Sizing::Fraction) CheckFractionStakes(source.table, inputs.risk);
     return std::pair{std::move(source), inputs};
   } catch (const tumblestat::InputError& problem) {
-    for (const Field& field : fields) {
-      if (field.input == problem.field()) MarkField(field.edit, true);
-    }
-    return refuse(QString::fromUtf8(problem.what()));
+    RefuseInput(problem, fields);
+    return std::nullopt;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,18 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   std::string CsvText() const override;
 
  private:
+  // A field of the window's own, as refusals name it.
+  struct Field {
+    tumblestat::NumericEdit* edit;
+    const char* name;
+    tumblestat::InputField input;
+  };
+  // Marks each field refused or not; the first refusal, empty when every
+  // one reads a value in its range.
+  QString CheckFields(std::span<const Field> fields);
+  // Marks the field `problem` names, and says why in place of the figures.
+  void RefuseInput(const tumblestat::InputError& problem, std::span<const Field> fields);
+
   Outcomes ChosenOutcomes() const;
   std::optional<tumblestat::CheckedDrawdownInputs> ReadInputs();
   // A trader's own outcomes as typed or loaded, with the risk and limit;
