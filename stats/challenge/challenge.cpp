@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "stats/math/cancel.h"
 
@@ -15,24 +16,19 @@ namespace {
 
 __extension__ using Wide = __int128;
 
-Wide PowerOfTen(int exponent) {
-  Wide result = 1;
-  for (int k = 0; k < exponent; ++k) result *= 10;
-  return result;
-}
-
 // How many lattice steps `percent` of the start is, rounded up: a balance
 // `n` steps below (or above) a mark is at or past `percent` from it exactly
 // when n >= this. A step is `step` / kOutcomeUnit R, and one R is `risk`
 // percent of the start.
 std::int64_t StepsFor(ExactDecimal percent, std::int64_t step, ExactDecimal risk) {
-  const Wide num = Wide{percent.units} * kOutcomeUnit * PowerOfTen(risk.scale);
-  const Wide den = PowerOfTen(percent.scale) * step * risk.units;
+  const Wide num = Wide{percent.units} * kOutcomeUnit * risk.Denominator();
+  const Wide den = Wide{percent.Denominator()} * step * risk.units;
   return static_cast<std::int64_t>((num + den - 1) / den);
 }
 
 // The lattice grows with the limits over the step: past this many cells
-// (two arrays of 80-bit values, 64 MB) the rules are refused as too fine.
+// (two arrays of 80-bit values, 64 MB, once the doubles' arrays are let go)
+// the rules are refused as too fine.
 constexpr std::int64_t kMostCells = std::int64_t{1} << 21;
 
 // Where an attempt stands between trials: the peak p and the drawdown
@@ -73,11 +69,8 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
     lattice.daily = StepsFor(*rules.dailyLoss, step, rules.risk);
     // A day gains at most its trials' largest win each, and never the
     // whole way from the floor to the target.
-    const std::int64_t gain =
-        std::min(Wide{rules.perDay} * mostUp, Wide{lattice.target + lattice.depths}) > 0
-            ? static_cast<std::int64_t>(
-                  std::min(Wide{rules.perDay} * mostUp, Wide{lattice.target + lattice.depths}))
-            : 0;
+    const auto gain = static_cast<std::int64_t>(std::max(
+        Wide{0}, std::min(Wide{rules.perDay} * mostUp, Wide{lattice.target + lattice.depths})));
     lattice.dayOffset = gain;
     lattice.dayLosses = gain + lattice.daily;
   }
@@ -89,15 +82,23 @@ struct Move {
   long double chance;
 };
 
+// Throws InputError naming `what` and `value` unless it lies in `range`
+// (ends included), and where `whole`, is a whole number.
+void RequireInside(InputField field, const char* what, const GivenNumber& value, InputRange range,
+                   bool whole = false) {
+  const bool inside = value.value >= range.low && value.value <= range.high &&
+                      (!whole || value.value == std::trunc(value.value));
+  if (!inside) {
+    throw InputError(field,
+                     OutsideRangeMessage(what, value, range) + (whole ? " (a whole number)" : ""));
+  }
+}
+
 }  // namespace
 
 ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
   ChallengeRules rules;
-  const InputRange trials = InputLimits::kChallengeTrials;
-  if (!(inputs.trials >= trials.low && inputs.trials <= trials.high)) {
-    throw InputError(InputField::Trials,
-                     OutsideRangeMessage("Most trials", GivenNumber(inputs.trials), trials));
-  }
+  RequireInside(InputField::Trials, "Most trials", inputs.trials, InputLimits::kChallengeTrials);
   rules.trials = static_cast<std::int32_t>(inputs.trials);
   rules.risk = CheckedDecimal(InputField::Risk, "Risk per trial", inputs.riskPercent,
                               InputLimits::kRiskPercent, true);
@@ -114,20 +115,11 @@ ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
   if (inputs.dailyLossPercent) {
     rules.dailyLoss = CheckedDecimal(InputField::DailyLoss, "Daily loss", *inputs.dailyLossPercent,
                                      InputLimits::kLossPercent, true);
-    const InputRange perDay = InputLimits::kPerDay;
-    if (!(*inputs.perDay >= perDay.low && *inputs.perDay <= perDay.high) ||
-        *inputs.perDay != std::trunc(*inputs.perDay)) {
-      throw InputError(InputField::PerDay,
-                       OutsideRangeMessage("Trials a day", GivenNumber(*inputs.perDay), perDay) +
-                           " (a whole number)");
-    }
+    RequireInside(InputField::PerDay, "Trials a day", *inputs.perDay, InputLimits::kPerDay, true);
     rules.perDay = static_cast<std::int32_t>(*inputs.perDay);
   }
   if (inputs.fee) {
-    const InputRange fee = InputLimits::kFee;
-    if (!(inputs.fee->value >= fee.low && inputs.fee->value <= fee.high)) {
-      throw InputError(InputField::Fee, OutsideRangeMessage("Fee", *inputs.fee, fee));
-    }
+    RequireInside(InputField::Fee, "Fee", *inputs.fee, InputLimits::kFee);
     rules.fee = inputs.fee->value;
   }
   return rules;
@@ -221,20 +213,25 @@ class Chain {
     runningAfter_[0] = 1;
   }
 
-  // The same attempt, its cells converted.
+  // The same attempt, its cells converted; `from`'s cells are let go on
+  // the way, so that the two chains' arrays are never all held at once.
   template <typename Other>
-  explicit Chain(const Chain<Other>& from)
+  explicit Chain(Chain<Other>&& from)
       : rules_(from.rules_),
         lattice_(from.lattice_),
-        moves_(from.moves_),
+        moves_(std::move(from.moves_)),
         byDays_(from.byDays_),
-        now_(from.now_.begin(), from.now_.end()),
-        next_(from.next_.size(), 0),
         done_(from.done_),
-        passAt_(from.passAt_),
-        failMaxAt_(from.failMaxAt_),
-        failDailyAt_(from.failDailyAt_),
-        runningAfter_(from.runningAfter_) {}
+        passAt_(std::move(from.passAt_)),
+        failMaxAt_(std::move(from.failMaxAt_)),
+        failDailyAt_(std::move(from.failDailyAt_)),
+        runningAfter_(std::move(from.runningAfter_)) {
+    const std::size_t cells = from.now_.size();
+    std::vector<Other>().swap(from.next_);
+    now_.assign(from.now_.begin(), from.now_.end());
+    std::vector<Other>().swap(from.now_);
+    next_.assign(cells, 0);
+  }
 
   // Follows the attempt up to trial `until` (a day's end where days are
   // followed whole), or until it has ended.
@@ -562,7 +559,7 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
   Chain<double> fast(table, rules);
   fast.Run(fast.DoublesTrials(), stop);
   if (fast.Ended()) return fast.Report();
-  Chain<long double> exact(fast);
+  Chain<long double> exact(std::move(fast));
   exact.Run(rules.trials, stop);
   return exact.Report();
 }
