@@ -16,24 +16,20 @@
 namespace tumblestat {
 namespace {
 
-std::string Number(long double value, int decimals, const Separators& separators) {
-  return FormatReal(value, RealNotation::Number, decimals, 18, separators);
-}
-
 std::string Percent(const ExactDecimal& value, const Separators& separators) {
   return GivenPercentText(value.Value(), separators);
 }
 
 std::string Heading(const ChallengeSource& source, const ChallengeRules& rules,
                     const Separators& separators) {
-  std::string heading = "Challenge of at most " + Number(rules.trials, 0, separators) +
+  std::string heading = "Challenge of at most " + NumberText(rules.trials, 0, separators) +
                         (rules.trials == 1 ? " trial" : " trials");
   if (source.winPercent && source.payoff) {
     return heading + " at a " + GivenPercentText(*source.winPercent, separators) +
            " win probability, payoff " + GivenNumberText(*source.payoff, 0, separators) + " : 1";
   }
   if (source.table.trades) {
-    return heading + " drawn from " + Number(source.table.trades->trades, 0, separators) +
+    return heading + " drawn from " + NumberText(source.table.trades->trades, 0, separators) +
            " trades";
   }
   return heading + " of " + source.table.table.Text(separators.decimal);
@@ -57,7 +53,7 @@ std::string RulesLine(const ChallengeRules& rules, const Separators& separators)
   }
   if (rules.dailyLoss) {
     line += ", or at " + Percent(*rules.dailyLoss, separators) + " below the day's start (" +
-            Number(rules.perDay, 0, separators) + (rules.perDay == 1 ? " trial" : " trials") +
+            NumberText(rules.perDay, 0, separators) + (rules.perDay == 1 ? " trial" : " trials") +
             " a day)";
   }
   return line;
@@ -135,18 +131,19 @@ std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
   if (rules.dailyLoss) ends += ", daily loss " + ChanceText(report.failDaily, separators);
   lines.push_back(ends + "), unfinished " + ChanceText(report.unfinished, separators));
   const std::string lasts =
-      "an attempt lasts " + Number(report.meanTrials, 1, separators) + " trials on average";
+      "an attempt lasts " + NumberText(report.meanTrials, 1, separators) + " trials on average";
   if (report.medianToPass && report.p90ToPass) {
-    lines.push_back("Half of the passes by trial " + Number(*report.medianToPass, 0, separators) +
-                    ", 90% by trial " + Number(*report.p90ToPass, 0, separators) + "; " + lasts);
+    lines.push_back("Half of the passes by trial " +
+                    NumberText(*report.medianToPass, 0, separators) + ", 90% by trial " +
+                    NumberText(*report.p90ToPass, 0, separators) + "; " + lasts);
   } else {
     lines.push_back("No attempt passes; " + lasts);
   }
   if (report.attemptsPerPass) {
-    std::string cost = Number(*report.attemptsPerPass, 2, separators) + " attempts per pass";
+    std::string cost = NumberText(*report.attemptsPerPass, 2, separators) + " attempts per pass";
     if (report.feesPerPass && rules.fee) {
-      cost += " (with a fee of " + Number(*rules.fee, 2, separators) + ": " +
-              Number(*report.feesPerPass, 2, separators) + " in fees per pass)";
+      cost += " (with a fee of " + NumberText(*rules.fee, 2, separators) + ": " +
+              NumberText(*report.feesPerPass, 2, separators) + " in fees per pass)";
     }
     lines.push_back(cost);
   }

@@ -17,12 +17,6 @@
 namespace tumblestat {
 namespace {
 
-constexpr int kPrecision = 18;
-
-std::string Number(long double value, int decimals, const Separators& separators) {
-  return FormatReal(value, RealNotation::Number, decimals, kPrecision, separators);
-}
-
 double Probability(long double value) {
   return RoundedProbability(value);
 }
@@ -72,9 +66,9 @@ std::string HalfGapText(long double halfGap, const Separators& separators) {
   if (halfGap <= 0) return "";
   const long double points = halfGap * 100;
   if (points < 0.0005L)
-    return " ± less than " + Number(0.001L, 3, separators) + " percentage points";
+    return " ± less than " + NumberText(0.001L, 3, separators) + " percentage points";
   // Rounded up, so that the gap said is never narrower than the true one.
-  return " ± " + Number(std::ceil(points * 1000) / 1000, 3, separators) + " percentage points";
+  return " ± " + NumberText(std::ceil(points * 1000) / 1000, 3, separators) + " percentage points";
 }
 
 std::string SizingName(Sizing sizing) {
@@ -83,7 +77,7 @@ std::string SizingName(Sizing sizing) {
 
 std::string DrawdownHeading(const CheckedDrawdownInputs& inputs, const Separators& separators) {
   const TrialSeries& s = inputs.series();
-  return "Drawdown over " + Number(s.trials(), 0, separators) +
+  return "Drawdown over " + NumberText(s.trials(), 0, separators) +
          (s.trials() == 1 ? " trial" : " trials") + " at a " +
          GivenPercentText(s.winPercent(), separators) + " win probability";
 }
@@ -127,7 +121,7 @@ std::string BoundText(long double percent, long double stakes, Sizing sizing,
     return PercentText(percent, 2, separators) + " or less";
   }
   std::string text = DrawdownPercentText(percent, separators) + " (" +
-                     Number(stakes, 2, separators) + " R) or less";
+                     NumberText(stakes, 2, separators) + " R) or less";
   if (percent > 100) text += ", a loss of more than the starting balance";
   return text;
 }
@@ -139,7 +133,7 @@ std::string EdgeText(long double expectancy, long double riskPercent, Sizing siz
                      const Separators& separators) {
   const std::string whose =
       sizing == Sizing::Fixed ? " of the starting balance)" : " of the balance)";
-  std::string edge = "Expectancy " + Number(expectancy, 3, separators) + " R (" +
+  std::string edge = "Expectancy " + NumberText(expectancy, 3, separators) + " R (" +
                      PercentText(expectancy * riskPercent, 2, separators) + whose + " per trial";
   if (kelly) {
     edge += "; Kelly fraction " + PercentText(*kelly, 2, separators);
@@ -294,20 +288,20 @@ std::string TableDrawdownCsv(const TableSource& source, const CheckedTableInputs
 
 std::string TableDrawdownHeading(const TableSource& source, const CheckedTableInputs& inputs,
                                  const Separators& separators) {
-  const std::string heading = "Drawdown over " + Number(inputs.trials, 0, separators) +
+  const std::string heading = "Drawdown over " + NumberText(inputs.trials, 0, separators) +
                               (inputs.trials == 1 ? " trial" : " trials");
   if (source.trades) {
-    return heading + " drawn from " + Number(source.trades->trades, 0, separators) + " trades";
+    return heading + " drawn from " + NumberText(source.trades->trades, 0, separators) + " trades";
   }
   return heading + " of " + source.table.Text(separators.decimal);
 }
 
 std::string TradeListText(const TradeList& read, const Separators& separators) {
   std::string what = PercentText(read.winShare * 100, 1, separators) + " won, mean win " +
-                     Number(read.meanWin, 2, separators) + " R, mean loss " +
-                     Number(read.meanLoss, 2, separators) + " R, largest loss " +
-                     Number(read.largestLoss, 2, separators) + " R; results rounded to 0.01 R";
-  if (read.oneR) what += "; 1 R = " + Number(*read.oneR, 2, separators) + ", the mean loss";
+                     NumberText(read.meanWin, 2, separators) + " R, mean loss " +
+                     NumberText(read.meanLoss, 2, separators) + " R, largest loss " +
+                     NumberText(read.largestLoss, 2, separators) + " R; results rounded to 0.01 R";
+  if (read.oneR) what += "; 1 R = " + NumberText(*read.oneR, 2, separators) + ", the mean loss";
   return what;
 }
 

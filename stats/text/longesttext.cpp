@@ -12,12 +12,8 @@ namespace {
 
 constexpr int kPrecision = 18;
 
-std::string Number(long double value, int decimals, const Separators& separators) {
-  return FormatReal(value, RealNotation::Number, decimals, kPrecision, separators);
-}
-
 std::string Whole(std::int64_t value, const Separators& separators) {
-  return Number(static_cast<long double>(value), 0, separators);
+  return NumberText(static_cast<long double>(value), 0, separators);
 }
 
 // Two decimals, or as many as two significant digits need below 0.1: a
@@ -26,15 +22,19 @@ std::string Moment(long double value, const Separators& separators) {
   // The fewest decimals, from two, that show two significant digits as
   // printed (0.000999...97 prints 0.0010).
   for (int decimals = 2; decimals < 20; ++decimals) {
-    const std::string text = Number(value, decimals, separators);
+    const std::string text = NumberText(value, decimals, separators);
     const std::size_t first =
         text.find_first_not_of("0" + separators.decimal + separators.thousands);
     if (value <= 0 || (first != std::string::npos && text.size() - first >= 2)) return text;
   }
-  return Number(value, 20, separators);
+  return NumberText(value, 20, separators);
 }
 
 }  // namespace
+
+std::string NumberText(long double value, int decimals, const Separators& separators) {
+  return FormatReal(value, RealNotation::Number, decimals, kPrecision, separators);
+}
 
 std::string LongestRunHeading(const LongestRun& run, const Separators& separators) {
   return LongestRunHeading(run.series(), separators);
@@ -61,7 +61,7 @@ std::string LevelText(std::size_t level, const Separators& separators) {
 }
 
 std::string PercentText(long double percent, int decimals, const Separators& separators) {
-  return Number(percent, decimals, separators) + "%";
+  return NumberText(percent, decimals, separators) + "%";
 }
 
 std::string GivenNumberText(long double value, int leastDecimals, const Separators& separators) {

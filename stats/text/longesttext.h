@@ -26,6 +26,8 @@ std::string LongestRunHeading(const LongestRun& run, const Separators& separator
 std::string LongestRunHeading(const TrialSeries& series, const Separators& separators);
 std::string LongestRunMoments(const LongestRun& run, const Separators& separators);
 std::string LevelText(std::size_t level, const Separators& separators);  // "99.9%"
+// A number with `decimals` decimals and thousands grouped: "1,000", "0.125".
+std::string NumberText(long double value, int decimals, const Separators& separators);
 // A percentage with `decimals` decimals and thousands grouped: "8.65%".
 std::string PercentText(long double percent, int decimals, const Separators& separators);
 // A number as given, with at least `leastDecimals` decimals: "2", "1.25".
