@@ -53,9 +53,27 @@ QCommandLineOption ToQt(const analysis::Option& option) {
   QCommandLineOption qt(Q(option.name), Q(option.help));
   if (!option.valueName.empty()) {
     qt.setValueName(Q(option.valueName));
-    if (!option.byDefault.empty()) qt.setDefaultValue(Q(option.byDefault));
+    if (!option.byDefault.empty() && !option.ValueMayBeLeftOut()) {
+      qt.setDefaultValue(Q(option.byDefault));
+    }
   }
   return qt;
+}
+
+// The arguments with the value of every option that may go without one
+// ("--risk-sweep") put in where it was left out, so that the parser, which
+// wants a value, sees one.
+QStringList WithLeftOutValues(QStringList args, const std::vector<analysis::Option>& options) {
+  for (const analysis::Option& option : options) {
+    if (!option.ValueMayBeLeftOut()) continue;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+      const bool bare = args[i] == "--" + Q(option.name);
+      if (bare && (i + 1 == args.size() || args[i + 1].startsWith("--"))) {
+        args.insert(i + 1, Q(option.byDefault));
+      }
+    }
+  }
+  return args;
 }
 
 const analysis::Option kFormat{"format", "F",
@@ -183,14 +201,18 @@ const Analysis& ChosenBySwitch(const QCommandLineParser& parser) {
 
 // The parser for one analysis (a subcommand), or for every analysis at
 // once (the older form, `analysis` null).
+std::vector<analysis::Option> OptionsOf(const Analysis* analysis) {
+  if (!analysis) return CombinedOptions();
+  std::vector<analysis::Option> options = analysis->Options();
+  options.push_back(kFormat);
+  return options;
+}
+
 void AddOptions(QCommandLineParser& parser, const Analysis* analysis) {
   parser.addHelpOption();
   parser.addVersionOption();
-  std::vector<analysis::Option> options;
   if (analysis) {
     parser.setApplicationDescription(Q(analysis->Description()));
-    options = analysis->Options();
-    options.push_back(kFormat);
   } else {
     QString description = QStringLiteral(
         "Expected losing runs and the chance of at least one, for run lengths min to max;\n"
@@ -203,9 +225,8 @@ void AddOptions(QCommandLineParser& parser, const Analysis* analysis) {
     for (const Analysis* a : Analyses()) description += " " + Q(a->Name());
     description += QStringLiteral(" (tumblestat-report NAME --help).");
     parser.setApplicationDescription(description);
-    options = CombinedOptions();
   }
-  for (const analysis::Option& option : options) parser.addOption(ToQt(option));
+  for (const analysis::Option& option : OptionsOf(analysis)) parser.addOption(ToQt(option));
 }
 
 Format FormatOption(const QCommandLineParser& parser) {
@@ -243,6 +264,7 @@ Outcome RunReport(const QStringList& arguments, const Separators& separators) {
   const Analysis* subcommand = Subcommand(arguments);
   QStringList args = arguments;
   if (subcommand) args.removeAt(1);
+  args = WithLeftOutValues(args, OptionsOf(subcommand));
   QCommandLineParser parser;
   AddOptions(parser, subcommand);
   try {

@@ -30,12 +30,15 @@ class UsageError : public std::runtime_error {
 enum class Format { Text, Csv, Json };
 
 // A command-line option: --name <valueName>, or a switch where valueName is
-// empty; shown with `help`, and `byDefault` when not given.
+// empty; shown with `help`, and `byDefault` when not given. A valueName in
+// brackets ("[LO:HI:STEP]") is a value that may be left out: the option is
+// then given `byDefault`, and is not set at all when not given.
 struct Option {
   std::string name;
   std::string valueName;
   std::string help;
   std::string byDefault;
+  bool ValueMayBeLeftOut() const { return valueName.starts_with('['); }
 };
 
 // The options as the command line gave them, typed text and all.

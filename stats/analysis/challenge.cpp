@@ -5,6 +5,8 @@
 // daily loss limit.
 #include "stats/challenge/challenge.h"
 #include "stats/analysis/analyses.h"
+#include "stats/challenge/risksweep.h"
+#include "stats/inputs/numparse.h"
 #include "stats/text/challengetext.h"
 
 namespace tumblestat::analysis {
@@ -47,10 +49,17 @@ class Challenge : public Analysis {
          ""},
         {"per-day", "K", "Trials a day, with --daily-loss.", ""},
         {"fee", "F", "The fee of one attempt, in money: the fees per pass.", ""},
+        {"risk-sweep", "[LO:HI:STEP]",
+         "Instead of --risk, the chance of passing at every risk from LO to HI percent in steps "
+         "of STEP (" +
+             std::string(kDefaultRiskSweep) + " when left out, at most " +
+             std::to_string(kMostSweepRisks) +
+             " risks), and the best risk, refined to 0.01% around the best of the sweep.",
+         kDefaultRiskSweep},
     };
   }
   std::vector<std::string> Needed() const override {
-    return {"payoff|outcomes|trades", "risk", "trials", "target", "max-loss"};
+    return {"payoff|outcomes|trades", "risk|risk-sweep", "trials", "target", "max-loss"};
   }
 
   std::string Run(const Given& given, Format format, const Separators& separators,
@@ -60,9 +69,16 @@ class Challenge : public Analysis {
       throw UsageError(given.IsSet("daily-loss") ? "--daily-loss needs --per-day"
                                                  : "--per-day needs --daily-loss");
     }
+    std::optional<RiskSweep> sweep;
+    if (given.IsSet("risk-sweep")) {
+      Refuse(given, "risk", "cannot be given with --risk-sweep, which sweeps the risk");
+      Refuse(given, "fee", "does not apply to --risk-sweep");
+      sweep = SweepOption(given, separators);
+    }
     ChallengeInputs in;
     in.trials = WholeOption(given, "trials");
-    in.riskPercent = RealOption(given, "risk", separators);
+    in.riskPercent =
+        sweep ? GivenNumber(sweep->low.Value()) : RealOption(given, "risk", separators);
     // The sizing's default is a fixed stake here, whatever other analyses
     // default to.
     in.sizing =
@@ -82,6 +98,7 @@ class Challenge : public Analysis {
     }
     if (given.IsSet("fee")) in.fee = RealOption(given, "fee", separators);
     const ChallengeRules rules = ChallengeRules::From(in);
+    if (sweep) return RunSweep(source, rules, *sweep, format, separators, stop);
     const ChallengeReport report = ComputeChallenge(source.table.table, rules, stop);
     switch (format) {
       case Format::Csv:
@@ -95,6 +112,47 @@ class Challenge : public Analysis {
   }
 
  private:
+  static std::string RunSweep(const ChallengeSource& source, const ChallengeRules& rules,
+                              const RiskSweep& sweep, Format format, const Separators& separators,
+                              std::stop_token stop) {
+    const SweepReport report = SweepChallengeRisk(source.table.table, rules, sweep, stop);
+    switch (format) {
+      case Format::Csv:
+        return ChallengeSweepCsv(source, rules, report);
+      case Format::Json:
+        return ChallengeSweepJson(source, rules, sweep, report);
+      case Format::Text:
+        break;
+    }
+    return Lines(ChallengeSweepSummary(source, rules, sweep, report, separators));
+  }
+
+  // LO:HI:STEP, each a number as --risk takes it.
+  static RiskSweep SweepOption(const Given& given, const Separators& separators) {
+    const std::string typed = given.Text("risk-sweep");
+    std::vector<std::string> parts{""};
+    for (const char c : typed) {
+      if (c == ':') {
+        parts.emplace_back();
+      } else {
+        parts.back() += c;
+      }
+    }
+    if (parts.size() != 3) {
+      throw UsageError("--risk-sweep: '" + typed + "' is not LO:HI:STEP, as in " +
+                       kDefaultRiskSweep);
+    }
+    std::vector<GivenNumber> numbers;
+    for (const std::string& part : parts) {
+      const TypedNumber read = ReadTypedNumber(part, separators.decimal, separators.thousands);
+      if (read.reading != TypedNumber::Reading::Number) {
+        throw UsageError("--risk-sweep: '" + part + "' in '" + typed + "' is not a number");
+      }
+      numbers.emplace_back(read.value, part);
+    }
+    return RiskSweep::From(numbers[0], numbers[1], numbers[2]);
+  }
+
   // The outcomes: a table typed or read, or the game's win and payoff.
   static ChallengeSource SourceOf(const Given& given, const Separators& separators) {
     if (given.IsSet("outcomes") || given.IsSet("trades")) {

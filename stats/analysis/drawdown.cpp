@@ -4,8 +4,10 @@
 // The maximum drawdown and the loss limit for a payoff ratio and a stake.
 #include "stats/drawdown/drawdown.h"
 #include "stats/analysis/analyses.h"
+#include "stats/drawdown/saferisk.h"
 #include "stats/drawdown/tabledrawdown.h"
 #include "stats/text/drawdowntext.h"
+#include "stats/text/safetext.h"
 
 namespace tumblestat::analysis {
 namespace {
@@ -44,12 +46,31 @@ class Drawdown : public Analysis {
     options.push_back({"limit", "X",
                        "The loss limit in percent, more than 0 and less than 100 (default 20).",
                        "20"});
+    options.push_back({"solve", "WHAT",
+                       "risk: instead of --risk, the largest risk with at most --max-chance "
+                       "percent chance of --limit (exact to 0.000001% for a fixed stake, to "
+                       "0.0001% for a share of the balance); win: instead of --win, the smallest "
+                       "win probability that keeps it, to 0.0001 percentage points.",
+                       ""});
+    options.push_back({"max-chance", "A",
+                       "With --solve, the chance the answer may leave, in percent, more than 0 "
+                       "and less than 100.",
+                       ""});
+    options.push_back({"chance-of", "WHAT",
+                       "With --solve: drawdown (the default), a drawdown of --limit from a peak; "
+                       "loss, the balance at or below --limit below the start.",
+                       "drawdown"});
     return options;
   }
-  std::vector<std::string> Needed() const override { return {"payoff|outcomes|trades", "risk"}; }
+  std::vector<std::string> Needed() const override {
+    return {"payoff|outcomes|trades", "risk|solve"};
+  }
 
   std::string Run(const Given& given, Format format, const Separators& separators,
                   std::stop_token stop) const override {
+    if (given.IsSet("solve")) return RunSolve(given, format, separators, stop);
+    Refuse(given, "max-chance", "needs --solve");
+    Refuse(given, "chance-of", "needs --solve");
     if (given.IsSet("outcomes") || given.IsSet("trades")) {
       return RunTable(given, format, separators, stop);
     }
@@ -75,6 +96,71 @@ class Drawdown : public Analysis {
   }
 
  private:
+  static Sizing SizingOption(const Given& given) {
+    return ChoiceOption(given, "sizing", {"fixed", "fraction"}) == "fixed" ? Sizing::Fixed
+                                                                           : Sizing::Fraction;
+  }
+
+  // How much may I risk: the largest risk, or the smallest win rate.
+  static std::string RunSolve(const Given& given, Format format, const Separators& separators,
+                              std::stop_token stop) {
+    const bool forWin = ChoiceOption(given, "solve", {"risk", "win"}) == "win";
+    if (!given.IsSet("max-chance")) throw UsageError("--solve needs --max-chance");
+    SafeQuestion question;
+    question.sizing = SizingOption(given);
+    question.goal.limit =
+        CheckedDecimal(InputField::Limit, "Loss limit", RealOption(given, "limit", separators),
+                       InputLimits::kLimitPercent, true);
+    question.goal.maxChance =
+        CheckedDecimal(InputField::MaxChance, "Chance", RealOption(given, "max-chance", separators),
+                       InputLimits::kMaxChancePercent, true);
+    question.goal.of = ChoiceOption(given, "chance-of", {"drawdown", "loss"}) == "loss"
+                           ? ChanceOf::Loss
+                           : ChanceOf::Drawdown;
+    SafeAnswer answer;
+    if (forWin) {
+      Refuse(given, "win", "cannot be given with --solve win, which finds it");
+      Refuse(given, "outcomes", "cannot be given with --solve win: it needs --payoff");
+      Refuse(given, "trades", "cannot be given with --solve win: it needs --payoff");
+      if (!given.IsSet("risk")) throw UsageError("--solve win needs --risk");
+      const auto series =
+          TrialSeries::Checked(InputLimits::kWinPercent.low, WholeOption(given, "trials"));
+      const GivenNumber payoff = RealOption(given, "payoff", separators);
+      question.payoff = payoff.value;
+      question.trials = series.trials();
+      question.risk =
+          CheckedDecimal(InputField::Risk, "Risk per trial", RealOption(given, "risk", separators),
+                         InputLimits::kRiskPercent, true);
+      answer = SmallestSafeWin(
+          question.trials,
+          CheckedDecimal(InputField::Payoff, "Payoff ratio", payoff, InputLimits::kPayoff, false),
+          *question.risk, question.sizing, question.goal, stop);
+    } else {
+      Refuse(given, "risk", "cannot be given with --solve risk, which finds it");
+      if (given.IsSet("outcomes") || given.IsSet("trades")) {
+        question.table = OutcomesOption(given);
+        question.trials =
+            TrialSeries::Checked(InputLimits::kWinPercent.low, WholeOption(given, "trials"))
+                .trials();
+        answer = LargestSafeRisk(question.table->table, question.trials, question.sizing,
+                                 question.goal, stop);
+      } else {
+        const TrialSeries series = SeriesOf(given, separators);
+        const GivenNumber payoff = RealOption(given, "payoff", separators);
+        question.winPercent = series.winPercent();
+        question.payoff = payoff.value;
+        question.trials = series.trials();
+        answer = LargestSafeRisk(
+            series,
+            CheckedDecimal(InputField::Payoff, "Payoff ratio", payoff, InputLimits::kPayoff, false),
+            question.sizing, question.goal, stop);
+      }
+    }
+    if (format == Format::Json) return SafeJson(question, answer);
+    if (format == Format::Csv) return SafeCsv(question, answer);
+    return Lines(SafeSummary(question, answer, separators));
+  }
+
   // A trader's own outcomes, typed or read from a file, with a fixed stake.
   static std::string RunTable(const Given& given, Format format, const Separators& separators,
                               std::stop_token stop) {

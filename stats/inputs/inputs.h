@@ -34,6 +34,7 @@ enum class InputField {
   DailyLoss,
   PerDay,
   Fee,
+  MaxChance,  // the chance a risk may leave
 };
 
 // An input a calculation refuses; the message names the value as given.
@@ -95,6 +96,9 @@ struct InputLimits {
   static constexpr InputRange kPerDay{1, 100000};
   static constexpr InputRange kChallengeTrials{1, 100000};
   static constexpr InputRange kFee{0, 1e12L};
+  // The chance a risk may leave of a drawdown, in percent, both ends
+  // excluded: "how much may I risk".
+  static constexpr InputRange kMaxChancePercent{0, 100};
 };
 
 // Throws StreakInputError unless 0 <= win % <= 100 (NaN and infinities included).

@@ -99,6 +99,52 @@ nlohmann::ordered_json OrNull(const std::optional<std::int32_t>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
+// The inputs but the risk and the fee, which a sweep does not have.
+nlohmann::ordered_json InputsJson(const ChallengeSource& source, const ChallengeRules& rules) {
+  nlohmann::ordered_json json;
+  json["win"] = OrNull(source.winPercent);
+  json["payoff"] = OrNull(source.payoff);
+  AddOutcomesJson(json, source.table);
+  json["trials"] = rules.trials;
+  json["sizing"] = SizingName(rules.sizing);
+  json["target"] = static_cast<double>(rules.target.Value());
+  json["max_loss"] = static_cast<double>(rules.maxLoss.Value());
+  json["rule"] = LossRuleName(rules.rule);
+  json["daily_loss"] =
+      OrNull(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value()) : std::nullopt);
+  json["per_day"] = rules.dailyLoss ? nlohmann::ordered_json(rules.perDay) : nullptr;
+  return json;
+}
+
+// The inputs leading a CSV row, `risk` among them where one is given.
+std::string CsvInputs(const ChallengeSource& source, const ChallengeRules& rules,
+                      const std::optional<ExactDecimal>& risk) {
+  return CsvField(TableOutcomesText(source.table)) + "," + std::to_string(rules.trials) + "," +
+         (risk ? ShortestText(static_cast<double>(risk->Value())) + "," : "") +
+         SizingName(rules.sizing) + "," + ShortestText(static_cast<double>(rules.target.Value())) +
+         "," + ShortestText(static_cast<double>(rules.maxLoss.Value())) + "," +
+         LossRuleName(rules.rule) + "," +
+         OrNullText(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value())
+                                    : std::nullopt) +
+         "," + (rules.dailyLoss ? std::to_string(rules.perDay) : "") + ",";
+}
+
+nlohmann::ordered_json PointJson(const SweepPoint& point) {
+  return {{"risk", static_cast<double>(point.risk.Value())},
+          {"p_pass", RoundedProbability(point.pass)},
+          {"p_fail", RoundedProbability(point.fail)}};
+}
+
+std::vector<std::string> HeadingLines(const ChallengeSource& source, const ChallengeRules& rules,
+                                      const Separators& separators) {
+  std::vector<std::string> lines{Heading(source, rules, separators)};
+  if (source.table.trades) {
+    lines.push_back("Read from " + source.table.fileName + ": " +
+                    TradeListText(*source.table.trades, separators));
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string LossRuleName(LossRule rule) {
@@ -117,11 +163,7 @@ std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
                                           const ChallengeRules& rules,
                                           const ChallengeReport& report,
                                           const Separators& separators) {
-  std::vector<std::string> lines{Heading(source, rules, separators)};
-  if (source.table.trades) {
-    lines.push_back("Read from " + source.table.fileName + ": " +
-                    TradeListText(*source.table.trades, separators));
-  }
+  std::vector<std::string> lines = HeadingLines(source, rules, separators);
   lines.push_back("Risking a fixed " + Percent(rules.risk, separators) +
                   " of the starting balance on each trial");
   lines.push_back(RulesLine(rules, separators));
@@ -152,19 +194,8 @@ std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
 
 std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& rules,
                           const ChallengeReport& report) {
-  nlohmann::ordered_json json;
-  json["win"] = OrNull(source.winPercent);
-  json["payoff"] = OrNull(source.payoff);
-  AddOutcomesJson(json, source.table);
-  json["trials"] = rules.trials;
-  json["sizing"] = SizingName(rules.sizing);
+  nlohmann::ordered_json json = InputsJson(source, rules);
   json["risk"] = static_cast<double>(rules.risk.Value());
-  json["target"] = static_cast<double>(rules.target.Value());
-  json["max_loss"] = static_cast<double>(rules.maxLoss.Value());
-  json["rule"] = LossRuleName(rules.rule);
-  json["daily_loss"] =
-      OrNull(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value()) : std::nullopt);
-  json["per_day"] = rules.dailyLoss ? nlohmann::ordered_json(rules.perDay) : nullptr;
   json["fee"] = OrNull(rules.fee);
   json["p_pass"] = RoundedProbability(report.pass);
   json["p_fail_max_loss"] = RoundedProbability(report.failMaxLoss);
@@ -187,15 +218,7 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
 
 std::string ChallengeCsv(const ChallengeSource& source, const ChallengeRules& rules,
                          const ChallengeReport& report) {
-  const std::string prefix =
-      CsvField(TableOutcomesText(source.table)) + "," + std::to_string(rules.trials) + "," +
-      ShortestText(static_cast<double>(rules.risk.Value())) + "," + SizingName(rules.sizing) + "," +
-      ShortestText(static_cast<double>(rules.target.Value())) + "," +
-      ShortestText(static_cast<double>(rules.maxLoss.Value())) + "," + LossRuleName(rules.rule) +
-      "," +
-      OrNullText(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value())
-                                 : std::nullopt) +
-      "," + (rules.dailyLoss ? std::to_string(rules.perDay) : "") + ",";
+  const std::string prefix = CsvInputs(source, rules, rules.risk);
   std::string out =
       "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,trial,p_passed,"
       "p_failed,p_failed_max_loss,p_failed_daily\n";
@@ -205,6 +228,54 @@ std::string ChallengeCsv(const ChallengeSource& source, const ChallengeRules& ru
            ShortestText(RoundedProbability(point.failedMaxLoss + point.failedDaily)) + "," +
            ShortestText(RoundedProbability(point.failedMaxLoss)) + "," +
            ShortestText(RoundedProbability(point.failedDaily)) + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> ChallengeSweepSummary(const ChallengeSource& source,
+                                               const ChallengeRules& rules, const RiskSweep& sweep,
+                                               const SweepReport& report,
+                                               const Separators& separators) {
+  std::vector<std::string> lines = HeadingLines(source, rules, separators);
+  lines.push_back("Risking a fixed share of the starting balance on each trial: swept from " +
+                  Percent(sweep.low, separators) + " to " + Percent(sweep.high, separators) +
+                  " in steps of " + Percent(sweep.step, separators) + " (" +
+                  NumberText(static_cast<long double>(report.points.size()), 0, separators) +
+                  (report.points.size() == 1 ? " risk)" : " risks)"));
+  lines.push_back(RulesLine(rules, separators));
+  if (report.best.pass == 0) {
+    lines.push_back("No risk of the sweep passes");
+    return lines;
+  }
+  lines.push_back("The best risk " + Percent(report.best.risk, separators) + ": passes " +
+                  ChanceText(report.best.pass, separators) + ", fails " +
+                  ChanceText(report.best.fail, separators) +
+                  " (the best of the sweep, refined to " +
+                  PercentText(1.0L / 100, kRefinedRiskDecimals, separators) + " around it)");
+  return lines;
+}
+
+std::string ChallengeSweepJson(const ChallengeSource& source, const ChallengeRules& rules,
+                               const RiskSweep& sweep, const SweepReport& report) {
+  nlohmann::ordered_json json = InputsJson(source, rules);
+  json["risk_sweep"] = {{"low", static_cast<double>(sweep.low.Value())},
+                        {"high", static_cast<double>(sweep.high.Value())},
+                        {"step", static_cast<double>(sweep.step.Value())}};
+  json["sweep"] = nlohmann::ordered_json::array();
+  for (const SweepPoint& point : report.points) json["sweep"].push_back(PointJson(point));
+  json["best"] = PointJson(report.best);
+  return json.dump(2) + "\n";
+}
+
+std::string ChallengeSweepCsv(const ChallengeSource& source, const ChallengeRules& rules,
+                              const SweepReport& report) {
+  const std::string prefix = CsvInputs(source, rules, std::nullopt);
+  std::string out =
+      "outcomes,trials,sizing,target,max_loss,rule,daily_loss,per_day,risk,p_pass,p_fail\n";
+  for (const SweepPoint& point : report.points) {
+    out += prefix + ShortestText(static_cast<double>(point.risk.Value())) + "," +
+           ShortestText(RoundedProbability(point.pass)) + "," +
+           ShortestText(RoundedProbability(point.fail)) + "\n";
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stats/challenge/challenge.h"
+#include "stats/challenge/risksweep.h"
 #include "stats/drawdown/tabledrawdown.h"
 #include "stats/math/realtext.h"
 
@@ -39,5 +40,24 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
 // The chances by trial, the inputs leading every row.
 std::string ChallengeCsv(const ChallengeSource& source, const ChallengeRules& rules,
                          const ChallengeReport& report);
+
+// The sweep of the risk per trial:
+//   Challenge of at most 1,000 trials at a 50.0% win probability, payoff 2 : 1
+//   Risking a fixed share of the starting balance on each trial: swept from
+//   0.05% to 5.0% in steps of 0.05% (100 risks)
+//   Passes at +10.0%; fails at 10.0% below the start (static)
+//   The best risk 3.42%: passes 73.12%, fails 26.88% (the best of the sweep,
+//   refined to 0.01% around it)
+std::vector<std::string> ChallengeSweepSummary(const ChallengeSource& source,
+                                               const ChallengeRules& rules, const RiskSweep& sweep,
+                                               const SweepReport& report,
+                                               const Separators& separators);
+// The inputs, "risk_sweep", "sweep" (a list of { "risk", "p_pass",
+// "p_fail" }) and "best".
+std::string ChallengeSweepJson(const ChallengeSource& source, const ChallengeRules& rules,
+                               const RiskSweep& sweep, const SweepReport& report);
+// One row a risk, the inputs leading.
+std::string ChallengeSweepCsv(const ChallengeSource& source, const ChallengeRules& rules,
+                              const SweepReport& report);
 
 }  // namespace tumblestat

@@ -312,6 +312,78 @@ TEST(ReportCliChallenge, JsonCsvAndTextAgree) {
       << text.out;
 }
 
+// How much may I risk, as scripts read it: the answer's chance at most the
+// goal and the next grid value's above it, the drawdown at those risks
+// saying the same; the win rate the same way; a sweep given without its
+// range takes the default one.
+TEST(ReportCliSolve, RiskWinAndSweep) {
+  const QStringList game = {"drawdown", "--win",   "55", "--payoff",     "2", "--trials",
+                            "500",      "--limit", "20", "--max-chance", "5", "--sizing"};
+  const CliResult fixed =
+      Report(game + QStringList{"fixed", "--solve", "risk", "--format", "json"});
+  ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+  const auto j = nlohmann::json::parse(fixed.out);
+  const auto& solve = j["solve"];
+  EXPECT_EQ(j["chance_of"], "drawdown");
+  EXPECT_EQ(solve["resolution"], 1e-6);
+  EXPECT_LE(solve["chance_at_answer"].get<double>(), 0.05);
+  EXPECT_GT(solve["chance_above"].get<double>(), 0.05);
+  // The drawdown's own figure at the answer and just above it.
+  const auto at = [&](const std::string& risk) {
+    const CliResult run =
+        Report({"drawdown", "--win", "55", "--payoff", "2", "--trials", "500", "--limit", "20",
+                "--sizing", "fixed", "--risk", QString::fromStdString(risk), "--format", "json"});
+    return nlohmann::json::parse(run.out)["p_drawdown_at_least_limit"].get<double>();
+  };
+  EXPECT_EQ(at("1.666666"), solve["chance_at_answer"].get<double>());
+  EXPECT_EQ(at("1.666667"), solve["chance_above"].get<double>());
+  EXPECT_EQ(solve["risk"], 1.666666);
+
+  const CliResult share = Report(game + QStringList{"fraction", "--solve", "risk"});
+  ASSERT_EQ(share.exitCode, 0) << share.err;
+  EXPECT_NE(share.out.find("The largest risk with at most 5.0% chance of a drawdown of 20.0% or "
+                           "more from a peak: 1.8261% of the balance (to 0.0001%)"),
+            std::string::npos)
+      << share.out;
+  EXPECT_NE(share.out.find("The chance at 1.8261%: 4.5682%; at 1.8262%: 5.0957%"),
+            std::string::npos)
+      << share.out;
+
+  const CliResult win =
+      Report({"drawdown", "--payoff", "2", "--trials", "500", "--limit", "20", "--risk", "1.8",
+              "--solve", "win", "--max-chance", "5", "--chance-of", "loss", "--format", "json"});
+  ASSERT_EQ(win.exitCode, 0) << win.err;
+  const auto w = nlohmann::json::parse(win.out);
+  EXPECT_EQ(w["win"], nullptr);
+  EXPECT_EQ(w["risk"], 1.8);
+  EXPECT_EQ(w["chance_of"], "loss");
+  EXPECT_LT(w["solve"]["above"].get<double>(), w["solve"]["win"].get<double>());
+  EXPECT_LE(w["solve"]["chance_at_answer"].get<double>(), 0.05);
+  EXPECT_GT(w["solve"]["chance_above"].get<double>(), 0.05);
+
+  const QStringList challenge = {"--challenge", "--win",      "50", "--payoff", "2",   "--target",
+                                 "10",          "--max-loss", "10", "--trials", "1000"};
+  const CliResult sweep = Report(challenge + QStringList{"--risk-sweep", "--format", "json"});
+  ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+  const auto s = nlohmann::json::parse(sweep.out);
+  EXPECT_EQ(s["sweep"].size(), 100u);
+  EXPECT_EQ(s["sweep"][0]["risk"], 0.05);
+  EXPECT_EQ(s["risk_sweep"]["step"], 0.05);
+  for (const auto& point : s["sweep"]) EXPECT_GE(s["best"]["p_pass"], point["p_pass"]);
+  const CliResult csv =
+      Report(challenge + QStringList{"--risk-sweep", "1:2:0.5", "--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(QString::fromStdString(csv.out).trimmed().split('\n'),
+            QStringList({"outcomes,trials,sizing,target,max_loss,rule,daily_loss,per_day,risk,"
+                         "p_pass,p_fail",
+                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,1,0.9919254658,"
+                         "0.0080745342",
+                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,1.5,0.9665314402,"
+                         "0.0334685598",
+                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,2,0.9160839161,"
+                         "0.0839160839"}));
+}
+
 // A share of the balance over three outcomes is bracketed: the text gives
 // each chance with its half-gap and each bound as a range, the JSON the
 // largest half-gap and where each bound's range starts; the two-outcome
@@ -661,7 +733,43 @@ INSTANTIATE_TEST_SUITE_P(
             {"--drawdown", "--trades", "/nonexistent/t.csv", "--risk", "1", "--sizing", "fixed"},
             "Cannot read /nonexistent/t.csv: No such file or directory"},
         BadInput{{"--outcomes", "2:28,-1:72"}, "--outcomes goes with --drawdown or --challenge"},
-        BadInput{{"--drawdown", "--payoff", "2"}, "--drawdown needs --risk"},
+        BadInput{{"--drawdown", "--payoff", "2"}, "--drawdown needs --risk or --solve"},
+        BadInput{{"--drawdown", "--payoff", "2", "--solve", "risk"}, "--solve needs --max-chance"},
+        BadInput{{"--drawdown", "--payoff", "2", "--risk", "1", "--max-chance", "5"},
+                 "--max-chance needs --solve"},
+        BadInput{
+            {"--drawdown", "--payoff", "2", "--risk", "1", "--solve", "risk", "--max-chance", "5"},
+            "--risk cannot be given with --solve risk, which finds it"},
+        BadInput{{"--drawdown", "--payoff", "2", "--solve", "win", "--max-chance", "5"},
+                 "--solve win needs --risk"},
+        BadInput{{"--drawdown", "--win", "40", "--payoff", "2", "--risk", "1", "--solve", "win",
+                  "--max-chance", "5"},
+                 "--win cannot be given with --solve win, which finds it"},
+        BadInput{{"--drawdown", "--outcomes", "2:50,-1:50", "--risk", "1", "--solve", "win",
+                  "--max-chance", "5"},
+                 "--outcomes cannot be given with --solve win: it needs --payoff"},
+        BadInput{{"--drawdown", "--payoff", "2", "--solve", "risk", "--max-chance", "100"},
+                 "Chance 100 is outside the allowed range 0 to 100 (both ends excluded)"},
+        BadInput{{"--drawdown", "--payoff", "2", "--solve", "odds", "--max-chance", "5"},
+                 "--solve: 'odds' is not one of risk, win"},
+        BadInput{{"--drawdown", "--outcomes", "2:50,-1:50", "--solve", "risk", "--max-chance", "5"},
+                 "The largest risk for a share of the balance is worked out for a win and a "
+                 "payoff only; for a table of outcomes choose a fixed stake"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
+                  "--trials", "100", "--risk-sweep"},
+                 "--risk cannot be given with --risk-sweep, which sweeps the risk"},
+        BadInput{{"challenge", "--payoff", "2", "--fee", "100", "--target", "10", "--max-loss", "5",
+                  "--trials", "100", "--risk-sweep", "1:2:0.5"},
+                 "--fee does not apply to --risk-sweep"},
+        BadInput{{"challenge", "--payoff", "2", "--target", "10", "--max-loss", "5", "--trials",
+                  "100", "--risk-sweep", "1:2"},
+                 "--risk-sweep: '1:2' is not LO:HI:STEP, as in 0.05:5:0.05"},
+        BadInput{{"challenge", "--payoff", "2", "--target", "10", "--max-loss", "5", "--trials",
+                  "100", "--risk-sweep", "1:2:0.3"},
+                 "Risk sweep: the step 0.3 does not divide 2 - 1"},
+        BadInput{{"challenge", "--payoff", "2", "--target", "10", "--max-loss", "5", "--trials",
+                  "100", "--risk-sweep", "0.01:30:0.01"},
+                 "Risk sweep: it would take 3000 risks, more than 2000"},
         BadInput{{"--drawdown", "--longest", "--payoff", "2", "--risk", "1"},
                  "--longest does not go with --drawdown"},
         BadInput{{"--drawdown", "--min", "3", "--payoff", "2", "--risk", "1"},
@@ -738,7 +846,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Subcommands take their own options only, and keep the same checks.
         BadInput{{"drawdown", "--min", "3"}, "Unknown option 'min'."},
         BadInput{{"longest", "--longest"}, "Unknown option 'longest'."},
-        BadInput{{"drawdown", "--payoff", "2"}, "drawdown needs --risk"},
+        BadInput{{"drawdown", "--payoff", "2"}, "drawdown needs --risk or --solve"},
+        BadInput{
+            {"challenge", "--payoff", "2", "--target", "10", "--max-loss", "5", "--trials", "100"},
+            "challenge needs --risk or --risk-sweep"},
         BadInput{{"report", "--min", "20", "--max", "5"},
                  "--min 20 is greater than --max 5: no run lengths to report"}));
 

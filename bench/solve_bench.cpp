@@ -1,0 +1,78 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// How much may I risk: the largest risk keeping P(drawdown >= 20 %) at
+// most 5 % over 500 trials (W 55, payoff 2) with either sizing, the
+// smallest win rate at a risk, and a challenge's sweep of 100 risks (W 50,
+// payoff 2, target 10, loss 10, 1,000 trials, static), text and all.
+#include <benchmark/benchmark.h>
+
+#include "stats/challenge/risksweep.h"
+#include "stats/drawdown/saferisk.h"
+#include "stats/text/challengetext.h"
+#include "stats/text/safetext.h"
+
+namespace {
+
+using namespace tumblestat;
+
+SafeQuestion Question(Sizing sizing) {
+  SafeQuestion question;
+  question.winPercent = 55;
+  question.payoff = 2;
+  question.trials = 500;
+  question.sizing = sizing;
+  question.goal = {{20, 0}, {5, 0}, ChanceOf::Drawdown};
+  return question;
+}
+
+void SafeRisk(benchmark::State& state, Sizing sizing) {
+  const SafeQuestion question = Question(sizing);
+  for (auto _ : state) {
+    const SafeAnswer answer =
+        LargestSafeRisk(TrialSeries::Checked(55, 500), {2, 0}, sizing, question.goal);
+    benchmark::DoNotOptimize(SafeJson(question, answer));
+  }
+}
+
+void BM_SafeRiskFixed(benchmark::State& state) {
+  SafeRisk(state, Sizing::Fixed);
+}
+void BM_SafeRiskFraction(benchmark::State& state) {
+  SafeRisk(state, Sizing::Fraction);
+}
+
+void BM_SafeWinFraction(benchmark::State& state) {
+  SafeQuestion question = Question(Sizing::Fraction);
+  question.winPercent.reset();
+  question.risk = ExactDecimal{18, 1};
+  for (auto _ : state) {
+    const SafeAnswer answer =
+        SmallestSafeWin(500, {2, 0}, *question.risk, Sizing::Fraction, question.goal);
+    benchmark::DoNotOptimize(SafeJson(question, answer));
+  }
+}
+
+void BM_ChallengeSweep100(benchmark::State& state) {
+  const ChallengeSource source{
+      {OutcomeTable::WinLoss("50", "2"), std::nullopt, ""}, 50.0L, 2.0L};
+  ChallengeInputs in;
+  in.trials = 1000;
+  in.targetPercent = 10;
+  in.maxLossPercent = 10;
+  const ChallengeRules rules = ChallengeRules::From(in);
+  const RiskSweep sweep = RiskSweep::From(0.05L, 5, 0.05L);
+  for (auto _ : state) {
+    const SweepReport report = SweepChallengeRisk(source.table.table, rules, sweep);
+    benchmark::DoNotOptimize(ChallengeSweepJson(source, rules, sweep, report));
+  }
+}
+
+BENCHMARK(BM_SafeRiskFixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeRiskFraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeWinFraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChallengeSweep100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
