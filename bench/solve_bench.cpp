@@ -54,8 +54,7 @@ void BM_SafeWinFraction(benchmark::State& state) {
 }
 
 void BM_ChallengeSweep100(benchmark::State& state) {
-  const ChallengeSource source{
-      {OutcomeTable::WinLoss("50", "2"), std::nullopt, ""}, 50.0L, 2.0L};
+  const ChallengeSource source{{OutcomeTable::WinLoss("50", "2"), std::nullopt, ""}, 50.0L, 2.0L};
   ChallengeInputs in;
   in.trials = 1000;
   in.targetPercent = 10;

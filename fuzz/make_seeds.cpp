@@ -162,5 +162,14 @@ int main(int argc, char** argv) {
   Write(cli, "challenge-static",
         arguments(1, {"--challenge", "--win", "50", "--payoff", "2", "--risk", "1,5", "--target",
                       "6", "--max-loss", "3", "--trials", "8"}));
+  Write(cli, "solve-risk",
+        arguments(0, {"drawdown", "--win", "55", "--payoff", "2", "--trials", "30", "--limit", "20",
+                      "--max-chance", "5", "--solve", "risk", "--format", "json"}));
+  Write(cli, "solve-win",
+        arguments(1, {"--drawdown", "--payoff", "1,5", "--trials", "20", "--risk", "2",
+                      "--max-chance", "10", "--chance-of", "loss", "--solve", "win"}));
+  Write(cli, "risk-sweep",
+        arguments(0, {"challenge", "--win", "50", "--payoff", "2", "--target", "6", "--max-loss",
+                      "3", "--trials", "8", "--risk-sweep", "1:2:0.5", "--format", "csv"}));
   return 0;
 }

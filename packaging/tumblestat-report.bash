@@ -8,23 +8,28 @@ _tumblestat_report() {
     --format) COMPREPLY=($(compgen -W "text csv json" -- "$current")); return ;;
     --sizing) COMPREPLY=($(compgen -W "fraction fixed" -- "$current")); return ;;
     --rule) COMPREPLY=($(compgen -W "static trailing trailing-to-start" -- "$current")); return ;;
+    --solve) COMPREPLY=($(compgen -W "risk win" -- "$current")); return ;;
+    --chance-of) COMPREPLY=($(compgen -W "drawdown loss" -- "$current")); return ;;
     --trades) COMPREPLY=($(compgen -f -- "$current")); return ;;
     --win|--trials|--min|--max|--risk|--payoff|--limit|--outcomes) COMPREPLY=(); return ;;
-    --target|--max-loss|--daily-loss|--per-day|--fee) COMPREPLY=(); return ;;
+    --target|--max-loss|--daily-loss|--per-day|--fee|--max-chance) COMPREPLY=(); return ;;
   esac
   local words
   case ${COMP_WORDS[1]} in
     report) words="--win --trials --min --max" ;;
     longest) words="--win --trials --risk" ;;
-    drawdown) words="--win --trials --payoff --outcomes --trades --risk --sizing --limit" ;;
+    drawdown)
+      words="--win --trials --payoff --outcomes --trades --risk --sizing --limit"
+      words="$words --solve --max-chance --chance-of"
+      ;;
     challenge)
       words="--win --payoff --outcomes --trades --trials --risk --sizing --target --max-loss"
-      words="$words --rule --daily-loss --per-day --fee"
+      words="$words --rule --daily-loss --per-day --fee --risk-sweep"
       ;;
     *)
       words="--win --trials --min --max --longest --risk --drawdown --payoff --outcomes --trades"
       words="$words --sizing --limit --challenge --target --max-loss --rule --daily-loss --per-day"
-      words="$words --fee"
+      words="$words --fee --risk-sweep --solve --max-chance --chance-of"
       [ "$COMP_CWORD" -eq 1 ] && words="report longest drawdown challenge $words"
       ;;
   esac

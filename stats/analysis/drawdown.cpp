@@ -22,7 +22,9 @@ class Drawdown : public Analysis {
            "--outcomes or --trades, for a trader's own results: the bounds and both chances "
            "(text and json) and the distribution (csv), exact for a fixed stake and bracketed for "
            "a share of the balance "
-           "(each chance with its half-gap, each bound as a range).";
+           "(each chance with its half-gap, each bound as a range). With --solve, the largest "
+           "risk (or the smallest win probability) that keeps the chance of --limit at most "
+           "--max-chance.";
   }
   std::vector<Option> Options() const override {
     std::vector<Option> options = SeriesOptions();

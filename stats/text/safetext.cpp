@@ -13,11 +13,21 @@
 namespace tumblestat {
 namespace {
 
-// A chance near the goal, with the decimals that tell it from the goal.
-std::string FineChanceText(long double probability, const Separators& separators) {
+// A chance near the goal, in percent to 4 decimals, or as many more (up to
+// 8, inside the engine's error) as tell it from the goal.
+std::string FineChanceText(long double probability, const SafetyGoal& goal,
+                           const Separators& separators) {
   if (probability == 0) return "0%";
   if (probability < 0.0000005L) return "less than " + PercentText(0.0001L, 4, separators);
-  return PercentText(probability * 100, 4, separators);
+  int decimals = 4;
+  const auto rounded = [&](long double percent) {
+    return PercentText(percent, decimals, separators);
+  };
+  while (decimals < 8 && probability * 100 != goal.maxChance.Value() &&
+         rounded(probability * 100) == rounded(goal.maxChance.Value())) {
+    ++decimals;
+  }
+  return rounded(probability * 100);
 }
 
 std::string Percent(const ExactDecimal& value, const Separators& separators) {
@@ -92,17 +102,18 @@ std::vector<std::string> SafeSummary(const SafeQuestion& q, const SafeAnswer& a,
   const std::string goal = GoalText(q, separators);
   if (!a.answer) {
     lines.push_back("No " + what + " keeps " + goal + ": at " + Percent(*a.beyond, separators) +
-                    OfWhat(q) + " the chance is " + FineChanceText(a.chanceBeyond, separators));
+                    OfWhat(q) + " the chance is " +
+                    FineChanceText(a.chanceBeyond, q.goal, separators));
     return lines;
   }
   lines.push_back("The " + std::string(q.SolvesForWin() ? "smallest " : "largest ") + what +
                   " with " + goal + ": " + Percent(*a.answer, separators) + OfWhat(q) + " (to " +
                   ResolutionText(q, a, separators) + ")");
   std::string chances = "The chance at " + Percent(*a.answer, separators) + ": " +
-                        FineChanceText(a.chanceAt, separators);
+                        FineChanceText(a.chanceAt, q.goal, separators);
   if (a.beyond) {
     chances += "; at " + Percent(*a.beyond, separators) + ": " +
-               FineChanceText(a.chanceBeyond, separators);
+               FineChanceText(a.chanceBeyond, q.goal, separators);
   } else {
     chances += q.SolvesForWin() ? "; no lower win probability is on the grid"
                                 : "; every risk up to it keeps the chance";
