@@ -49,6 +49,14 @@ constexpr std::uint64_t kSampleSeed = 20261216;
 
 }  // namespace
 
+std::vector<std::string> DrawdownShown::SafeRiskLines(const Separators& separators) const {
+  if (!safeRisk) return {};
+  std::vector<std::string> lines = SafeSummary(safeRisk->question, safeRisk->answer, separators);
+  lines.erase(lines.begin());  // the heading: the inputs line says it
+  if (safeRisk->question.table && safeRisk->question.table->trades) lines.erase(lines.begin());
+  return lines;
+}
+
 DrawdownFigures::DrawdownFigures(CheckedDrawdownInputs i, tumblestat::DrawdownReport r,
                                  std::vector<QList<QPointF>> p)
     : inputs(std::move(i)), report(std::move(r)) {
@@ -135,9 +143,9 @@ bool TableDrawdownFigures::Answers(const tumblestat::TrialSeries& series) const 
   return inputs.trials == series.trials();
 }
 
-std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownInputs& inputs,
-                                                         std::stop_token stop,
-                                                         tumblestat::Progress* progress) {
+std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(
+    const CheckedDrawdownInputs& inputs, std::stop_token stop, tumblestat::Progress* progress,
+    std::optional<tumblestat::ExactDecimal> maxChance) {
   try {
     tumblestat::DrawdownReport report = tumblestat::ComputeDrawdown(inputs, stop, progress);
     std::vector<QList<QPointF>> paths;
@@ -146,7 +154,18 @@ std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownIn
              scale, inputs.series().p(), inputs.series().trials(), kSamplePaths, kSampleSeed)) {
       paths.push_back(tumblestat::ChartPath(path));
     }
-    return std::make_unique<DrawdownFigures>(inputs, std::move(report), std::move(paths));
+    auto figures = std::make_unique<DrawdownFigures>(inputs, std::move(report), std::move(paths));
+    if (maxChance) {
+      tumblestat::SafeQuestion question;
+      question.winPercent = inputs.series().winPercent();
+      question.payoff = inputs.payoff();
+      question.trials = inputs.series().trials();
+      question.sizing = inputs.sizing();
+      question.goal = {inputs.exactLimitPercent(), *maxChance, tumblestat::ChanceOf::Drawdown};
+      figures->safeRisk = {question, LargestSafeRisk(inputs.series(), inputs.exactPayoff(),
+                                                     inputs.sizing(), question.goal, stop)};
+    }
+    return figures;
   } catch (const tumblestat::Cancelled&) {
     return nullptr;
   }
@@ -154,7 +173,7 @@ std::unique_ptr<DrawdownFigures> DrawdownWindow::Compute(const CheckedDrawdownIn
 
 std::unique_ptr<TableDrawdownFigures> DrawdownWindow::Compute(
     const tumblestat::TableSource& source, const tumblestat::CheckedTableInputs& inputs,
-    std::stop_token stop) {
+    std::stop_token stop, std::optional<tumblestat::ExactDecimal> maxChance) {
   try {
     tumblestat::TableDrawdownReport report =
         tumblestat::ComputeTableDrawdown(source.table, inputs, stop);
@@ -163,8 +182,22 @@ std::unique_ptr<TableDrawdownFigures> DrawdownWindow::Compute(
          tumblestat::SampleTablePaths(source.table, inputs, kSamplePaths, kSampleSeed)) {
       paths.push_back(tumblestat::ChartPath(path));
     }
-    return std::make_unique<TableDrawdownFigures>(source, inputs, std::move(report),
-                                                  std::move(paths));
+    auto figures =
+        std::make_unique<TableDrawdownFigures>(source, inputs, std::move(report), std::move(paths));
+    if (maxChance && inputs.sizing == Sizing::Fixed) {
+      tumblestat::SafeQuestion question;
+      question.table = source;
+      question.trials = inputs.trials;
+      question.sizing = inputs.sizing;
+      question.goal = {inputs.limit, *maxChance, tumblestat::ChanceOf::Drawdown};
+      figures->safeRisk = {question, LargestSafeRisk(source.table, inputs.trials, inputs.sizing,
+                                                     question.goal, stop)};
+    } else if (maxChance) {
+      // The chance need not grow with a share of the balance over more than
+      // two outcomes (saferisk.h).
+      figures->safeRiskMissing = "worked out for a fixed stake over a table";
+    }
+    return figures;
   } catch (const tumblestat::Cancelled&) {
     return nullptr;
   }
@@ -183,8 +216,9 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
   SetUp({.fileStem = QStringLiteral("Drawdown"),
          .printTitle = QStringLiteral("drawdown and ruin"),
          .figuresPage = ui->pgFigures,
-         .figures = {ui->pgFigures},
-         .remembered = {ui->cbOutcomes, ui->ePayoff, ui->cbSizing, ui->eLimit, ui->tOutcomes}});
+         .figures = {ui->pgFigures, ui->lSafeRisk, ui->bbUseSafeRisk},
+         .remembered = {ui->cbOutcomes, ui->ePayoff, ui->cbSizing, ui->eLimit, ui->tOutcomes,
+                        ui->eMaxChance}});
   for (QChartView* view : {ui->cvEquity, ui->cvDrawdown, ui->cvTrades}) {
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
@@ -199,7 +233,7 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
   const auto guarded = [this](void (DrawdownWindow::*handler)()) {
     return [this, handler] { tumblestat::RunGuarded([this, handler] { (this->*handler)(); }); };
   };
-  for (NumericEdit* field : {ui->ePayoff, ui->eRisk, ui->eLimit}) {
+  for (NumericEdit* field : {ui->ePayoff, ui->eRisk, ui->eLimit, ui->eMaxChance}) {
     connect(field, &QLineEdit::textChanged, this, guarded(&DrawdownWindow::eInputChange));
   }
   connect(ui->cbSizing, &QComboBox::currentIndexChanged, this,
@@ -214,6 +248,8 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
   connect(ui->bbLoadTrades, &QPushButton::clicked, this,
           guarded(&DrawdownWindow::bbLoadTradesClick));
   connect(ui->cbLogScale, &QCheckBox::clicked, this, guarded(&DrawdownWindow::cbLogScaleClick));
+  connect(ui->bbUseSafeRisk, &QPushButton::clicked, this,
+          guarded(&DrawdownWindow::bbUseSafeRiskClick));
   ShowOutcomeChoice();
   Refuse(QStringLiteral("Drawdown"), QString());
 }
@@ -418,18 +454,36 @@ DrawdownWindow::ReadTableInputs() {
   }
 }
 
+std::optional<tumblestat::ExactDecimal> DrawdownWindow::ReadMaxChance() {
+  const Field fields[] = {{ui->eMaxChance, "Chance allowed", tumblestat::InputField::MaxChance}};
+  if (const QString refusal = CheckFields(fields); !refusal.isEmpty()) {
+    Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(refusal));
+    return std::nullopt;
+  }
+  try {
+    return tumblestat::CheckedDecimal(tumblestat::InputField::MaxChance, "Chance allowed",
+                                      Given(*ui->eMaxChance),
+                                      tumblestat::InputLimits::kMaxChancePercent, true);
+  } catch (const tumblestat::InputError& problem) {
+    RefuseInput(problem, fields);
+    return std::nullopt;
+  }
+}
+
 void DrawdownWindow::Recompute() {
   if (!Series()) return Refuse(QStringLiteral("Drawdown"), SeriesProblem());
   const Separators separators = tumblestat::SeparatorsOf(locale());
   if (ChosenOutcomes() != Outcomes::WinLoss) {
     const auto read = ReadTableInputs();
     if (!read) return;
+    const auto maxChance = ReadMaxChance();
+    if (!maxChance) return;
     const auto& [source, inputs] = *read;
     AnalysisWindow::Compute(
         Text(TableDrawdownInputsLine(source, inputs, separators)),
-        [source, inputs](std::stop_token stop,
-                         tumblestat::Progress&) -> std::unique_ptr<tumblestat::AnalysisFigures> {
-          return Compute(source, inputs, stop);
+        [source, inputs, maxChance](std::stop_token stop, tumblestat::Progress&)
+            -> std::unique_ptr<tumblestat::AnalysisFigures> {
+          return Compute(source, inputs, stop, maxChance);
         },
         QStringLiteral("Computing the drawdown..."));
     return;
@@ -437,14 +491,50 @@ void DrawdownWindow::Recompute() {
   MarkField(ui->ePayoff, false);
   const auto inputs = ReadInputs();
   if (!inputs) return;
+  const auto maxChance = ReadMaxChance();
+  if (!maxChance) return;
   const CheckedDrawdownInputs checked = *inputs;
   AnalysisWindow::Compute(
       Text(DrawdownInputsLine(checked, separators)),
-      [checked](std::stop_token stop,
-                tumblestat::Progress& progress) -> std::unique_ptr<tumblestat::AnalysisFigures> {
-        return Compute(checked, stop, &progress);
+      [checked, maxChance](std::stop_token stop, tumblestat::Progress& progress)
+          -> std::unique_ptr<tumblestat::AnalysisFigures> {
+        return Compute(checked, stop, &progress, maxChance);
       },
       QStringLiteral("Computing the drawdown..."));
+}
+
+void DrawdownWindow::ShowSafeRisk(const DrawdownShown& figures) {
+  const Separators separators = tumblestat::SeparatorsOf(locale());
+  const std::vector<std::string> lines = figures.SafeRiskLines(separators);
+  ui->lSafeRisk->setToolTip(lines.empty() ? QString() : Text(lines.back()));
+  ui->bbUseSafeRisk->setToolTip(QStringLiteral("Set the risk per trial to this risk"));
+  if (!figures.safeRisk) {
+    ui->lSafeRisk->setText(Text(figures.safeRiskMissing));
+    ui->bbUseSafeRisk->setEnabled(false);
+    return;
+  }
+  const std::optional<tumblestat::ExactDecimal>& answer = figures.safeRisk->answer.answer;
+  if (!answer) {
+    ui->lSafeRisk->setText(QStringLiteral("none"));
+    ui->bbUseSafeRisk->setEnabled(false);
+    return;
+  }
+  const long double risk = answer->Value();
+  ui->lSafeRisk->setText(Text(tumblestat::GivenPercentText(risk, separators)));
+  const bool fits = risk >= ui->eRisk->minValue() && risk <= ui->eRisk->maxValue();
+  ui->bbUseSafeRisk->setEnabled(fits);
+  if (!fits) {
+    ui->bbUseSafeRisk->setToolTip(QStringLiteral("Outside the risk field's range, %1 to %2")
+                                      .arg(locale().toString(ui->eRisk->minValue()),
+                                           locale().toString(ui->eRisk->maxValue())));
+  }
+}
+
+void DrawdownWindow::bbUseSafeRiskClick() {
+  const DrawdownShown* figures = CurrentFigures();
+  if (!figures || !figures->safeRisk || !figures->safeRisk->answer.answer) return;
+  ui->eRisk->setText(Text(tumblestat::GivenNumberText(figures->safeRisk->answer.answer->Value(), 0,
+                                                      tumblestat::SeparatorsOf(locale()))));
 }
 
 void DrawdownWindow::Display(std::shared_ptr<const DrawdownShown> figures) {
@@ -477,6 +567,7 @@ void DrawdownWindow::ShowFigures(std::shared_ptr<const tumblestat::AnalysisFigur
               : QString()));
   }
   ui->cbLogScale->setEnabled(tumblestat::FanIsPositive(figures.fan));
+  ShowSafeRisk(figures);
   FillCharts();
 }
 
@@ -597,6 +688,7 @@ QString DrawdownWindow::ClipboardText() const {
   };
   QStringList lines{Text(figures->InputsLine(separators))};
   for (const std::string& line : figures->Summary(separators)) lines << Text(line);
+  for (const std::string& line : figures->SafeRiskLines(separators)) lines << Text(line);
   // A bracketed bound is given by both ends of its range.
   const bool bracketed = !figures->curve.halfGaps.empty();
   lines << QString()

@@ -16,6 +16,7 @@
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/tabledrawdown.h"
 #include "stats/math/realtext.h"
+#include "stats/text/safetext.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/DrawdownCharts.h"
 
@@ -28,6 +29,16 @@ class DrawdownWindow;
 struct DrawdownShown : tumblestat::AnalysisFigures {
   tumblestat::EquityFan fan;
   tumblestat::DrawdownCurve curve;
+  // The largest risk with at most the allowed chance of this drawdown,
+  // where it was asked for and can be worked out; else why not.
+  struct SafeRisk {
+    tumblestat::SafeQuestion question;
+    tumblestat::SafeAnswer answer;
+  };
+  std::optional<SafeRisk> safeRisk;
+  std::string safeRiskMissing;
+  // Its answer and chances lines (none where there is no answer).
+  std::vector<std::string> SafeRiskLines(const tumblestat::Separators& separators) const;
   // One line naming every input; the whole summary; its figure lines (the
   // edge, the limit and the loss) for the window; a bound's depth as the
   // table shows it, and in R where there is one.
@@ -113,12 +124,15 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   // The figures the window computes for `inputs`, or nothing when `stop`
   // was requested first; the share done goes to `progress`. Public for the
   // benchmark.
-  static std::unique_ptr<DrawdownFigures> Compute(const tumblestat::CheckedDrawdownInputs& inputs,
-                                                  std::stop_token stop,
-                                                  tumblestat::Progress* progress = nullptr);
-  static std::unique_ptr<TableDrawdownFigures> Compute(const tumblestat::TableSource& source,
-                                                       const tumblestat::CheckedTableInputs& inputs,
-                                                       std::stop_token stop);
+  // With `maxChance`, the largest risk that keeps this drawdown's chance at
+  // most it, too.
+  static std::unique_ptr<DrawdownFigures> Compute(
+      const tumblestat::CheckedDrawdownInputs& inputs, std::stop_token stop,
+      tumblestat::Progress* progress = nullptr,
+      std::optional<tumblestat::ExactDecimal> maxChance = std::nullopt);
+  static std::unique_ptr<TableDrawdownFigures> Compute(
+      const tumblestat::TableSource& source, const tumblestat::CheckedTableInputs& inputs,
+      std::stop_token stop, std::optional<tumblestat::ExactDecimal> maxChance = std::nullopt);
   // Shows figures as the worker hands them over. Public for the benchmark,
   // which times it on its own.
   void Display(std::shared_ptr<const DrawdownShown> figures);
@@ -137,6 +151,8 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   void bbAddOutcomeClick();
   void bbRemoveOutcomeClick();
   void bbLoadTradesClick();
+  // Sets the risk field to the largest risk on show.
+  void bbUseSafeRiskClick();
 
   QString ClipboardText() const override;
   QList<QStringList> InputRows(const tumblestat::TrialSeries& series) const override;
@@ -165,6 +181,10 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   void RefuseInput(const tumblestat::InputError& problem, std::span<const Field> fields);
 
   Outcomes ChosenOutcomes() const;
+  // The chance allowed, as the engine takes it; nothing, with the reason on
+  // show, when refused.
+  std::optional<tumblestat::ExactDecimal> ReadMaxChance();
+  void ShowSafeRisk(const DrawdownShown& figures);
   std::optional<tumblestat::CheckedDrawdownInputs> ReadInputs();
   // A trader's own outcomes as typed or loaded, with the risk and limit;
   // nothing, with the reason on show, when refused.

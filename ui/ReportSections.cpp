@@ -75,10 +75,11 @@ PrintedSection DrawdownSection(const DrawdownShown& figures, bool logScale, cons
   const auto kept = std::make_shared<const Charts>(Charts{figures.fan, figures.curve});
   PrintedChart fan{[kept, logScale](QChart& into) { FillEquityChart(into, kept->fan, logScale); }};
   PrintedChart drawdown{[kept](QChart& into) { FillDrawdownChart(into, kept->curve); }};
-  return {QStringLiteral("Drawdown and ruin"),
-          Lines(figures.Summary(SeparatorsOf(locale))),
-          {},
-          {fan, drawdown}};
+  std::vector<std::string> summary = figures.Summary(SeparatorsOf(locale));
+  for (std::string& line : figures.SafeRiskLines(SeparatorsOf(locale))) {
+    summary.push_back(std::move(line));
+  }
+  return {QStringLiteral("Drawdown and ruin"), Lines(summary), {}, {fan, drawdown}};
 }
 
 PrintedReport TitledReport(const QString& subject) {

@@ -251,7 +251,48 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"eRisk", "60", "Risk per trial 60 is outside the allowed range 0.1 to 50."},
         Refusal{"eLimit", "99.5", "Loss limit 99.5 is outside the allowed range 1 to 99."},
         Refusal{"eLimit", "", "Loss limit: '' is not a number."},
-        Refusal{"ePayoff", "1.1234567", "Payoff ratio 1.1234567 has more than 6 decimals."}));
+        Refusal{"ePayoff", "1.1234567", "Payoff ratio 1.1234567 has more than 6 decimals."},
+        Refusal{"eMaxChance", "100",
+                "Chance allowed 100 is outside the allowed range 0.01 to 99."}));
+
+// The largest risk with at most the chance allowed of this drawdown: the
+// command line's answer, for the game and for a table; Use it puts it in
+// the risk field, whose figures then keep the chance.
+TEST(DrawdownWindowSafeRisk, IsTheCommandLinesAnswerAndUseItSetsTheRisk) {
+  Window w;
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.ShowSeries(TrialSeries::Checked(55, 500));
+  Type(Field(w.window, "ePayoff"), "2");
+  Type(Field(w.window, "eMaxChance"), "5");
+  Settle(w.window);
+  auto* answer = w.window.findChild<QLabel*>("lSafeRisk");
+  EXPECT_EQ(answer->text(), "1.8261%");
+  EXPECT_EQ(answer->toolTip(), "The chance at 1.8261%: 4.5682%; at 1.8262%: 5.0957%");
+  QTest::mouseClick(w.window.findChild<QPushButton*>("bbUseSafeRisk"), Qt::LeftButton);
+  EXPECT_EQ(Field(w.window, "eRisk")->text(), "1.8261");
+  Settle(w.window);
+  ASSERT_TRUE(w.window.Figures());
+  EXPECT_LE(w.window.Figures()->report.drawdownReachesLimit, 0.05L);
+  EXPECT_NEAR(w.window.Figures()->report.drawdownReachesLimit, 0.045682L, 1e-6L);
+  // The same line in what Copy gives.
+  w.window.bbCopyClick();
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(
+      "The largest risk with at most 5.0% chance of a drawdown of 20.0% or more from a peak: "
+      "1.8261% of the balance (to 0.0001%)"));
+
+  // A table with a fixed stake: exact to a millionth of a percent.
+  w.window.SetOutcomes(DrawdownWindow::Outcomes::Table);
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
+  Settle(w.window);
+  EXPECT_EQ(answer->text(), "0.518134%");
+  EXPECT_TRUE(w.window.findChild<QPushButton*>("bbUseSafeRisk")->isEnabled());
+  // A share of the balance over a table has none.
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(0);
+  Settle(w.window);
+  EXPECT_EQ(answer->text(), "worked out for a fixed stake over a table");
+  EXPECT_FALSE(w.window.findChild<QPushButton*>("bbUseSafeRisk")->isEnabled());
+}
 
 TEST(DrawdownWindowWork, CancelStopsTheComputationAndSaysSo) {
   DrawdownWindow window;
