@@ -3,6 +3,7 @@
 
 #include "ui/AnalysisWindow.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -124,6 +125,7 @@ void AnalysisWindow::SetUp(const AnalysisParts& parts) {
     if (auto* field = qobject_cast<QLineEdit*>(input)) RestoreField(objectName(), *field);
     if (auto* list = qobject_cast<QComboBox*>(input)) RestoreChoice(objectName(), *list);
     if (auto* table = qobject_cast<QTableWidget*>(input)) RestoreTable(objectName(), *table);
+    if (auto* box = qobject_cast<QCheckBox*>(input)) RestoreCheck(objectName(), *box);
   }
 }
 
@@ -140,6 +142,7 @@ void AnalysisWindow::Remember() const {
     if (auto* field = qobject_cast<const QLineEdit*>(input)) RememberField(objectName(), *field);
     if (auto* list = qobject_cast<const QComboBox*>(input)) RememberChoice(objectName(), *list);
     if (auto* table = qobject_cast<const QTableWidget*>(input)) RememberTable(objectName(), *table);
+    if (auto* box = qobject_cast<const QCheckBox*>(input)) RememberCheck(objectName(), *box);
   }
   RememberGeometry(objectName(), *this);
 }

@@ -29,14 +29,6 @@ QString Percent(long double percent, int decimals, const QLocale& locale) {
   return QString::fromStdString(PercentText(percent, decimals, SeparatorsOf(locale)));
 }
 
-void ClearChart(QChart& chart) {
-  chart.removeAllSeries();
-  for (QAbstractAxis* axis : chart.axes()) {
-    chart.removeAxis(axis);
-    delete axis;
-  }
-}
-
 QLineSeries* Line(const QList<QPointF>& points, const QPen& pen, const QString& name = {}) {
   auto* line = new QLineSeries;
   line->replace(points);
@@ -95,12 +87,6 @@ void FitLegend(QChart& chart) {
   if (chart.legend()->font() != font) chart.legend()->setFont(font);
 }
 
-void CompactLegend(QChart& chart) {
-  chart.legend()->setAlignment(Qt::AlignBottom);
-  chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-  FitLegend(chart);
-}
-
 // The round step at or above `raw`: 1, 2, 2.5 or 5 times a power of ten.
 double NiceStep(double raw) {
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
@@ -150,17 +136,31 @@ void SetTitleForms(QAbstractAxis& axis, const QStringList& forms, qreal length) 
   FitTitle(axis, length);
 }
 
-void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
-  chart.addSeries(series);
-  series->attachAxis(x);
-  series->attachAxis(y);
-}
-
 void HideFromLegend(QChart& chart, QAbstractSeries* series) {
   for (QLegendMarker* marker : chart.legend()->markers(series)) marker->setVisible(false);
 }
 
 }  // namespace
+
+void ClearChart(QChart& chart) {
+  chart.removeAllSeries();
+  for (QAbstractAxis* axis : chart.axes()) {
+    chart.removeAxis(axis);
+    delete axis;
+  }
+}
+
+void AttachSeries(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+  chart.addSeries(series);
+  series->attachAxis(x);
+  series->attachAxis(y);
+}
+
+void CompactLegend(QChart& chart) {
+  chart.legend()->setAlignment(Qt::AlignBottom);
+  chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  FitLegend(chart);
+}
 
 QList<QPointF> ChartPath(const std::vector<long double>& balances) {
   QList<QPointF> points;
@@ -322,14 +322,14 @@ void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
   outer.setAlphaF(0.18);
   inner.setAlphaF(0.35);
   if (!fan.percentiles.empty()) {
-    Attach(chart,
-           Band(fan.percentiles, EquityIndex(5), EquityIndex(95), outer, QStringLiteral("5-95%"),
-                unit),
-           x, y);
-    Attach(chart,
-           Band(fan.percentiles, EquityIndex(25), EquityIndex(75), inner, QStringLiteral("25-75%"),
-                unit),
-           x, y);
+    AttachSeries(chart,
+                 Band(fan.percentiles, EquityIndex(5), EquityIndex(95), outer,
+                      QStringLiteral("5-95%"), unit),
+                 x, y);
+    AttachSeries(chart,
+                 Band(fan.percentiles, EquityIndex(25), EquityIndex(75), inner,
+                      QStringLiteral("25-75%"), unit),
+                 x, y);
   }
   QColor pathColour = text;
   // Alone, the paths are what the eye follows: a little stronger.
@@ -338,7 +338,7 @@ void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
   for (QList<QPointF> path : fan.paths) {
     for (QPointF& point : path) point.setY(point.y() / unit);
     QLineSeries* line = Line(path, QPen(pathColour, 1));
-    Attach(chart, line, x, y);
+    AttachSeries(chart, line, x, y);
     // Without the bands, the legend says what the grey lines are, once.
     if (fan.percentiles.empty() && !named) {
       line->setName(QStringLiteral("samples"));
@@ -349,12 +349,12 @@ void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
   }
   QList<QPointF> line = fan.line;
   for (QPointF& point : line) point.setY(point.y() / unit);
-  Attach(chart, Line(line, QPen(accent, 2), fan.lineName), x, y);
+  AttachSeries(chart, Line(line, QPen(accent, 2), fan.lineName), x, y);
   QPen startPen(text, 1, Qt::DashLine);
-  Attach(chart,
-         Line({{0, 100 / unit}, {static_cast<double>(std::max(trials, 1)), 100 / unit}}, startPen,
-              QStringLiteral("start")),
-         x, y);
+  AttachSeries(chart,
+               Line({{0, 100 / unit}, {static_cast<double>(std::max(trials, 1)), 100 / unit}},
+                    startPen, QStringLiteral("start")),
+               x, y);
   CompactLegend(chart);
 }
 
@@ -396,10 +396,10 @@ void FillDrawdownChart(QChart& chart, const DrawdownCurve& curve) {
   y->setTitleText(QStringLiteral("Chance (%)"));
   chart.addAxis(y, Qt::AlignLeft);
 
-  Attach(chart, Line(line, QPen(accent, 2), QStringLiteral("P(≥ x)")), x, y);
+  AttachSeries(chart, Line(line, QPen(accent, 2), QStringLiteral("P(≥ x)")), x, y);
   const auto mark = [&](long double at, const QPen& pen, const QString& name) {
     const double where = static_cast<double>(at);
-    Attach(chart, Line({{where, 0}, {where, 100}}, pen, name), x, y);
+    AttachSeries(chart, Line({{where, 0}, {where, 100}}, pen, name), x, y);
   };
   mark(curve.limitPercent, QPen(limitColour, 1.5, Qt::DashLine), QStringLiteral("limit"));
   mark(curve.bound95, QPen(text, 1, Qt::DotLine), QStringLiteral("95%"));
@@ -516,7 +516,7 @@ void FillTradeHistogram(QChart& chart, const OutcomeTable& outcomes) {
     series->setParent(area);
     area->setColor(colour);
     area->setBorderColor(colour);
-    Attach(chart, area, x, y);
+    AttachSeries(chart, area, x, y);
   }
   chart.legend()->hide();
 }

@@ -8,6 +8,10 @@
 #include <QPointF>
 #include <QString>
 
+class QAbstractAxis;
+class QAbstractSeries;
+class QChart;
+
 #include <vector>
 
 #include "stats/drawdown/drawdown.h"
@@ -59,6 +63,13 @@ DrawdownCurve TableCurve(const CheckedTableInputs& inputs, const TableDrawdownRe
 
 // A sample path as the chart draws it: trial, balance in percent of the
 // start, at most about 250 points (the chart is a few hundred pixels wide).
+// Pieces every chart of the analysis windows shares: emptied of its series
+// and axes; a series on two axes; the legend below, smaller type, markers
+// drawn as their series are.
+void ClearChart(QChart& chart);
+void AttachSeries(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y);
+void CompactLegend(QChart& chart);
+
 QList<QPointF> ChartPath(const std::vector<long double>& balances);
 
 // Whether every balance the fan would show is positive, as a log scale needs.

@@ -210,20 +210,20 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
   // Lists are named by their items' data, not by their places.
   ui->cbSizing->setItemData(0, static_cast<int>(Sizing::Fraction));
   ui->cbSizing->setItemData(1, static_cast<int>(Sizing::Fixed));
-  ui->cbOutcomes->setItemData(0, static_cast<int>(Outcomes::WinLoss));
-  ui->cbOutcomes->setItemData(1, static_cast<int>(Outcomes::Table));
-  ui->cbOutcomes->setItemData(2, static_cast<int>(Outcomes::TradeList));
+  outcomes_ = new tumblestat::OutcomesEditor(
+      this, {ui->cbOutcomes, ui->lPayoff, ui->ePayoff, ui->wTable, ui->tOutcomes, ui->bbAddOutcome,
+             ui->bbRemoveOutcome, ui->lOutcomeSum, ui->wTrades, ui->bbLoadTrades, ui->lTrades,
+             ui->cvTrades});
   SetUp({.fileStem = QStringLiteral("Drawdown"),
          .printTitle = QStringLiteral("drawdown and ruin"),
          .figuresPage = ui->pgFigures,
          .figures = {ui->pgFigures, ui->lSafeRisk, ui->bbUseSafeRisk},
          .remembered = {ui->cbOutcomes, ui->ePayoff, ui->cbSizing, ui->eLimit, ui->tOutcomes,
                         ui->eMaxChance}});
-  for (QChartView* view : {ui->cvEquity, ui->cvDrawdown, ui->cvTrades}) {
+  for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
   }
-  ui->cvTrades->chart()->setMargins(QMargins(0, 0, 0, 0));
   for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
     connect(view->chart(), &QChart::plotAreaChanged, this,
             [view] { tumblestat::FitDrawdownChart(*view->chart()); });
@@ -238,19 +238,14 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
   }
   connect(ui->cbSizing, &QComboBox::currentIndexChanged, this,
           guarded(&DrawdownWindow::eInputChange));
-  connect(ui->cbOutcomes, &QComboBox::currentIndexChanged, this,
-          guarded(&DrawdownWindow::cbOutcomesChange));
-  connect(ui->tOutcomes, &QTableWidget::itemChanged, this, guarded(&DrawdownWindow::eInputChange));
-  connect(ui->bbAddOutcome, &QPushButton::clicked, this,
-          guarded(&DrawdownWindow::bbAddOutcomeClick));
-  connect(ui->bbRemoveOutcome, &QPushButton::clicked, this,
-          guarded(&DrawdownWindow::bbRemoveOutcomeClick));
-  connect(ui->bbLoadTrades, &QPushButton::clicked, this,
-          guarded(&DrawdownWindow::bbLoadTradesClick));
+  connect(outcomes_, &tumblestat::OutcomesEditor::changed, this,
+          guarded(&DrawdownWindow::eInputChange));
+  connect(outcomes_, &tumblestat::OutcomesEditor::choiceShown, this,
+          &DrawdownWindow::FitOutcomeChoice);
   connect(ui->cbLogScale, &QCheckBox::clicked, this, guarded(&DrawdownWindow::cbLogScaleClick));
   connect(ui->bbUseSafeRisk, &QPushButton::clicked, this,
           guarded(&DrawdownWindow::bbUseSafeRiskClick));
-  ShowOutcomeChoice();
+  FitOutcomeChoice();
   Refuse(QStringLiteral("Drawdown"), QString());
 }
 
@@ -277,94 +272,32 @@ const TableDrawdownFigures* DrawdownWindow::TableFigures() const {
 }
 
 void DrawdownWindow::eInputChange() {
-  ShowOutcomeSum();
   InputChanged();
-}
-
-DrawdownWindow::Outcomes DrawdownWindow::ChosenOutcomes() const {
-  return static_cast<Outcomes>(ui->cbOutcomes->currentData().toInt());
 }
 
 void DrawdownWindow::SetOutcomes(Outcomes outcomes) {
-  ui->cbOutcomes->setCurrentIndex(ui->cbOutcomes->findData(static_cast<int>(outcomes)));
-}
-
-// The payoff field serves the win and loss only; the table's editor and
-// the trade list's reading show only when chosen.
-void DrawdownWindow::ShowOutcomeChoice() {
-  const Outcomes chosen = ChosenOutcomes();
-  ui->ePayoff->setEnabled(chosen == Outcomes::WinLoss);
-  ui->lPayoff->setEnabled(chosen == Outcomes::WinLoss);
-  ui->wTable->setVisible(chosen == Outcomes::Table);
-  ui->wTrades->setVisible(chosen == Outcomes::TradeList);
-  ShowOutcomeSum();
-  // The window's smallest size leaves the charts theirs with either editor
-  // on show beside the fields, and with the longer summary of a trader's
-  // own outcomes (half-gaps and the bracket's note).
-  layout()->activate();
-  QSize least = formMinimum_.expandedTo(layout()->minimumSize());
-  if (chosen != Outcomes::WinLoss) least += QSize(0, 2 * fontMetrics().lineSpacing());
-  setMinimumSize(least);
-}
-
-void DrawdownWindow::cbOutcomesChange() {
-  ShowOutcomeChoice();
-  InputChanged();
-}
-
-void DrawdownWindow::bbAddOutcomeClick() {
-  const int row = ui->tOutcomes->rowCount();
-  ui->tOutcomes->insertRow(row);
-  ui->tOutcomes->setCurrentCell(row, 0);
-  ui->tOutcomes->editItem(ui->tOutcomes->item(row, 0));
-  eInputChange();
-}
-
-void DrawdownWindow::bbRemoveOutcomeClick() {
-  const int row = ui->tOutcomes->currentRow();
-  if (row < 0) return;
-  ui->tOutcomes->removeRow(row);
-  eInputChange();
-}
-
-char DrawdownWindow::DecimalMark() const {
-  return tumblestat::SeparatorsOf(locale()).decimal.front();
-}
-
-void DrawdownWindow::ShowOutcomeSum() {
-  const tumblestat::OutcomeSum sum = tumblestat::SumOfChances(*ui->tOutcomes, DecimalMark());
-  ui->lOutcomeSum->setText(sum.text);
-  ui->lOutcomeSum->setStyleSheet(sum.whole ? QString() : QStringLiteral("color: #d02020"));
+  outcomes_->SetChosen(outcomes);
 }
 
 bool DrawdownWindow::LoadTradeList(const QString& fileName) {
-  try {
-    tumblestat::TradeList read = tumblestat::ReadTradeListFile(fileName.toStdString());
-    const QString name = QFileInfo(fileName).fileName();
-    trades_ = tumblestat::TableSource{read.outcomes, read, name.toStdString()};
-  } catch (const tumblestat::InputError& problem) {
-    tumblestat::ShowDefaultErrorBox(QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(),
-                                                                 QString::fromUtf8(problem.what())),
-                                    this);
-    return false;
-  }
-  const Separators separators = tumblestat::SeparatorsOf(locale());
-  ui->lTrades->setText(QStringLiteral("%1: %2 trades\n%3")
-                           .arg(Text(trades_->fileName), locale().toString(trades_->trades->trades),
-                                Text(tumblestat::TradeListText(*trades_->trades, separators))
-                                    .replace(QStringLiteral("; "), QStringLiteral("\n"))));
-  tumblestat::FillTradeHistogram(*ui->cvTrades->chart(), trades_->table);
-  eInputChange();
-  return true;
+  return outcomes_->LoadTradeList(fileName);
 }
 
-void DrawdownWindow::bbLoadTradesClick() {
-  const QString fileName =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Load Trade List"),
-                                   tumblestat::RememberedFolder(QStringLiteral("trades")),
-                                   QStringLiteral("Trade lists (*.csv *.txt);;All files (*)"));
-  if (fileName.isEmpty()) return;
-  if (LoadTradeList(fileName)) tumblestat::RememberFolder(QStringLiteral("trades"), fileName);
+void DrawdownWindow::ShareOutcomes(tumblestat::SharedOutcomes& shared) {
+  outcomes_->Share(shared);
+}
+
+// The window's smallest size leaves the charts theirs with either editor
+// on show beside the fields, and with the longer summary of a trader's own
+// outcomes (half-gaps and the bracket's note).
+void DrawdownWindow::FitOutcomeChoice() {
+  if (!layout()) return;
+  layout()->activate();
+  QSize least = formMinimum_.expandedTo(layout()->minimumSize());
+  if (outcomes_->Chosen() != Outcomes::WinLoss) {
+    least += QSize(0, 2 * fontMetrics().lineSpacing());
+  }
+  setMinimumSize(least);
 }
 
 void DrawdownWindow::MarkField(NumericEdit* field, bool refused) {
@@ -429,8 +362,7 @@ DrawdownWindow::ReadTableInputs() {
   const Field fields[] = {{ui->eRisk, "Risk per trial", tumblestat::InputField::Risk},
                           {ui->eLimit, "Loss limit", tumblestat::InputField::Limit}};
   QString refusal = CheckFields(fields);
-  const bool fromTable = ChosenOutcomes() == Outcomes::Table;
-  if (refusal.isEmpty() && !fromTable && !trades_) {
+  if (refusal.isEmpty() && outcomes_->Chosen() == Outcomes::TradeList && !outcomes_->Trades()) {
     refusal = QStringLiteral("No trade list is loaded: Load... reads one");
   }
   if (!refusal.isEmpty()) {
@@ -441,11 +373,7 @@ DrawdownWindow::ReadTableInputs() {
     const auto inputs = tumblestat::CheckedTableInputs::From(
         static_cast<long double>(Series()->trials()), Given(*ui->eRisk),
         static_cast<Sizing>(ui->cbSizing->currentData().toInt()), Given(*ui->eLimit));
-    tumblestat::TableSource source =
-        fromTable
-            ? tumblestat::TableSource{tumblestat::ReadOutcomeTable(*ui->tOutcomes, DecimalMark()),
-                                      std::nullopt, std::string()}
-            : *trades_;
+    tumblestat::TableSource source = *outcomes_->Read();
     if (inputs.sizing == Sizing::Fraction) CheckFractionStakes(source.table, inputs.risk);
     return std::pair{std::move(source), inputs};
   } catch (const tumblestat::InputError& problem) {
@@ -473,7 +401,7 @@ std::optional<tumblestat::ExactDecimal> DrawdownWindow::ReadMaxChance() {
 void DrawdownWindow::Recompute() {
   if (!Series()) return Refuse(QStringLiteral("Drawdown"), SeriesProblem());
   const Separators separators = tumblestat::SeparatorsOf(locale());
-  if (ChosenOutcomes() != Outcomes::WinLoss) {
+  if (outcomes_->Chosen() != Outcomes::WinLoss) {
     const auto read = ReadTableInputs();
     if (!read) return;
     const auto maxChance = ReadMaxChance();
@@ -617,9 +545,7 @@ void DrawdownWindow::ThemeChanged() {
     changed = tumblestat::ApplyChartTheme(*view->chart(), palette()) || changed;
   }
   if (changed) FillCharts();
-  if (tumblestat::ApplyChartTheme(*ui->cvTrades->chart(), palette()) && trades_) {
-    tumblestat::FillTradeHistogram(*ui->cvTrades->chart(), trades_->table);
-  }
+  outcomes_->ThemeChanged();
 }
 
 // A line naming every input, then the two charts side by side, as they are

@@ -19,6 +19,7 @@
 #include "stats/text/safetext.h"
 #include "ui/AnalysisWindow.h"
 #include "ui/DrawdownCharts.h"
+#include "ui/OutcomesEditor.h"
 
 namespace Ui {
 class DrawdownWindow;
@@ -111,7 +112,7 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
  public:
   using ChartFormat = tumblestat::ChartFormat;
   // Where the outcomes come from, as the Outcomes list offers them.
-  enum class Outcomes { WinLoss, Table, TradeList };
+  using Outcomes = tumblestat::OutcomesEditor::Outcomes;
 
   explicit DrawdownWindow(QWidget* parent = nullptr);
   ~DrawdownWindow() override;
@@ -143,14 +144,12 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   // Reads a trade list as Load... does, a refusal in the error box; true
   // when it was read.
   bool LoadTradeList(const QString& fileName);
+  // Shares the outcome table and the trade list with the other windows.
+  void ShareOutcomes(tumblestat::SharedOutcomes& shared);
 
   // An input of this window changed.
   void eInputChange();
   void cbLogScaleClick();
-  void cbOutcomesChange();
-  void bbAddOutcomeClick();
-  void bbRemoveOutcomeClick();
-  void bbLoadTradesClick();
   // Sets the risk field to the largest risk on show.
   void bbUseSafeRiskClick();
 
@@ -180,7 +179,6 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   // Marks the field `problem` names, and says why in place of the figures.
   void RefuseInput(const tumblestat::InputError& problem, std::span<const Field> fields);
 
-  Outcomes ChosenOutcomes() const;
   // The chance allowed, as the engine takes it; nothing, with the reason on
   // show, when refused.
   std::optional<tumblestat::ExactDecimal> ReadMaxChance();
@@ -190,17 +188,14 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   // nothing, with the reason on show, when refused.
   std::optional<std::pair<tumblestat::TableSource, tumblestat::CheckedTableInputs>>
   ReadTableInputs();
-  void ShowOutcomeChoice();
-  // The sum of the table's chances, under its buttons.
-  void ShowOutcomeSum();
-  // The locale's decimal mark, accepted beside the full stop.
-  char DecimalMark() const;
+  // The smallest size with the outcomes' editor on show.
+  void FitOutcomeChoice();
   const DrawdownShown* ShownFigures() const;
   void FillCharts();
   void PaintCharts(QPainter& painter, const QSize& size);
   void MarkField(tumblestat::NumericEdit* field, bool refused);
 
   std::unique_ptr<Ui::DrawdownWindow> ui;
-  std::optional<tumblestat::TableSource> trades_;  // the trade list loaded
-  QSize formMinimum_;                              // the smallest size the form asks for
+  tumblestat::OutcomesEditor* outcomes_ = nullptr;
+  QSize formMinimum_;  // the smallest size the form asks for
 };

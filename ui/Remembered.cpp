@@ -3,6 +3,7 @@
 
 #include "ui/Remembered.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -42,6 +43,15 @@ void RememberField(const QString& group, const QLineEdit& field) {
 void RestoreField(const QString& group, QLineEdit& field) {
   const QVariant kept = Remembered().value(Key(group, field));
   if (kept.isValid()) field.setText(kept.toString());
+}
+
+void RememberCheck(const QString& group, const QAbstractButton& box) {
+  Remembered().setValue(Key(group, box), box.isChecked());
+}
+
+void RestoreCheck(const QString& group, QAbstractButton& box) {
+  const QVariant kept = Remembered().value(Key(group, box));
+  if (kept.isValid()) box.setChecked(kept.toBool());
 }
 
 void RememberChoice(const QString& group, const QComboBox& list) {

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QTableWidget;
@@ -33,6 +34,8 @@ void RememberFolder(const QString& kind, const QString& savedFileName);
 // nothing, or nothing the list offers, was kept.
 void RememberField(const QString& group, const QLineEdit& field);
 void RestoreField(const QString& group, QLineEdit& field);
+void RememberCheck(const QString& group, const QAbstractButton& box);
+void RestoreCheck(const QString& group, QAbstractButton& box);
 void RememberChoice(const QString& group, const QComboBox& list);
 void RestoreChoice(const QString& group, QComboBox& list);
 // A table's cells as typed, row by row.

@@ -25,6 +25,7 @@
 #include "stats/text/longesttext.h"
 #include "stats/text/report.h"
 #include "stats/text/tables.h"
+#include "ui/ChallengeWindow.h"
 #include "ui/DistributionWindow.h"
 #include "ui/DrawdownWindow.h"
 #include "ui/Intro.h"
@@ -54,6 +55,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) 
   connect(ui->About2, &QAction::triggered, this, &TfrmMain::About2Click);
   connect(ui->LongestLosingRun1, &QAction::triggered, this, &TfrmMain::LongestLosingRun1Click);
   connect(ui->DrawdownandRuin1, &QAction::triggered, this, &TfrmMain::DrawdownandRuin1Click);
+  connect(ui->Challenge1, &QAction::triggered, this, &TfrmMain::Challenge1Click);
   connect(ui->ExportCSV1, &QAction::triggered, this, &TfrmMain::ExportCSV1Click);
   connect(ui->ExportPDF1, &QAction::triggered, this, &TfrmMain::ExportPDF1Click);
   connect(ui->PrintPreview1, &QAction::triggered, this, &TfrmMain::PrintPreview1Click);
@@ -190,7 +192,10 @@ void TfrmMain::Open(QPointer<Window>& window) {
     const auto beside = std::count_if(others.begin(), others.end(),
                                       [](const QWidget* other) { return other->isVisible(); });
     window = new Window;
-    risk_.Bind(window->RiskField());
+    // The risk per trial is one setting where it is a share of the balance;
+    // a challenge has its own, in money of the account.
+    if constexpr (requires { window->RiskField(); }) risk_.Bind(window->RiskField());
+    if constexpr (requires { window->ShareOutcomes(outcomes_); }) window->ShareOutcomes(outcomes_);
     ShowCurrentSeries(*window);
     window->PlaceBeside(*this, static_cast<int>(beside));
   }
@@ -205,6 +210,14 @@ void TfrmMain::LongestLosingRun1Click() {
 
 void TfrmMain::DrawdownandRuin1Click() {
   RunGuarded([this] { Open(drawdown_); });
+}
+
+void TfrmMain::Challenge1Click() {
+  RunGuarded([this] { Open(challenge_); });
+}
+
+ChallengeWindow* TfrmMain::Challenge() const {
+  return challenge_;
 }
 
 DrawdownWindow* TfrmMain::Drawdown() const {
@@ -275,6 +288,7 @@ QList<tumblestat::AnalysisWindow*> TfrmMain::Analyses() const {
   QList<tumblestat::AnalysisWindow*> open;
   if (distribution_) open << distribution_;
   if (drawdown_) open << drawdown_;
+  if (challenge_) open << challenge_;
   return open;
 }
 

@@ -12,10 +12,12 @@
 
 #include "stats/inputs/inputs.h"
 #include "stats/runs/streak.h"
+#include "ui/OutcomesEditor.h"
 #include "ui/PrintedReport.h"
 #include "ui/SharedText.h"
 
 class DistributionWindow;
+class ChallengeWindow;
 class DrawdownWindow;
 namespace tumblestat {
 class AnalysisWindow;
@@ -46,6 +48,8 @@ class TfrmMain : public QMainWindow {
   void LongestLosingRun1Click();
   // Opens the drawdown window, or raises it.
   void DrawdownandRuin1Click();
+  // Opens the challenge window, or raises it.
+  void Challenge1Click();
   // Asks for a file name and writes the report's rows as CSV.
   void ExportCSV1Click();
   // Asks for a file name and writes the whole report, charts included, as PDF.
@@ -67,6 +71,7 @@ class TfrmMain : public QMainWindow {
   tumblestat::PrintedReport ReportToPrint() const;
   DistributionWindow* Distribution() const;
   DrawdownWindow* Drawdown() const;
+  ChallengeWindow* Challenge() const;
   // The analysis windows made so far, in the order of the Analysis menu.
   QList<tumblestat::AnalysisWindow*> Analyses() const;
 
@@ -94,4 +99,7 @@ class TfrmMain : public QMainWindow {
   tumblestat::SharedText risk_;
   QPointer<DistributionWindow> distribution_;
   QPointer<DrawdownWindow> drawdown_;
+  QPointer<ChallengeWindow> challenge_;
+  // A trader's outcome table and trade list, the same in every window.
+  tumblestat::SharedOutcomes outcomes_;
 };

@@ -159,6 +159,14 @@ std::string LossRuleName(LossRule rule) {
   return "trailing-to-start";
 }
 
+std::string ChallengeInputsLine(const ChallengeSource& source, const ChallengeRules& rules,
+                                const Separators& separators) {
+  std::string rulesLine = RulesLine(rules, separators);
+  rulesLine[0] = 'p';  // "passes" continues the line
+  return Heading(source, rules, separators) + "; risking a fixed " +
+         Percent(rules.risk, separators) + " of the starting balance on each trial; " + rulesLine;
+}
+
 std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
                                           const ChallengeRules& rules,
                                           const ChallengeReport& report,
@@ -167,6 +175,16 @@ std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
   lines.push_back("Risking a fixed " + Percent(rules.risk, separators) +
                   " of the starting balance on each trial");
   lines.push_back(RulesLine(rules, separators));
+  for (std::string& line : ChallengeFigureLines(rules, report, separators)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
+                                              const ChallengeReport& report,
+                                              const Separators& separators) {
+  std::vector<std::string> lines;
   std::string ends = "Passes " + ChanceText(report.pass, separators) + ", fails " +
                      ChanceText(report.failMaxLoss + report.failDaily, separators) +
                      " (maximum loss " + ChanceText(report.failMaxLoss, separators);
@@ -243,16 +261,16 @@ std::vector<std::string> ChallengeSweepSummary(const ChallengeSource& source,
                   NumberText(static_cast<long double>(report.points.size()), 0, separators) +
                   (report.points.size() == 1 ? " risk)" : " risks)"));
   lines.push_back(RulesLine(rules, separators));
-  if (report.best.pass == 0) {
-    lines.push_back("No risk of the sweep passes");
-    return lines;
-  }
-  lines.push_back("The best risk " + Percent(report.best.risk, separators) + ": passes " +
-                  ChanceText(report.best.pass, separators) + ", fails " +
-                  ChanceText(report.best.fail, separators) +
-                  " (the best of the sweep, refined to " +
-                  PercentText(1.0L / 100, kRefinedRiskDecimals, separators) + " around it)");
+  lines.push_back(BestRiskText(report, separators));
   return lines;
+}
+
+std::string BestRiskText(const SweepReport& report, const Separators& separators) {
+  if (report.best.pass == 0) return "No risk of the sweep passes";
+  return "The best risk " + Percent(report.best.risk, separators) + ": passes " +
+         ChanceText(report.best.pass, separators) + ", fails " +
+         ChanceText(report.best.fail, separators) + " (the best of the sweep, refined to " +
+         PercentText(1.0L / 100, kRefinedRiskDecimals, separators) + " around it)";
 }
 
 std::string ChallengeSweepJson(const ChallengeSource& source, const ChallengeRules& rules,

@@ -32,6 +32,15 @@ std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
                                           const ChallengeRules& rules,
                                           const ChallengeReport& report,
                                           const Separators& separators);
+// Every input on one line, for a chart's title or a copy: the heading, the
+// stake, then the rules.
+std::string ChallengeInputsLine(const ChallengeSource& source, const ChallengeRules& rules,
+                                const Separators& separators);
+// The summary's figure lines, without the heading, the trade list and the
+// stake and rules lines: for a window that shows those itself.
+std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
+                                              const ChallengeReport& report,
+                                              const Separators& separators);
 // "static", "trailing" or "trailing-to-start", as the command line takes them.
 std::string LossRuleName(LossRule rule);
 // Everything, as one JSON object (see the command line's help).
@@ -52,6 +61,9 @@ std::vector<std::string> ChallengeSweepSummary(const ChallengeSource& source,
                                                const ChallengeRules& rules, const RiskSweep& sweep,
                                                const SweepReport& report,
                                                const Separators& separators);
+// "The best risk 3.42%: passes 73.12%, fails 26.88% (the best of the sweep,
+// refined to 0.01% around it)".
+std::string BestRiskText(const SweepReport& report, const Separators& separators);
 // The inputs, "risk_sweep", "sweep" (a list of { "risk", "p_pass",
 // "p_fail" }) and "best".
 std::string ChallengeSweepJson(const ChallengeSource& source, const ChallengeRules& rules,
