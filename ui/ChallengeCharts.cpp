@@ -5,6 +5,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
@@ -99,6 +100,9 @@ void FillChallengeChart(QChart& chart, const ChallengeReport& report, bool daily
     AttachSeries(chart, median, x, y);
   }
   CompactLegend(chart);
+  // Bands read best as squares of their colour; Qt also cuts the names of
+  // bands drawn as their series short, however wide the legend.
+  chart.legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
 }
 
 void FillSweepChart(QChart& chart, const SweepReport* sweep, const ExactDecimal& risk,

@@ -19,6 +19,7 @@
 #include "ui/ChallengeCharts.h"
 #include "ui/ChartExport.h"
 #include "ui/ChartTheme.h"
+#include "ui/DrawdownCharts.h"
 #include "ui/FieldRefusal.h"
 #include "ui_ChallengeWindow.h"
 
@@ -75,6 +76,8 @@ ChallengeWindow::ChallengeWindow(QWidget* parent)
   for (QChartView* view : {ui->cvTrials, ui->cvSweep}) {
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
+    connect(view->chart(), &QChart::plotAreaChanged, this,
+            [view] { tumblestat::FitAnalysisChart(*view->chart()); });
   }
   const auto guarded = [this](void (ChallengeWindow::*handler)()) {
     return [this, handler] { tumblestat::RunGuarded([this, handler] { (this->*handler)(); }); };

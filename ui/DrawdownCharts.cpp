@@ -407,7 +407,7 @@ void FillDrawdownChart(QChart& chart, const DrawdownCurve& curve) {
   CompactLegend(chart);
 }
 
-void FitDrawdownChart(QChart& chart) {
+void FitAnalysisChart(QChart& chart) {
   FitLegend(chart);
   const QRectF plot = chart.plotArea();
   for (QAbstractAxis* axis : chart.axes()) {

@@ -77,9 +77,9 @@ bool FanIsPositive(const EquityFan& fan);
 
 void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale);
 void FillDrawdownChart(QChart& chart, const DrawdownCurve& curve);
-// Fits either chart to its plot's width as it changes: the trial ticks, the
-// fullest axis title that fits.
-void FitDrawdownChart(QChart& chart);
+// Fits a chart of an analysis window to its plot's width as it changes:
+// the legend's type, round ticks across, the fullest axis title that fits.
+void FitAnalysisChart(QChart& chart);
 
 // What the tooltips say at a trial count, and at a drawdown.
 QString EquityToolTip(const EquityFan& fan, double trial, const QLocale& locale);

@@ -226,7 +226,7 @@ DrawdownWindow::DrawdownWindow(QWidget* parent)
   }
   for (QChartView* view : {ui->cvEquity, ui->cvDrawdown}) {
     connect(view->chart(), &QChart::plotAreaChanged, this,
-            [view] { tumblestat::FitDrawdownChart(*view->chart()); });
+            [view] { tumblestat::FitAnalysisChart(*view->chart()); });
   }
   ShowWhole(*ui->tBounds);
   // Every handler catches at its edge (RunGuarded).

@@ -26,6 +26,7 @@
 
 #include "platform/widgets/numericedit.h"
 #include "stats/text/challengetext.h"
+#include "tests/support/headerfit.h"
 #include "ui/ChallengeCharts.h"
 #include "ui/DrawdownWindow.h"
 #include "ui/main.h"
@@ -210,6 +211,39 @@ TEST(ChallengeWindowSweep, AClickSetsTheRisk) {
   EXPECT_TRUE(QApplication::clipboard()->text().contains("Risk per trial (%)\tP(pass)\tP(fail)"));
 }
 
+// At its smallest, with each choice of outcomes, every label reads whole
+// and the charts say every word, the daily loss on and at 2,000 trials.
+TEST(ChallengeWindowLayout, NothingIsCutAtTheSmallestSize) {
+  Window w;
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.ShowSeries(TrialSeries::Checked(50, 10000));
+  w.window.findChild<QCheckBox*>("chkDailyLoss")->setChecked(true);
+  Type(Field(w.window, "eTrials"), "2000");
+  Type(Field(w.window, "eRisk"), "2");
+  for (const auto outcomes : {ChallengeWindow::Outcomes::WinLoss, ChallengeWindow::Outcomes::Table,
+                              ChallengeWindow::Outcomes::TradeList}) {
+    SCOPED_TRACE(static_cast<int>(outcomes));
+    w.window.SetOutcomes(outcomes);
+    w.window.resize(w.window.minimumSize());
+    Settle(w.window);
+    QApplication::processEvents();
+    for (QLabel* label : w.window.findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
+      EXPECT_GE(label->width(), label->minimumSizeHint().width())
+          << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    if (outcomes == ChallengeWindow::Outcomes::TradeList) continue;  // none loaded: no figures
+    for (const char* name : {"cvTrials", "cvSweep"}) {
+      const auto* view = w.window.findChild<QChartView*>(name);
+      // The legend lays its entries out a moment after a resize.
+      (void)QTest::qWaitFor([&] { return CutShortTexts(*view).isEmpty(); }, 2000);
+      const QStringList cut = CutShortTexts(*view);
+      EXPECT_TRUE(cut.isEmpty()) << name << ": " << cut.join(", ").toStdString();
+    }
+  }
+}
+
 // The table and the trade list are the same in both windows: loaded in
 // one, they are there in the other.
 TEST(ChallengeWindowOutcomes, AreSharedWithTheDrawdownWindow) {
@@ -225,6 +259,7 @@ TEST(ChallengeWindowOutcomes, AreSharedWithTheDrawdownWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
   main.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QTest::keyClick(main.findChild<NumericEdit*>("eTrials"), Qt::Key_Return);  // Calculate
   QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   ChallengeWindow* challenge = main.Challenge();
   ASSERT_TRUE(challenge);
@@ -248,6 +283,12 @@ TEST(ChallengeWindowOutcomes, AreSharedWithTheDrawdownWindow) {
   auto* own = challenge->findChild<QTableWidget*>("tOutcomes");
   own->item(0, 0)->setText("3");
   EXPECT_EQ(drawdown->findChild<QTableWidget*>("tOutcomes")->item(0, 0)->text(), "3");
+  // The main window's document has the challenge's section while it is open.
+  QStringList headings;
+  for (const tumblestat::PrintedSection& section : main.ReportToPrint().sections) {
+    headings << section.heading;
+  }
+  EXPECT_TRUE(headings.contains("Challenge")) << headings.join(", ").toStdString();
   // Escape closes the challenge window only.
   QTest::keyClick(Field(*challenge, "eRisk"), Qt::Key_Escape);
   EXPECT_FALSE(challenge->isVisible());
