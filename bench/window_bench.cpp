@@ -17,6 +17,7 @@
 #include "stats/drawdown/drawdown.h"
 #include "stats/runs/longestrun.h"
 #include "stats/text/report.h"
+#include "ui/ChallengeWindow.h"
 #include "ui/DistributionWindow.h"
 #include "ui/DrawdownWindow.h"
 #include "ui/main.h"
@@ -98,6 +99,35 @@ void BM_DrawdownWindowShow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawdownWindowShow)->Unit(benchmark::kMillisecond);
+
+// What the challenge window adds to the engine (W 50, payoff 2, 1 %,
+// target 10, trailing loss 10, daily loss 5 at 3 a day, 1,000 trials): the
+// figures handed over, the summary and both charts built, laid out and
+// painted, the sweep already in.
+void BM_ChallengeWindowShow(benchmark::State& state) {
+  tumblestat::ChallengeInputs in;
+  in.trials = 1000;
+  in.targetPercent = 10;
+  in.maxLossPercent = 10;
+  in.rule = tumblestat::LossRule::Trailing;
+  in.dailyLossPercent = 5;
+  in.perDay = 3;
+  const auto rules = tumblestat::ChallengeRules::From(in);
+  const tumblestat::ChallengeSource source{
+      {tumblestat::OutcomeTable::WinLoss("50", "2"), std::nullopt, ""}, 50.0L, 2.0L};
+  const auto figures = std::make_shared<const ChallengeFigures>(
+      source, rules, tumblestat::ComputeChallenge(source.table.table, rules));
+  ChallengeWindow window;
+  window.resize(1100, 780);
+  window.show();
+  window.Display(figures);
+  while (!window.SweepIdle()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  for (auto _ : state) {
+    window.Display(figures);
+    window.grab();
+  }
+}
+BENCHMARK(BM_ChallengeWindowShow)->Unit(benchmark::kMillisecond);
 
 // How long the event loop goes without turning while the drawdown window
 // computes a slow input (W 50, 100000 trials, risk 0.1 %): the longest gap

@@ -142,6 +142,10 @@ void ChallengeWindow::eInputChange() {
   InputChanged();
 }
 
+void ChallengeWindow::Display(std::shared_ptr<const ChallengeFigures> figures) {
+  Present(std::move(figures));
+}
+
 void ChallengeWindow::ShowDailyLoss() {
   const bool daily = ui->chkDailyLoss->isChecked();
   for (QWidget* part : {static_cast<QWidget*>(ui->eDailyLoss), static_cast<QWidget*>(ui->lPerDay),

@@ -61,6 +61,9 @@ class ChallengeWindow : public tumblestat::AnalysisWindow {
   void ChooseSweepRisk(double risk);
 
   void eInputChange();
+  // Shows figures as the worker hands them over. Public for the benchmark,
+  // which times it on its own.
+  void Display(std::shared_ptr<const ChallengeFigures> figures);
 
   QString ClipboardText() const override;
   QList<QStringList> InputRows(const tumblestat::TrialSeries& series) const override;
