@@ -6,6 +6,7 @@
 // a desktop has, so that there is room beside the main window.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -25,6 +26,7 @@
 
 #include "platform/widgets/numericedit.h"
 #include "tests/support/modal.h"
+#include "ui/ChallengeWindow.h"
 #include "ui/DistributionWindow.h"
 #include "ui/DrawdownWindow.h"
 #include "ui/Remembered.h"
@@ -52,6 +54,7 @@ struct ProgramRun {
   }
   DrawdownWindow* Drawdown() { return Open("DrawdownandRuin1", &TfrmMain::Drawdown); }
   DistributionWindow* Distribution() { return Open("LongestLosingRun1", &TfrmMain::Distribution); }
+  ChallengeWindow* Challenge() { return Open("Challenge1", &TfrmMain::Challenge); }
   TfrmMain main;
 };
 
@@ -142,6 +145,30 @@ TEST(Remembering, TheDrawdownInputsAndPlaceSurviveARestartTheMainFieldsDoNot) {
   EXPECT_EQ(window->pos(), place);
   // The shared risk reaches the other window too.
   EXPECT_EQ(second.Distribution()->findChild<NumericEdit*>("eRisk")->text(), "2");
+}
+
+// The challenge window's own inputs, its check box among them, survive a
+// restart; its risk is its own, not the risk the other windows share.
+TEST(Remembering, TheChallengeInputsSurviveARestart) {
+  {
+    ProgramRun first;
+    ChallengeWindow* window = first.Challenge();
+    window->findChild<NumericEdit*>("eRisk")->setText("0.75");
+    window->findChild<NumericEdit*>("eTarget")->setText("8");
+    window->findChild<NumericEdit*>("eFee")->setText("99");
+    window->findChild<QComboBox*>("cbRule")->setCurrentIndex(2);
+    window->findChild<QCheckBox*>("chkDailyLoss")->setChecked(true);
+    first.Drawdown()->RiskField()->setText("3");
+    first.main.close();
+  }
+  ProgramRun second;
+  ChallengeWindow* window = second.Challenge();
+  EXPECT_EQ(window->findChild<NumericEdit*>("eRisk")->text(), "0.75");
+  EXPECT_EQ(window->findChild<NumericEdit*>("eTarget")->text(), "8");
+  EXPECT_EQ(window->findChild<NumericEdit*>("eFee")->text(), "99");
+  EXPECT_EQ(window->findChild<QComboBox*>("cbRule")->currentIndex(), 2);
+  EXPECT_TRUE(window->findChild<QCheckBox*>("chkDailyLoss")->isChecked());
+  EXPECT_TRUE(window->findChild<NumericEdit*>("eDailyLoss")->isEnabled());
 }
 
 TEST(Remembering, KeptValuesThatNoLongerFitAreRefusedOrLeftAlone) {
