@@ -3,6 +3,7 @@
 
 #include "ui/AnalysisWindow.h"
 
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +28,8 @@
 
 #include "platform/core/atomicsave.h"
 #include "platform/widgets/errorbox.h"
+#include "platform/widgets/numericedit.h"
+#include "ui/FieldRefusal.h"
 #include "ui/Remembered.h"
 #include "ui/ReportSections.h"
 #include "ui/SaveDialog.h"
@@ -380,6 +384,51 @@ void AnalysisWindow::bbExportCsvClick() {
 void AnalysisWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) ThemeChanged();
+}
+
+QString AnalysisWindow::CheckFields(std::span<const Field> fields) {
+  QString refusal;
+  for (const Field& field : fields) {
+    const QString why = RefusalOf(*field.edit, field.name);
+    MarkField(field.edit, !why.isEmpty());
+    if (refusal.isEmpty()) refusal = why;
+  }
+  return refusal;
+}
+
+void AnalysisWindow::RefuseInput(const InputError& problem, std::span<const Field> fields,
+                                 const QString& heading) {
+  // Too many decimals, say: the refusal says which field.
+  for (const Field& field : fields) {
+    if (field.input == problem.field()) MarkField(field.edit, true);
+  }
+  Refuse(heading, ErrorBoxText(QString::fromUtf8(problem.what())));
+}
+
+void AnalysisWindow::MarkField(NumericEdit* field, bool refused) {
+  static constexpr char kOwnTip[] = "tumblestatOwnToolTip";
+  if (!field->property(kOwnTip).isValid()) field->setProperty(kOwnTip, field->toolTip());
+  MarkRefused(*field, refused);
+  field->setToolTip(refused ? QStringLiteral("Refused: see the message above the figures")
+                            : field->property(kOwnTip).toString());
+}
+
+QByteArray AnalysisWindow::TwoChartPicture(ChartFormat format, const QString& inputs,
+                                           QChartView& left, QChartView& right) const {
+  const int titleHeight = QFontMetrics(font()).height() * 2;
+  const QSize size(left.width() + right.width(),
+                   titleHeight + std::max(left.height(), right.height()));
+  return ChartPicture(format, size, devicePixelRatioF(), inputs, QString(), [&](QPainter& painter) {
+    painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(QRect(8, 0, size.width() - 16, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     inputs);
+    const int half = size.width() / 2;
+    left.render(&painter, QRectF(0, titleHeight, half, size.height() - titleHeight));
+    right.render(&painter,
+                 QRectF(half, titleHeight, size.width() - half, size.height() - titleHeight));
+  });
 }
 
 }  // namespace tumblestat

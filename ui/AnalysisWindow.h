@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 
 #include "stats/inputs/inputs.h"
@@ -19,6 +20,7 @@
 #include "ui/LatestJob.h"
 #include "ui/PrintedReport.h"
 
+class QChartView;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -164,6 +166,27 @@ class AnalysisWindow : public QDialog {
   static void ShowWhole(QTableWidget& table);
   // Puts computed figures on show, as current: what a finished computation does.
   void Present(std::shared_ptr<const AnalysisFigures> figures);
+
+  // A field of the window's own, as refusals name it.
+  struct Field {
+    NumericEdit* edit;
+    const char* name;
+    InputField input;
+  };
+  // Marks each field refused or not; the first refusal, empty when every
+  // one reads a value in its range.
+  static QString CheckFields(std::span<const Field> fields);
+  // Marks the field `problem` names, and says why in place of the figures
+  // headed `heading`.
+  void RefuseInput(const InputError& problem, std::span<const Field> fields,
+                   const QString& heading);
+  // A refused field is framed in red, its tooltip pointing to the reason;
+  // mended, it has its own tooltip back.
+  static void MarkField(NumericEdit* field, bool refused);
+  // The picture Save Chart saves: a line naming every input, then the two
+  // charts side by side, as they are on screen.
+  QByteArray TwoChartPicture(ChartFormat format, const QString& inputs, QChartView& left,
+                             QChartView& right) const;
 
   void changeEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;

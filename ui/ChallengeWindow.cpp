@@ -154,12 +154,6 @@ void ChallengeWindow::ShowDailyLoss() {
   }
 }
 
-void ChallengeWindow::MarkField(NumericEdit* field, bool refused) {
-  tumblestat::MarkRefused(*field, refused);
-  field->setToolTip(refused ? QStringLiteral("Refused: see the message above the figures")
-                            : field->property("plainToolTip").toString());
-}
-
 // The fields that are inputs now: the payoff for a win and loss only, the
 // daily loss where ticked, the fee where one is typed.
 std::vector<ChallengeWindow::Field> ChallengeWindow::Fields() const {
@@ -187,12 +181,7 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
   for (NumericEdit* field : {ui->ePayoff, ui->eDailyLoss, ui->ePerDay, ui->eFee}) {
     MarkField(field, false);
   }
-  QString refusal;
-  for (const Field& field : fields) {
-    const QString why = tumblestat::RefusalOf(*field.edit, field.name);
-    MarkField(field.edit, !why.isEmpty());
-    if (refusal.isEmpty()) refusal = why;
-  }
+  QString refusal = CheckFields(fields);
   if (refusal.isEmpty() && outcomes_->Chosen() == Outcomes::TradeList && !outcomes_->Trades()) {
     refusal = QStringLiteral("No trade list is loaded: Load... reads one");
   }
@@ -225,11 +214,7 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
     if (!ui->eFee->text().trimmed().isEmpty()) in.fee = Given(*ui->eFee);
     return Read{std::move(source), tumblestat::ChallengeRules::From(in)};
   } catch (const tumblestat::InputError& problem) {
-    for (const Field& field : fields) {
-      if (field.input == problem.field()) MarkField(field.edit, true);
-    }
-    Refuse(QString::fromLatin1(kHeading),
-           tumblestat::ErrorBoxText(QString::fromUtf8(problem.what())));
+    RefuseInput(problem, fields, QString::fromLatin1(kHeading));
     return std::nullopt;
   }
 }
@@ -353,33 +338,13 @@ void ChallengeWindow::ThemeChanged() {
   outcomes_->ThemeChanged();
 }
 
-// A line naming every input, then the two charts side by side.
-void ChallengeWindow::PaintCharts(QPainter& painter, const QSize& size) {
-  const QFontMetrics metrics(font());
-  const int titleHeight = metrics.height() * 2;
-  painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Window));
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.setFont(font());
-  const ChallengeFigures* figures = ShownFigures();
-  painter.drawText(QRect(8, 0, size.width() - 16, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   Text(ChallengeInputsLine(figures->source, figures->rules,
-                                            tumblestat::SeparatorsOf(locale()))));
-  const int half = size.width() / 2;
-  ui->cvTrials->render(&painter, QRectF(0, titleHeight, half, size.height() - titleHeight));
-  ui->cvSweep->render(&painter,
-                      QRectF(half, titleHeight, size.width() - half, size.height() - titleHeight));
-}
-
 QByteArray ChallengeWindow::ChartImage(tumblestat::ChartFormat format) {
   const ChallengeFigures* figures = ShownFigures();
   if (!figures) return {};
-  const QSize size(
-      ui->cvTrials->width() + ui->cvSweep->width(),
-      QFontMetrics(font()).height() * 2 + std::max(ui->cvTrials->height(), ui->cvSweep->height()));
-  const QString inputs = Text(
-      ChallengeInputsLine(figures->source, figures->rules, tumblestat::SeparatorsOf(locale())));
-  return tumblestat::ChartPicture(format, size, devicePixelRatioF(), inputs, QString(),
-                                  [&](QPainter& painter) { PaintCharts(painter, size); });
+  return TwoChartPicture(format,
+                         Text(ChallengeInputsLine(figures->source, figures->rules,
+                                                  tumblestat::SeparatorsOf(locale()))),
+                         *ui->cvTrials, *ui->cvSweep);
 }
 
 std::string ChallengeWindow::CsvText() const {

@@ -78,11 +78,6 @@ class ChallengeWindow : public tumblestat::AnalysisWindow {
   std::string CsvText() const override;
 
  private:
-  struct Field {
-    tumblestat::NumericEdit* edit;
-    const char* name;
-    tumblestat::InputField input;
-  };
   // What the inputs are, read and checked; nothing, with the reason on
   // show, when one is refused.
   struct Read {
@@ -91,7 +86,6 @@ class ChallengeWindow : public tumblestat::AnalysisWindow {
   };
   std::optional<Read> ReadInputs();
   std::vector<Field> Fields() const;
-  void MarkField(tumblestat::NumericEdit* field, bool refused);
   const ChallengeFigures* ShownFigures() const;
   // The sweep's inputs but the risk, as one text: a sweep still answers
   // figures whose risk alone changed.
@@ -100,7 +94,6 @@ class ChallengeWindow : public tumblestat::AnalysisWindow {
   void FillSweep();
   void ShowSummary();
   void FillCharts();
-  void PaintCharts(QPainter& painter, const QSize& size);
   void ShowDailyLoss();
 
   std::unique_ptr<Ui::ChallengeWindow> ui;

@@ -300,12 +300,6 @@ void DrawdownWindow::FitOutcomeChoice() {
   setMinimumSize(least);
 }
 
-void DrawdownWindow::MarkField(NumericEdit* field, bool refused) {
-  tumblestat::MarkRefused(*field, refused);
-  field->setToolTip(refused ? QStringLiteral("Refused: see the message above the figures")
-                            : QString());
-}
-
 namespace {
 
 tumblestat::GivenNumber Given(const NumericEdit& field) {
@@ -313,25 +307,6 @@ tumblestat::GivenNumber Given(const NumericEdit& field) {
 }
 
 }  // namespace
-
-QString DrawdownWindow::CheckFields(std::span<const Field> fields) {
-  QString refusal;
-  for (const Field& field : fields) {
-    const QString why = tumblestat::RefusalOf(*field.edit, field.name);
-    MarkField(field.edit, !why.isEmpty());
-    if (refusal.isEmpty()) refusal = why;
-  }
-  return refusal;
-}
-
-void DrawdownWindow::RefuseInput(const tumblestat::InputError& problem,
-                                 std::span<const Field> fields) {
-  // Too many decimals, say: the refusal says which field.
-  for (const Field& field : fields) {
-    if (field.input == problem.field()) MarkField(field.edit, true);
-  }
-  Refuse(QStringLiteral("Drawdown"), tumblestat::ErrorBoxText(QString::fromUtf8(problem.what())));
-}
 
 // The window's own inputs with the main window's series; nothing, with the
 // reason on show, when one of them is refused. Out-of-range values are
@@ -350,7 +325,7 @@ std::optional<CheckedDrawdownInputs> DrawdownWindow::ReadInputs() {
          Given(*ui->eRisk), static_cast<Sizing>(ui->cbSizing->currentData().toInt()),
          Given(*ui->eLimit)});
   } catch (const tumblestat::InputError& problem) {
-    RefuseInput(problem, fields);
+    RefuseInput(problem, fields, QStringLiteral("Drawdown"));
     return std::nullopt;
   }
 }
@@ -377,7 +352,7 @@ DrawdownWindow::ReadTableInputs() {
     if (inputs.sizing == Sizing::Fraction) CheckFractionStakes(source.table, inputs.risk);
     return std::pair{std::move(source), inputs};
   } catch (const tumblestat::InputError& problem) {
-    RefuseInput(problem, fields);
+    RefuseInput(problem, fields, QStringLiteral("Drawdown"));
     return std::nullopt;
   }
 }
@@ -393,7 +368,7 @@ std::optional<tumblestat::ExactDecimal> DrawdownWindow::ReadMaxChance() {
                                       Given(*ui->eMaxChance),
                                       tumblestat::InputLimits::kMaxChancePercent, true);
   } catch (const tumblestat::InputError& problem) {
-    RefuseInput(problem, fields);
+    RefuseInput(problem, fields, QStringLiteral("Drawdown"));
     return std::nullopt;
   }
 }
@@ -548,30 +523,11 @@ void DrawdownWindow::ThemeChanged() {
   outcomes_->ThemeChanged();
 }
 
-// A line naming every input, then the two charts side by side, as they are
-// on screen.
-void DrawdownWindow::PaintCharts(QPainter& painter, const QSize& size) {
-  const QFontMetrics metrics(font());
-  const int titleHeight = metrics.height() * 2;
-  painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Window));
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.setFont(font());
-  painter.drawText(QRect(8, 0, size.width() - 16, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   Text(ShownFigures()->InputsLine(tumblestat::SeparatorsOf(locale()))));
-  const int half = size.width() / 2;
-  ui->cvEquity->render(&painter, QRectF(0, titleHeight, half, size.height() - titleHeight));
-  ui->cvDrawdown->render(
-      &painter, QRectF(half, titleHeight, size.width() - half, size.height() - titleHeight));
-}
-
 QByteArray DrawdownWindow::ChartImage(ChartFormat format) {
   if (!ShownFigures()) return {};
-  const QSize size(ui->cvEquity->width() + ui->cvDrawdown->width(),
-                   QFontMetrics(font()).height() * 2 +
-                       std::max(ui->cvEquity->height(), ui->cvDrawdown->height()));
-  const QString inputs = Text(ShownFigures()->InputsLine(tumblestat::SeparatorsOf(locale())));
-  return tumblestat::ChartPicture(format, size, devicePixelRatioF(), inputs, QString(),
-                                  [&](QPainter& painter) { PaintCharts(painter, size); });
+  return TwoChartPicture(format,
+                         Text(ShownFigures()->InputsLine(tumblestat::SeparatorsOf(locale()))),
+                         *ui->cvEquity, *ui->cvDrawdown);
 }
 
 std::string DrawdownWindow::CsvText() const {

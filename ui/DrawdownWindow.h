@@ -167,18 +167,6 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   std::string CsvText() const override;
 
  private:
-  // A field of the window's own, as refusals name it.
-  struct Field {
-    tumblestat::NumericEdit* edit;
-    const char* name;
-    tumblestat::InputField input;
-  };
-  // Marks each field refused or not; the first refusal, empty when every
-  // one reads a value in its range.
-  QString CheckFields(std::span<const Field> fields);
-  // Marks the field `problem` names, and says why in place of the figures.
-  void RefuseInput(const tumblestat::InputError& problem, std::span<const Field> fields);
-
   // The chance allowed, as the engine takes it; nothing, with the reason on
   // show, when refused.
   std::optional<tumblestat::ExactDecimal> ReadMaxChance();
@@ -192,8 +180,6 @@ class DrawdownWindow : public tumblestat::AnalysisWindow {
   void FitOutcomeChoice();
   const DrawdownShown* ShownFigures() const;
   void FillCharts();
-  void PaintCharts(QPainter& painter, const QSize& size);
-  void MarkField(tumblestat::NumericEdit* field, bool refused);
 
   std::unique_ptr<Ui::DrawdownWindow> ui;
   tumblestat::OutcomesEditor* outcomes_ = nullptr;
