@@ -185,6 +185,11 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
   if (refusal.isEmpty() && outcomes_->Chosen() == Outcomes::TradeList && !outcomes_->Trades()) {
     refusal = QStringLiteral("No trade list is loaded: Load... reads one");
   }
+  if (refusal.isEmpty() &&
+      ui->cbSizing->currentData().toInt() == static_cast<int>(tumblestat::Sizing::Fraction)) {
+    refusal = QStringLiteral(
+        "A challenge is worked out for a fixed stake only, for now: choose Fixed stake");
+  }
   if (!refusal.isEmpty()) {
     Refuse(QString::fromLatin1(kHeading), tumblestat::ErrorBoxText(refusal));
     return std::nullopt;

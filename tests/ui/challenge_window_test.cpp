@@ -177,6 +177,12 @@ TEST(ChallengeWindowWork, RefusesWhereTheInputShows) {
   Settle(w.window);
   EXPECT_TRUE(w.window.Figures());
   EXPECT_TRUE(Field(w.window, "eDailyLoss")->styleSheet().isEmpty());
+  // A share of the balance is not worked out for a challenge yet: said so.
+  w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
+  Settle(w.window);
+  EXPECT_EQ(w.window.Figures(), nullptr);
+  EXPECT_TRUE(w.window.findChild<QLabel*>("lStatus")->text().contains(
+      "worked out for a fixed stake only, for now: choose Fixed stake"));
 }
 
 // A click on the sweep's line sets the risk field to the risk under it, and
