@@ -83,6 +83,18 @@ void BM_DrawdownAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawdownAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with the largest risk that keeps the limit's chance at most 5 %,
+// as the window works it out beside the figures: what that line adds.
+void BM_DrawdownWithSafeRisk(benchmark::State& state) {
+  const auto inputs = tumblestat::CheckedDrawdownInputs::From(
+      {50, 10000, 1.5L, 1, tumblestat::Sizing::Fraction, 20});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        DrawdownWindow::Compute(inputs, {}, nullptr, tumblestat::ExactDecimal{5, 0}));
+  }
+}
+BENCHMARK(BM_DrawdownWithSafeRisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What the window adds: the figures handed over, the summary and the table
 // filled, both charts built, laid out and painted.
 void BM_DrawdownWindowShow(benchmark::State& state) {
