@@ -62,6 +62,9 @@ void CheckWinPercent(long double winPercent) {
 
 TrialSeries TrialSeries::Checked(long double winPercent, long double trials) {
   CheckWinPercent(winPercent);
+  // A typed "-0" is 0: a negative zero would make p = -0, whose logarithm
+  // is no number, where every calculation takes p = 0 to mean no wins.
+  if (winPercent == 0) winPercent = 0;
   TrialSeries series;
   series.winPercent_ = winPercent;
   series.trials_ =

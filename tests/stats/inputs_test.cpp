@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "stats/drawdown/drawdown.h"
+
 namespace tumblestat {
 namespace {
 
@@ -69,6 +71,17 @@ TEST(TrialSeries, ProbabilitiesComeFromTheDecimalInput) {
   EXPECT_NEAR(TrialSeries::Checked(99.9997L, 1).q(), 3e-6L, 1e-19L);
   EXPECT_EQ(TrialSeries::Checked(0, 1).q(), 1.0);
   EXPECT_EQ(TrialSeries::Checked(100, 1).q(), 0.0);
+}
+
+// A win percentage typed as "-0" is 0: the drawdown took its negative zero
+// to a logarithm that is no number and asked for an impossible vector.
+TEST(TrialSeries, MinusZeroIsZero) {
+  const TrialSeries series = TrialSeries::Checked(-0.0L, 1000);
+  EXPECT_FALSE(std::signbit(series.p()));
+  EXPECT_FALSE(std::signbit(series.winPercent()));
+  const auto inputs = CheckedDrawdownInputs::From({-0.0L, 1000, 1.5L, 1, Sizing::Fixed, 20});
+  const DrawdownReport report = ComputeDrawdown(inputs);
+  EXPECT_EQ(report.drawdownReachesLimit, 1);  // every trial lost: 20 losses of 1 %
 }
 
 }  // namespace
