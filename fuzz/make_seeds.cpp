@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
   Write(cli, "challenge-static",
         arguments(1, {"--challenge", "--win", "50", "--payoff", "2", "--risk", "1,5", "--target",
                       "6", "--max-loss", "3", "--trials", "8"}));
+  // Found by the fuzzer: a negative zero win percentage.
+  Write(cli, "drawdown-minus-zero",
+        arguments(0, {"--drawdown", "--win", "-0", "--payoff", "1.5", "--risk", "1", "--sizing",
+                      "fixed", "--format", "json"}));
   Write(cli, "solve-risk",
         arguments(0, {"drawdown", "--win", "55", "--payoff", "2", "--trials", "30", "--limit", "20",
                       "--max-chance", "5", "--solve", "risk", "--format", "json"}));
