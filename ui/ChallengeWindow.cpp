@@ -195,16 +195,18 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
     return std::nullopt;
   }
   try {
-    tumblestat::ChallengeSource source{*outcomes_->Read(), std::nullopt, std::nullopt};
-    if (outcomes_->Chosen() == Outcomes::WinLoss) {
+    // The table is read only where it is chosen: a half-typed table does
+    // not stop a win and loss.
+    const auto source = [&]() -> tumblestat::ChallengeSource {
+      if (outcomes_->Chosen() != Outcomes::WinLoss) return {*outcomes_->Read(), {}, {}};
       const long double win = Series()->winPercent();
       const long double payoff = *ui->ePayoff->parsedValue();
-      source = {{tumblestat::OutcomeTable::WinLoss(tumblestat::PlainNumberText(win),
-                                                   tumblestat::PlainNumberText(payoff)),
-                 std::nullopt, std::string()},
-                win,
-                payoff};
-    }
+      return {{tumblestat::OutcomeTable::WinLoss(tumblestat::PlainNumberText(win),
+                                                 tumblestat::PlainNumberText(payoff)),
+               std::nullopt, std::string()},
+              win,
+              payoff};
+    }();
     tumblestat::ChallengeInputs in;
     in.trials = *ui->eTrials->parsedValue();
     in.riskPercent = Given(*ui->eRisk);
@@ -217,7 +219,7 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
       in.perDay = *ui->ePerDay->parsedValue();
     }
     if (!ui->eFee->text().trimmed().isEmpty()) in.fee = Given(*ui->eFee);
-    return Read{std::move(source), tumblestat::ChallengeRules::From(in)};
+    return Read{source, tumblestat::ChallengeRules::From(in)};
   } catch (const tumblestat::InputError& problem) {
     RefuseInput(problem, fields, QString::fromLatin1(kHeading));
     return std::nullopt;

@@ -177,6 +177,10 @@ TEST(ChallengeWindowWork, RefusesWhereTheInputShows) {
   Settle(w.window);
   EXPECT_TRUE(w.window.Figures());
   EXPECT_TRUE(Field(w.window, "eDailyLoss")->styleSheet().isEmpty());
+  // A table half typed is no input while the win and loss is chosen.
+  w.window.findChild<QTableWidget*>("tOutcomes")->item(0, 0)->setText("two");
+  Settle(w.window);
+  EXPECT_TRUE(w.window.Figures());
   // A share of the balance is not worked out for a challenge yet: said so.
   w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
   Settle(w.window);
