@@ -3,8 +3,8 @@
 
 // How much may I risk: the largest risk keeping P(drawdown >= 20 %) at
 // most 5 % over 500 trials (W 55, payoff 2) with either sizing, the
-// smallest win rate at a risk, and a challenge's sweep of 100 risks (W 50,
-// payoff 2, target 10, loss 10, 1,000 trials, static), text and all.
+// smallest win rate at a risk, the largest share over a table, and a challenge's sweep of 100 risks
+// (W 50, payoff 2, target 10, loss 10, 1,000 trials, static), text and all.
 #include <benchmark/benchmark.h>
 
 #include "stats/challenge/risksweep.h"
@@ -42,6 +42,21 @@ void BM_SafeRiskFraction(benchmark::State& state) {
   SafeRisk(state, Sizing::Fraction);
 }
 
+// A share of the balance over three outcomes, bracketed, at 500 and 10,000
+// trials.
+void BM_SafeRiskTableFraction(benchmark::State& state) {
+  SafeQuestion question = Question(Sizing::Fraction);
+  question.winPercent.reset();
+  question.payoff.reset();
+  question.table = TableSource{OutcomeTable::Parse("2:28,0.2:20,-1:52"), std::nullopt, ""};
+  question.trials = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    const SafeAnswer answer =
+        LargestSafeRisk(question.table->table, question.trials, Sizing::Fraction, question.goal);
+    benchmark::DoNotOptimize(SafeJson(question, answer));
+  }
+}
+
 void BM_SafeWinFraction(benchmark::State& state) {
   SafeQuestion question = Question(Sizing::Fraction);
   question.winPercent.reset();
@@ -69,6 +84,7 @@ void BM_ChallengeSweep100(benchmark::State& state) {
 
 BENCHMARK(BM_SafeRiskFixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeRiskFraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeRiskTableFraction)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeWinFraction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeSweep100)->Unit(benchmark::kMillisecond);
 

@@ -184,7 +184,7 @@ std::unique_ptr<TableDrawdownFigures> DrawdownWindow::Compute(
     }
     auto figures =
         std::make_unique<TableDrawdownFigures>(source, inputs, std::move(report), std::move(paths));
-    if (maxChance && inputs.sizing == Sizing::Fixed) {
+    if (maxChance) {
       tumblestat::SafeQuestion question;
       question.table = source;
       question.trials = inputs.trials;
@@ -192,10 +192,6 @@ std::unique_ptr<TableDrawdownFigures> DrawdownWindow::Compute(
       question.goal = {inputs.limit, *maxChance, tumblestat::ChanceOf::Drawdown};
       figures->safeRisk = {question, LargestSafeRisk(source.table, inputs.trials, inputs.sizing,
                                                      question.goal, stop)};
-    } else if (maxChance) {
-      // The chance need not grow with a share of the balance over more than
-      // two outcomes (saferisk.h).
-      figures->safeRiskMissing = "worked out for a fixed stake over a table";
     }
     return figures;
   } catch (const tumblestat::Cancelled&) {
@@ -411,12 +407,8 @@ void DrawdownWindow::ShowSafeRisk(const DrawdownShown& figures) {
   const std::vector<std::string> lines = figures.SafeRiskLines(separators);
   ui->lSafeRisk->setToolTip(lines.empty() ? QString() : Text(lines.back()));
   ui->bbUseSafeRisk->setToolTip(QStringLiteral("Set the risk per trial to this risk"));
-  if (!figures.safeRisk) {
-    ui->lSafeRisk->setText(Text(figures.safeRiskMissing));
-    ui->bbUseSafeRisk->setEnabled(false);
-    return;
-  }
-  const std::optional<tumblestat::ExactDecimal>& answer = figures.safeRisk->answer.answer;
+  const std::optional<tumblestat::ExactDecimal>& answer =
+      figures.safeRisk ? figures.safeRisk->answer.answer : std::nullopt;
   if (!answer) {
     ui->lSafeRisk->setText(QStringLiteral("none"));
     ui->bbUseSafeRisk->setEnabled(false);

@@ -31,13 +31,12 @@ struct DrawdownShown : tumblestat::AnalysisFigures {
   tumblestat::EquityFan fan;
   tumblestat::DrawdownCurve curve;
   // The largest risk with at most the allowed chance of this drawdown,
-  // where it was asked for and can be worked out; else why not.
+  // where it was asked for.
   struct SafeRisk {
     tumblestat::SafeQuestion question;
     tumblestat::SafeAnswer answer;
   };
   std::optional<SafeRisk> safeRisk;
-  std::string safeRiskMissing;
   // Its answer and chances lines (none where there is no answer).
   std::vector<std::string> SafeRiskLines(const tumblestat::Separators& separators) const;
   // One line naming every input; the whole summary; its figure lines (the

@@ -51,7 +51,8 @@ class Drawdown : public Analysis {
     options.push_back({"solve", "WHAT",
                        "risk: instead of --risk, the largest risk with at most --max-chance "
                        "percent chance of --limit (exact to 0.000001% for a fixed stake, to "
-                       "0.0001% for a share of the balance); win: instead of --win, the smallest "
+                       "0.0001% for a share of the balance, bracketed over a table); win: instead "
+                       "of --win, the smallest "
                        "win probability that keeps it, to 0.0001 percentage points.",
                        ""});
     options.push_back({"max-chance", "A",

@@ -9,6 +9,7 @@
 #include "stats/drawdown/drawdownscale.h"
 #include "stats/drawdown/maxdrawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
+#include "stats/drawdown/sharesaferisk.h"
 
 namespace tumblestat {
 namespace {
@@ -123,6 +124,28 @@ std::int64_t SafeDepth(const std::vector<LatticeMove>& moves, std::int32_t trial
   return hi;
 }
 
+SafeAnswer LargestSafeGameRisk(long double p, long double q, std::int32_t trials,
+                               ExactDecimal payoff, Sizing sizing, const SafetyGoal& goal,
+                               std::stop_token stop) {
+  const int decimals = sizing == Sizing::Fixed ? kFixedRiskDecimals : kFractionRiskDecimals;
+  GridSearch search(
+      decimals,
+      [&](ExactDecimal risk) {
+        return GameGoalChance(p, q, trials, payoff, risk, sizing, goal, stop);
+      },
+      Fraction(goal.maxChance));
+  const std::int64_t end = LastUnit(decimals);
+  const auto last = LastKept(1, end, [&](std::int64_t u) { return search.Keeps(u); });
+  return Answer(
+      search, last, 1, end, [](std::int64_t u) { return u; }, decimals);
+}
+
+// {b : W, -1 : 100 - W}: the game itself, whose engine is exact.
+bool IsGame(const OutcomeTable& table) {
+  const auto& outcomes = table.outcomes();
+  return outcomes.size() == 2 && outcomes.front().r == -kOutcomeUnit && outcomes.back().r > 0;
+}
+
 }  // namespace
 
 GoalChance GameGoalChance(long double p, long double q, std::int32_t trials, ExactDecimal payoff,
@@ -136,27 +159,17 @@ GoalChance GameGoalChance(long double p, long double q, std::int32_t trials, Exa
 
 SafeAnswer LargestSafeRisk(const TrialSeries& series, ExactDecimal payoff, Sizing sizing,
                            const SafetyGoal& goal, std::stop_token stop) {
-  const int decimals = sizing == Sizing::Fixed ? kFixedRiskDecimals : kFractionRiskDecimals;
-  GridSearch search(
-      decimals,
-      [&](ExactDecimal risk) {
-        return GameGoalChance(series.p(), series.q(), series.trials(), payoff, risk, sizing, goal,
-                              stop);
-      },
-      Fraction(goal.maxChance));
-  const std::int64_t end = LastUnit(decimals);
-  const auto last = LastKept(1, end, [&](std::int64_t u) { return search.Keeps(u); });
-  return Answer(
-      search, last, 1, end, [](std::int64_t u) { return u; }, decimals);
+  return LargestSafeGameRisk(series.p(), series.q(), series.trials(), payoff, sizing, goal, stop);
 }
 
 SafeAnswer LargestSafeRisk(const OutcomeTable& table, std::int32_t trials, Sizing sizing,
                            const SafetyGoal& goal, std::stop_token stop) {
-  if (sizing != Sizing::Fixed) {
-    throw InputError(InputField::Risk,
-                     "The largest risk for a share of the balance is worked out for a win and a "
-                     "payoff only; for a table of outcomes choose a fixed stake");
+  if (sizing != Sizing::Fixed && IsGame(table)) {
+    const Outcome& win = table.outcomes().back();
+    return LargestSafeGameRisk(table.Chance(win), table.Chance(table.outcomes().front()), trials,
+                               {win.r, kOutcomeDecimals}, sizing, goal, stop);
   }
+  if (sizing != Sizing::Fixed) return LargestSafeShare(table, trials, goal, stop);
   // A limit of X % is LimitSteps(r) lattice steps at a risk of r, fewer as
   // r grows: the risks that keep the chance are those whose limit is at
   // least the safe depth.

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -19,13 +20,12 @@
 // are all those on one side of the answer.
 //  - A fixed stake: the drawdown in stakes does not depend on the risk, and
 //    a limit of X % is X / r stakes, fewer as r grows.
-//  - A share of the balance, two outcomes: in logarithms a loss is
-//    u = -ln(1 - r) and a win v = ln(1 + b r); a path falls X % below its
-//    peak when (losses) - (wins) v/u >= -ln(1 - X/100) / u over some stretch.
-//    v/u falls as r grows (ln(1 + b r) / r falls, -ln(1 - r) / r grows), and
-//    so does the right side: every path that reaches the depth at r reaches
-//    it at any larger r. (With more than two outcomes this fails: a partial
-//    loss shrinks against a full one; such tables are refused for a share.)
+//  - A share of the balance, any outcomes: an outcome x moves the log of
+//    the balance by ln(1 + r x / 100), concave in r, so a stretch of trials
+//    falls by f(r) = -sum ln(1 + r x_i / 100), convex with f(0) = 0: then
+//    f(r') >= (r' / r) f(r) >= f(r) for r' > r wherever f(r) > 0. A fall
+//    that reaches X % (f >= -ln(1 - X/100) > 0) at r reaches it at every
+//    larger r, from a peak or from the start alike.
 //  - More wins, the same path otherwise, never deepen a fall (a coupling).
 // Every chance is decided on its upper end (value + error): the answer's
 // chance is at most the goal beyond doubt; the next value's chance is above
@@ -44,12 +44,17 @@ struct SafetyGoal {
 // the win rate); `beyond` the next grid value past it, whose chance is above
 // the goal. No answer where even the first grid value is past the goal, and
 // nothing beyond where the last one keeps it.
+// A share of the balance over a table is bracketed (sharesaferisk.h): each
+// chance is then its bracket's middle, the true one within the half-gap of
+// it, and `beyondUndecided` says the next value's bracket holds the goal.
 struct SafeAnswer {
   std::optional<ExactDecimal> answer;
-  long double chanceAt = 0;  // at the answer, where there is one
+  long double chanceAt = 0, halfGapAt = 0;  // at the answer, where there is one
   std::optional<ExactDecimal> beyond;
-  long double chanceBeyond = 0;
+  long double chanceBeyond = 0, halfGapBeyond = 0;
+  bool beyondUndecided = false;
   ExactDecimal resolution;
+  long double ErrorBound() const { return std::max(halfGapAt, halfGapBeyond); }
 };
 
 // Grids: a fixed stake to 6 decimals of a percent (the risk is exact there),
@@ -62,9 +67,9 @@ constexpr int kWinDecimals = 4;
 // Throws Cancelled soon after a stop is requested.
 SafeAnswer LargestSafeRisk(const TrialSeries& series, ExactDecimal payoff, Sizing sizing,
                            const SafetyGoal& goal, std::stop_token stop = {});
-// A trader's own outcomes with a fixed stake: one search over the depth in
-// lattice steps answers every risk. Throws InputError for a share of the
-// balance.
+// A trader's own outcomes. A fixed stake: one search over the depth in
+// lattice steps answers every risk. A share of the balance: a scan
+// (sharesaferisk.h), to kFractionRiskDecimals.
 SafeAnswer LargestSafeRisk(const OutcomeTable& table, std::int32_t trials, Sizing sizing,
                            const SafetyGoal& goal, std::stop_token stop = {});
 // The smallest win rate, in percent, for the game at `risk`; `beyond` is the

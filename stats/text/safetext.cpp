@@ -90,6 +90,18 @@ std::string ChanceOfName(ChanceOf of) {
   return of == ChanceOf::Drawdown ? "drawdown" : "loss";
 }
 
+// The chance at the next grid value, and where its bracket holds the goal,
+// what that leaves of the answer.
+std::string BeyondText(const SafeQuestion& q, const SafeAnswer& a, const Separators& separators) {
+  std::string text =
+      FineChanceText(a.chanceBeyond, q.goal, separators) + HalfGapText(a.halfGapBeyond, separators);
+  if (a.beyondUndecided) {
+    text += ", which its bounds do not tell from " + Percent(q.goal.maxChance, separators) +
+            ": a larger risk may keep the chance too";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::string> SafeSummary(const SafeQuestion& q, const SafeAnswer& a,
@@ -102,18 +114,17 @@ std::vector<std::string> SafeSummary(const SafeQuestion& q, const SafeAnswer& a,
   const std::string goal = GoalText(q, separators);
   if (!a.answer) {
     lines.push_back("No " + what + " keeps " + goal + ": at " + Percent(*a.beyond, separators) +
-                    OfWhat(q) + " the chance is " +
-                    FineChanceText(a.chanceBeyond, q.goal, separators));
+                    OfWhat(q) + " the chance is " + BeyondText(q, a, separators));
     return lines;
   }
   lines.push_back("The " + std::string(q.SolvesForWin() ? "smallest " : "largest ") + what +
                   " with " + goal + ": " + Percent(*a.answer, separators) + OfWhat(q) + " (to " +
                   ResolutionText(q, a, separators) + ")");
   std::string chances = "The chance at " + Percent(*a.answer, separators) + ": " +
-                        FineChanceText(a.chanceAt, q.goal, separators);
+                        FineChanceText(a.chanceAt, q.goal, separators) +
+                        HalfGapText(a.halfGapAt, separators);
   if (a.beyond) {
-    chances += "; at " + Percent(*a.beyond, separators) + ": " +
-               FineChanceText(a.chanceBeyond, q.goal, separators);
+    chances += "; at " + Percent(*a.beyond, separators) + ": " + BeyondText(q, a, separators);
   } else {
     chances += q.SolvesForWin() ? "; no lower win probability is on the grid"
                                 : "; every risk up to it keeps the chance";
@@ -143,6 +154,10 @@ std::string SafeJson(const SafeQuestion& q, const SafeAnswer& a) {
   solve["chance_above"] =
       a.beyond ? nlohmann::ordered_json(RoundedProbability(a.chanceBeyond)) : nullptr;
   solve["resolution"] = static_cast<double>(a.resolution.Value());
+  if (a.ErrorBound() > 0) {
+    solve["error_bound"] = static_cast<double>(a.ErrorBound());
+    solve["above_undecided"] = a.beyondUndecided;
+  }
   json["solve"] = solve;
   return json.dump(2) + "\n";
 }
@@ -155,7 +170,7 @@ std::string SafeCsv(const SafeQuestion& q, const SafeAnswer& a) {
   const std::string win = q.winPercent ? ShortestText(static_cast<double>(*q.winPercent)) : "";
   const std::string payoff = q.payoff ? ShortestText(static_cast<double>(*q.payoff)) : "";
   return "win,payoff,outcomes,trials,sizing,risk,limit,max_chance,chance_of,solve,answer,"
-         "chance_at_answer,above,chance_above,resolution\n" +
+         "chance_at_answer,above,chance_above,resolution,error_bound\n" +
          win + "," + payoff + "," + outcomes + "," + std::to_string(q.trials) + "," +
          SizingName(q.sizing) + "," + value(q.risk) + "," +
          ShortestText(static_cast<double>(q.goal.limit.Value())) + "," +
@@ -164,7 +179,8 @@ std::string SafeCsv(const SafeQuestion& q, const SafeAnswer& a) {
          value(a.answer) + "," + (a.answer ? ShortestText(RoundedProbability(a.chanceAt)) : "") +
          "," + value(a.beyond) + "," +
          (a.beyond ? ShortestText(RoundedProbability(a.chanceBeyond)) : "") + "," +
-         ShortestText(static_cast<double>(a.resolution.Value())) + "\n";
+         ShortestText(static_cast<double>(a.resolution.Value())) + "," +
+         (a.ErrorBound() > 0 ? ShortestText(static_cast<double>(a.ErrorBound())) : "") + "\n";
 }
 
 }  // namespace tumblestat

@@ -349,6 +349,32 @@ TEST(ReportCliSolve, RiskWinAndSweep) {
             std::string::npos)
       << share.out;
 
+  // The same game as a table is the game, exactly; three outcomes are
+  // bracketed, and the drawdown's own bracket at the answer overlaps the
+  // answer's.
+  const QStringList table = {"drawdown", "--trials", "500",      "--limit", "20",
+                             "--sizing", "fraction", "--format", "json"};
+  const auto asTable =
+      nlohmann::json::parse(Report(table + QStringList{"--outcomes", "2:55,-1:45", "--solve",
+                                                       "risk", "--max-chance", "5"})
+                                .out);
+  EXPECT_EQ(asTable["solve"]["risk"], 1.8261);
+  EXPECT_FALSE(asTable["solve"].contains("error_bound"));
+  const CliResult three = Report(table + QStringList{"--outcomes", "2:28,0.2:20,-1:52", "--solve",
+                                                     "risk", "--max-chance", "5"});
+  ASSERT_EQ(three.exitCode, 0) << three.err;
+  const auto t = nlohmann::json::parse(three.out)["solve"];
+  const double bound = t["error_bound"].get<double>();
+  EXPECT_GT(bound, 0);
+  EXPECT_LT(bound, 1e-3);
+  EXPECT_LE(t["chance_at_answer"].get<double>() - bound, 0.05);
+  const auto figure =
+      nlohmann::json::parse(Report(table + QStringList{"--outcomes", "2:28,0.2:20,-1:52", "--risk",
+                                                       QString::number(t["risk"].get<double>())})
+                                .out);
+  EXPECT_NEAR(figure["p_drawdown_at_least_limit"].get<double>(),
+              t["chance_at_answer"].get<double>(), figure["error_bound"].get<double>() + bound);
+
   const CliResult win =
       Report({"drawdown", "--payoff", "2", "--trials", "500", "--limit", "20", "--risk", "1.8",
               "--solve", "win", "--max-chance", "5", "--chance-of", "loss", "--format", "json"});
@@ -752,9 +778,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "Chance 100 is outside the allowed range 0 to 100 (both ends excluded)"},
         BadInput{{"--drawdown", "--payoff", "2", "--solve", "odds", "--max-chance", "5"},
                  "--solve: 'odds' is not one of risk, win"},
-        BadInput{{"--drawdown", "--outcomes", "2:50,-1:50", "--solve", "risk", "--max-chance", "5"},
-                 "The largest risk for a share of the balance is worked out for a win and a "
-                 "payoff only; for a table of outcomes choose a fixed stake"},
         BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
                   "--trials", "100", "--risk-sweep"},
                  "--risk cannot be given with --risk-sweep, which sweeps the risk"},

@@ -172,7 +172,90 @@ TEST(SafeRisk, ATablesAnswerAgainstEverySequence) {
     EXPECT_GT(FixedByEnumeration(draws, 8, *a.beyond, goal), 0.2L);
     EXPECT_NEAR(a.chanceAt, FixedByEnumeration(draws, 8, *a.answer, goal), 1e-12L);
   }
-  EXPECT_THROW(LargestSafeRisk(table, 8, Sizing::Fraction, {Dec(3, 0), Dec(20, 0)}), InputError);
+}
+
+// A share of the balance over a trader's own outcomes: bracketed, against
+// every sequence played out one by one.
+struct ShareCase {
+  const char* name;
+  const char* table;
+  std::vector<Draw> draws;
+  int trials;
+  SafetyGoal goal;
+};
+
+void PrintTo(const ShareCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SafeShareFewTrials : public testing::TestWithParam<ShareCase> {};
+
+TEST_P(SafeShareFewTrials, KeepsTheGoalUpToTheAnswerAndBracketsItsChances) {
+  const ShareCase& c = GetParam();
+  const OutcomeTable table = OutcomeTable::Parse(c.table);
+  const SafeAnswer a = LargestSafeRisk(table, c.trials, Sizing::Fraction, c.goal);
+  ASSERT_TRUE(a.answer && a.beyond);
+  EXPECT_EQ(a.resolution.Value(), 0.0001L);
+  EXPECT_EQ(a.beyond->units, a.answer->units + 1);
+  const auto reference = [&](ExactDecimal risk) {
+    return FractionByEnumeration(c.draws, c.trials, risk.Value(), c.goal);
+  };
+  const long double most = c.goal.maxChance.Value() / 100;
+  // Every risk of the grid up to the answer keeps the goal.
+  for (std::int64_t u = 1; u <= a.answer->units;
+       u += std::max<std::int64_t>(1, a.answer->units / 300)) {
+    EXPECT_LE(reference({u, 4}), most) << u;
+  }
+  EXPECT_LE(reference(*a.answer), most);
+  // Each chance given lies within its half-gap of the true one.
+  EXPECT_NEAR(a.chanceAt, reference(*a.answer), a.halfGapAt + 1e-12L);
+  EXPECT_NEAR(a.chanceBeyond, reference(*a.beyond), a.halfGapBeyond + 1e-12L);
+  EXPECT_GT(a.ErrorBound(), 0);
+  // The next risk up breaks it, unless the output says its bracket holds it.
+  if (!a.beyondUndecided) {
+    EXPECT_GT(reference(*a.beyond), most);
+  } else {
+    EXPECT_LE(a.chanceBeyond - a.halfGapBeyond, most);
+    EXPECT_GE(a.chanceBeyond + a.halfGapBeyond, most);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, SafeShareFewTrials,
+    testing::Values(ShareCase{"ThreeOutcomes",
+                              "2:28,0.2:20,-1:52",
+                              {{20000, 0.28L}, {2000, 0.20L}, {-10000, 0.52L}},
+                              9,
+                              {Dec(73, 1), Dec(20, 0), ChanceOf::Drawdown}},
+                    ShareCase{"ThreeOutcomesLoss",
+                              "2:28,0.2:20,-1:52",
+                              {{20000, 0.28L}, {2000, 0.20L}, {-10000, 0.52L}},
+                              9,
+                              {Dec(73, 1), Dec(10, 0), ChanceOf::Loss}},
+                    ShareCase{"APartialLoss",
+                              "3:30,0.5:15,-0.4:25,-1.5:30",
+                              {{30000, 0.30L}, {5000, 0.15L}, {-4000, 0.25L}, {-15000, 0.30L}},
+                              7,
+                              {Dec(137, 1), Dec(15, 0), ChanceOf::Drawdown}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Why a search may find the answer: a stretch of trials falls by
+// -sum ln(1 + r x / 100), convex in r and 0 at r = 0, so once it reaches
+// a depth it stays past it as r grows, whatever the outcomes. Played out
+// over every sequence of a table with a partial loss, the chance never
+// falls with the risk.
+TEST(SafeRisk, NoTableGetsSaferWithMoreOfTheBalance) {
+  const std::vector<Draw> draws{{30000, 0.30L}, {5000, 0.15L}, {-4000, 0.25L}, {-15000, 0.30L}};
+  for (const ChanceOf of : {ChanceOf::Drawdown, ChanceOf::Loss}) {
+    const SafetyGoal goal{Dec(137, 1), Dec(15, 0), of};
+    long double last = 0;
+    for (int units = 25; units <= 6000; units += 25) {  // 0.25 % to 60 %
+      const long double chance = FractionByEnumeration(draws, 7, units / 100.0L, goal);
+      EXPECT_GE(chance, last - 1e-15L) << units;
+      last = chance;
+    }
+    EXPECT_GT(last, 0.5L);
+  }
 }
 
 // At hundreds of trials, against the drawdown's own figures at the answer

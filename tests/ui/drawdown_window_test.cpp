@@ -287,11 +287,15 @@ TEST(DrawdownWindowSafeRisk, IsTheCommandLinesAnswerAndUseItSetsTheRisk) {
   Settle(w.window);
   EXPECT_EQ(answer->text(), "0.518134%");
   EXPECT_TRUE(w.window.findChild<QPushButton*>("bbUseSafeRisk")->isEnabled());
-  // A share of the balance over a table has none.
+  // A share of the balance over a table: bracketed, as the command line's
+  // answer (0.5656 %) is, with the brackets' half-gaps in the tooltip.
   w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(0);
   Settle(w.window);
-  EXPECT_EQ(answer->text(), "worked out for a fixed stake over a table");
-  EXPECT_FALSE(w.window.findChild<QPushButton*>("bbUseSafeRisk")->isEnabled());
+  EXPECT_EQ(answer->text(), "0.5656%");
+  EXPECT_TRUE(answer->toolTip().startsWith("The chance at 0.5656%: "))
+      << answer->toolTip().toStdString();
+  EXPECT_TRUE(answer->toolTip().contains(" percentage points")) << answer->toolTip().toStdString();
+  EXPECT_TRUE(w.window.findChild<QPushButton*>("bbUseSafeRisk")->isEnabled());
 }
 
 TEST(DrawdownWindowWork, CancelStopsTheComputationAndSaysSo) {
