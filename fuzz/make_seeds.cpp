@@ -172,6 +172,9 @@ int main(int argc, char** argv) {
   Write(cli, "solve-win",
         arguments(1, {"--drawdown", "--payoff", "1,5", "--trials", "20", "--risk", "2",
                       "--max-chance", "10", "--chance-of", "loss", "--solve", "win"}));
+  Write(cli, "solve-share-table",
+        arguments(0, {"drawdown", "--outcomes", "2:28,0.2:20,-1:52", "--trials", "25", "--limit",
+                      "15", "--max-chance", "10", "--solve", "risk", "--format", "csv"}));
   Write(cli, "risk-sweep",
         arguments(0, {"challenge", "--win", "50", "--payoff", "2", "--target", "6", "--max-loss",
                       "3", "--trials", "8", "--risk-sweep", "1:2:0.5", "--format", "csv"}));
