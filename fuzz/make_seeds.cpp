@@ -175,6 +175,10 @@ int main(int argc, char** argv) {
   Write(cli, "solve-share-table",
         arguments(0, {"drawdown", "--outcomes", "2:28,0.2:20,-1:52", "--trials", "25", "--limit",
                       "15", "--max-chance", "10", "--solve", "risk", "--format", "csv"}));
+  Write(
+      cli, "challenge-account",
+      arguments(1, {"challenge", "--win", "50", "--payoff", "2", "--risk", "1", "--target", "6",
+                    "--max-loss", "3", "--trials", "8", "--fee", "99,5", "--account", "25000,5"}));
   Write(cli, "risk-sweep",
         arguments(0, {"challenge", "--win", "50", "--payoff", "2", "--target", "6", "--max-loss",
                       "3", "--trials", "8", "--risk-sweep", "1:2:0.5", "--format", "csv"}));

@@ -72,7 +72,7 @@ ChallengeWindow::ChallengeWindow(QWidget* parent)
          .figures = {ui->pgFigures},
          .remembered = {ui->cbOutcomes, ui->ePayoff, ui->eRisk, ui->cbSizing, ui->eTarget,
                         ui->eMaxLoss, ui->cbRule, ui->chkDailyLoss, ui->eDailyLoss, ui->ePerDay,
-                        ui->eTrials, ui->eFee, ui->tOutcomes}});
+                        ui->eTrials, ui->eFee, ui->eAccount, ui->tOutcomes}});
   for (QChartView* view : {ui->cvTrials, ui->cvSweep}) {
     view->setRenderHint(QPainter::Antialiasing);
     tumblestat::ApplyChartTheme(*view->chart(), palette());
@@ -83,7 +83,7 @@ ChallengeWindow::ChallengeWindow(QWidget* parent)
     return [this, handler] { tumblestat::RunGuarded([this, handler] { (this->*handler)(); }); };
   };
   for (NumericEdit* field : {ui->ePayoff, ui->eRisk, ui->eTarget, ui->eMaxLoss, ui->eDailyLoss,
-                             ui->ePerDay, ui->eTrials, ui->eFee}) {
+                             ui->ePerDay, ui->eTrials, ui->eFee, ui->eAccount}) {
     connect(field, &QLineEdit::textChanged, this, guarded(&ChallengeWindow::eInputChange));
   }
   for (QComboBox* list : {ui->cbSizing, ui->cbRule}) {
@@ -172,13 +172,16 @@ std::vector<ChallengeWindow::Field> ChallengeWindow::Fields() const {
   if (!ui->eFee->text().trimmed().isEmpty()) {
     fields.push_back({ui->eFee, "Fee", InputField::Fee});
   }
+  if (!ui->eAccount->text().trimmed().isEmpty()) {
+    fields.push_back({ui->eAccount, "Account size", InputField::Account});
+  }
   return fields;
 }
 
 std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
   const std::vector<Field> fields = Fields();
   // What is not an input now is not refused, whatever it holds.
-  for (NumericEdit* field : {ui->ePayoff, ui->eDailyLoss, ui->ePerDay, ui->eFee}) {
+  for (NumericEdit* field : {ui->ePayoff, ui->eDailyLoss, ui->ePerDay, ui->eFee, ui->eAccount}) {
     MarkField(field, false);
   }
   QString refusal = CheckFields(fields);
@@ -219,6 +222,7 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
       in.perDay = *ui->ePerDay->parsedValue();
     }
     if (!ui->eFee->text().trimmed().isEmpty()) in.fee = Given(*ui->eFee);
+    if (!ui->eAccount->text().trimmed().isEmpty()) in.account = Given(*ui->eAccount);
     return Read{source, tumblestat::ChallengeRules::From(in)};
   } catch (const tumblestat::InputError& problem) {
     RefuseInput(problem, fields, QString::fromLatin1(kHeading));

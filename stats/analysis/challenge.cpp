@@ -49,6 +49,10 @@ class Challenge : public Analysis {
          ""},
         {"per-day", "K", "Trials a day, with --daily-loss.", ""},
         {"fee", "F", "The fee of one attempt, in money: the fees per pass.", ""},
+        {"account", "A",
+         "The account's size, in money: the rules and the risk in money too, and the fees per "
+         "pass against the target's profit.",
+         ""},
         {"risk-sweep", "[LO:HI:STEP]",
          "Instead of --risk, the chance of passing at every risk from LO to HI percent in steps "
          "of STEP (" +
@@ -97,6 +101,7 @@ class Challenge : public Analysis {
       in.perDay = WholeOption(given, "per-day");
     }
     if (given.IsSet("fee")) in.fee = RealOption(given, "fee", separators);
+    if (given.IsSet("account")) in.account = RealOption(given, "account", separators);
     const ChallengeRules rules = ChallengeRules::From(in);
     if (sweep) return RunSweep(source, rules, *sweep, format, separators, stop);
     const ChallengeReport report = ComputeChallenge(source.table.table, rules, stop);

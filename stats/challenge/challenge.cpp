@@ -122,6 +122,10 @@ ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
     RequireInside(InputField::Fee, "Fee", *inputs.fee, InputLimits::kFee);
     rules.fee = inputs.fee->value;
   }
+  if (inputs.account) {
+    RequireInside(InputField::Account, "Account size", *inputs.account, InputLimits::kAccount);
+    rules.account = inputs.account->value;
+  }
   return rules;
 }
 

@@ -29,8 +29,9 @@ struct ChallengeInputs {
   GivenNumber maxLossPercent = 10;
   LossRule rule = LossRule::Static;
   std::optional<GivenNumber> dailyLossPercent;
-  std::optional<long double> perDay;  // trials a day, with the daily loss
-  std::optional<GivenNumber> fee;     // in money, per attempt
+  std::optional<long double> perDay;   // trials a day, with the daily loss
+  std::optional<GivenNumber> fee;      // in money, per attempt
+  std::optional<GivenNumber> account;  // the starting balance, in money
 };
 
 struct ChallengeRules {
@@ -41,8 +42,12 @@ struct ChallengeRules {
   std::optional<ExactDecimal> dailyLoss;
   std::int32_t perDay = 0;
   std::optional<long double> fee;
+  // The starting balance in money, where given: every percentage of it is
+  // then an amount too.
+  std::optional<long double> account;
   // Throws InputError naming the first value outside its limits, in the
-  // order trials, risk, target, maximum loss, daily loss, trials a day, fee.
+  // order trials, risk, target, maximum loss, daily loss, trials a day, fee,
+  // account.
   static ChallengeRules From(const ChallengeInputs& inputs);
 };
 

@@ -34,6 +34,7 @@ enum class InputField {
   DailyLoss,
   PerDay,
   Fee,
+  Account,
   MaxChance,  // the chance a risk may leave
 };
 
@@ -90,12 +91,13 @@ struct InputLimits {
   // A challenge: the profit target in percent of the start (more than 0:
   // the smallest decimal taken), the maximum and daily losses (both ends
   // excluded), the trials a day, the most trials of an attempt, and a fee
-  // in money.
+  // in money, and the account's size in money.
   static constexpr InputRange kTargetPercent{0.000001L, 1000};
   static constexpr InputRange kLossPercent{0, 100};
   static constexpr InputRange kPerDay{1, 100000};
   static constexpr InputRange kChallengeTrials{1, 100000};
   static constexpr InputRange kFee{0, 1e12L};
+  static constexpr InputRange kAccount{0.01L, 1e12L};
   // The chance a risk may leave of a drawdown, in percent, both ends
   // excluded: "how much may I risk".
   static constexpr InputRange kMaxChancePercent{0, 100};

@@ -59,6 +59,35 @@ std::string RulesLine(const ChallengeRules& rules, const Separators& separators)
   return line;
 }
 
+// An amount of money, to the cent, grouped.
+std::string Money(long double amount, const Separators& separators) {
+  return NumberText(amount, 2, separators);
+}
+
+// The share `percent` of the account, in money.
+long double Of(long double account, const ExactDecimal& percent) {
+  return account * percent.Value() / 100;
+}
+
+// The rules in money, where the account's size is given (and the risk, but
+// for a sweep):
+//   On an account of 100,000.00: a target of 10,000.00, a maximum loss of
+//   5,000.00 and a daily loss of 2,000.00; 1,000.00 at risk on each trial
+std::optional<std::string> AccountLine(const ChallengeRules& rules,
+                                       const std::optional<ExactDecimal>& risk,
+                                       const Separators& separators) {
+  if (!rules.account) return std::nullopt;
+  const long double account = *rules.account;
+  std::string line = "On an account of " + Money(account, separators) + ": a target of " +
+                     Money(Of(account, rules.target), separators) + ", a maximum loss of " +
+                     Money(Of(account, rules.maxLoss), separators);
+  if (rules.dailyLoss) {
+    line += " and a daily loss of " + Money(Of(account, *rules.dailyLoss), separators);
+  }
+  if (risk) line += "; " + Money(Of(account, *risk), separators) + " at risk on each trial";
+  return line;
+}
+
 std::string OrNullText(const std::optional<long double>& value) {
   return value ? ShortestText(static_cast<double>(*value)) : "";
 }
@@ -113,6 +142,7 @@ nlohmann::ordered_json InputsJson(const ChallengeSource& source, const Challenge
   json["daily_loss"] =
       OrNull(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value()) : std::nullopt);
   json["per_day"] = rules.dailyLoss ? nlohmann::ordered_json(rules.perDay) : nullptr;
+  json["account"] = OrNull(rules.account);
   return json;
 }
 
@@ -126,7 +156,8 @@ std::string CsvInputs(const ChallengeSource& source, const ChallengeRules& rules
          LossRuleName(rules.rule) + "," +
          OrNullText(rules.dailyLoss ? std::optional<long double>(rules.dailyLoss->Value())
                                     : std::nullopt) +
-         "," + (rules.dailyLoss ? std::to_string(rules.perDay) : "") + ",";
+         "," + (rules.dailyLoss ? std::to_string(rules.perDay) : "") + "," +
+         OrNullText(rules.account) + ",";
 }
 
 nlohmann::ordered_json PointJson(const SweepPoint& point) {
@@ -163,8 +194,11 @@ std::string ChallengeInputsLine(const ChallengeSource& source, const ChallengeRu
                                 const Separators& separators) {
   std::string rulesLine = RulesLine(rules, separators);
   rulesLine[0] = 'p';  // "passes" continues the line
-  return Heading(source, rules, separators) + "; risking a fixed " +
-         Percent(rules.risk, separators) + " of the starting balance on each trial; " + rulesLine;
+  std::string line = Heading(source, rules, separators) + "; risking a fixed " +
+                     Percent(rules.risk, separators) + " of the starting balance on each trial; " +
+                     rulesLine;
+  if (rules.account) line += "; an account of " + Money(*rules.account, separators);
+  return line;
 }
 
 std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
@@ -185,6 +219,7 @@ std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
                                               const ChallengeReport& report,
                                               const Separators& separators) {
   std::vector<std::string> lines;
+  if (auto account = AccountLine(rules, rules.risk, separators)) lines.push_back(*account);
   std::string ends = "Passes " + ChanceText(report.pass, separators) + ", fails " +
                      ChanceText(report.failMaxLoss + report.failDaily, separators) +
                      " (maximum loss " + ChanceText(report.failMaxLoss, separators);
@@ -202,8 +237,15 @@ std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
   if (report.attemptsPerPass) {
     std::string cost = NumberText(*report.attemptsPerPass, 2, separators) + " attempts per pass";
     if (report.feesPerPass && rules.fee) {
-      cost += " (with a fee of " + NumberText(*rules.fee, 2, separators) + ": " +
-              NumberText(*report.feesPerPass, 2, separators) + " in fees per pass)";
+      cost += " (with a fee of " + Money(*rules.fee, separators) + ": " +
+              Money(*report.feesPerPass, separators) + " in fees per pass";
+      if (rules.account) {
+        // What a pass costs against what it is for.
+        const long double target = Of(*rules.account, rules.target);
+        cost += ", " + PercentText(*report.feesPerPass / target * 100, 1, separators) +
+                " of the target's " + Money(target, separators);
+      }
+      cost += ")";
     }
     lines.push_back(cost);
   }
@@ -224,6 +266,17 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
                             {"p90", OrNull(report.p90ToPass)}};
   json["attempts_per_pass"] = SignificantOrNull(report.attemptsPerPass);
   json["fees_per_pass"] = SignificantOrNull(report.feesPerPass);
+  if (rules.account) {
+    const long double account = *rules.account;
+    json["money"] = {
+        {"target", static_cast<double>(Of(account, rules.target))},
+        {"max_loss", static_cast<double>(Of(account, rules.maxLoss))},
+        {"daily_loss",
+         OrNull(rules.dailyLoss ? std::optional(Of(account, *rules.dailyLoss)) : std::nullopt)},
+        {"risk", static_cast<double>(Of(account, rules.risk))}};
+  } else {
+    json["money"] = nullptr;
+  }
   json["by_trial"] = nlohmann::ordered_json::array();
   for (const ChallengeReport::Point& point : report.byTrial) {
     json["by_trial"].push_back(
@@ -238,8 +291,8 @@ std::string ChallengeCsv(const ChallengeSource& source, const ChallengeRules& ru
                          const ChallengeReport& report) {
   const std::string prefix = CsvInputs(source, rules, rules.risk);
   std::string out =
-      "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,trial,p_passed,"
-      "p_failed,p_failed_max_loss,p_failed_daily\n";
+      "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,account,trial,"
+      "p_passed,p_failed,p_failed_max_loss,p_failed_daily\n";
   for (const ChallengeReport::Point& point : report.byTrial) {
     out += prefix + std::to_string(point.trial) + "," +
            ShortestText(RoundedProbability(point.passed)) + "," +
@@ -261,6 +314,7 @@ std::vector<std::string> ChallengeSweepSummary(const ChallengeSource& source,
                   NumberText(static_cast<long double>(report.points.size()), 0, separators) +
                   (report.points.size() == 1 ? " risk)" : " risks)"));
   lines.push_back(RulesLine(rules, separators));
+  if (auto account = AccountLine(rules, std::nullopt, separators)) lines.push_back(*account);
   lines.push_back(BestRiskText(report, separators));
   return lines;
 }
@@ -289,7 +343,8 @@ std::string ChallengeSweepCsv(const ChallengeSource& source, const ChallengeRule
                               const SweepReport& report) {
   const std::string prefix = CsvInputs(source, rules, std::nullopt);
   std::string out =
-      "outcomes,trials,sizing,target,max_loss,rule,daily_loss,per_day,risk,p_pass,p_fail\n";
+      "outcomes,trials,sizing,target,max_loss,rule,daily_loss,per_day,account,risk,p_pass,"
+      "p_fail\n";
   for (const SweepPoint& point : report.points) {
     out += prefix + ShortestText(static_cast<double>(point.risk.Value())) + "," +
            ShortestText(RoundedProbability(point.pass)) + "," +

@@ -25,6 +25,8 @@ struct ChallengeSource {
 //   Challenge of at most 200 trials at a 50.0% win probability, payoff 2 : 1
 //   Risking a fixed 1.0% of the starting balance on each trial
 //   Passes at +10.0%; fails at 5.0% below the highest balance so far (trailing)
+//   On an account of 10,000.00: a target of 1,000.00, a maximum loss of
+//   500.00; 100.00 at risk on each trial (where the account is given)
 //   Passes 72.21%, fails 27.79% (maximum loss 27.79%, daily loss 0%), unfinished 0%
 //   Half of the passes by trial 23, 90% by trial 61; an attempt lasts 19.6 trials on average
 //   1.38 attempts per pass (with a fee of 100.00: 138.49 in fees per pass)
@@ -36,8 +38,9 @@ std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
 // stake, then the rules.
 std::string ChallengeInputsLine(const ChallengeSource& source, const ChallengeRules& rules,
                                 const Separators& separators);
-// The summary's figure lines, without the heading, the trade list and the
-// stake and rules lines: for a window that shows those itself.
+// The summary's figure lines (the account's line first, where there is
+// one), without the heading, the trade list and the stake and rules lines:
+// for a window that shows those itself.
 std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
                                               const ChallengeReport& report,
                                               const Separators& separators);

@@ -294,9 +294,9 @@ TEST(ReportCliChallenge, JsonCsvAndTextAgree) {
   const QStringList rows = QString::fromStdString(csv.out).trimmed().split('\n');
   ASSERT_EQ(rows.size(), 202);
   EXPECT_EQ(rows[0],
-            "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,trial,p_passed,"
-            "p_failed,p_failed_max_loss,p_failed_daily");
-  EXPECT_TRUE(rows[10].startsWith("\"-1 R 50%, 2 R 50%\",200,1,fixed,10,5,trailing-to-start,,,9,"))
+            "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,account,trial,"
+            "p_passed,p_failed,p_failed_max_loss,p_failed_daily");
+  EXPECT_TRUE(rows[10].startsWith("\"-1 R 50%, 2 R 50%\",200,1,fixed,10,5,trailing-to-start,,,,9,"))
       << rows[10].toStdString();
 
   const CliResult text = Report(rules);
@@ -310,6 +310,27 @@ TEST(ReportCliChallenge, JsonCsvAndTextAgree) {
   EXPECT_NE(text.out.find("1.27 attempts per pass (with a fee of 100.00: 127.36 in fees per pass)"),
             std::string::npos)
       << text.out;
+  EXPECT_EQ(j["account"], nullptr);
+  EXPECT_EQ(j["money"], nullptr);
+
+  // With the account's size, the rules and the cost in money too.
+  const QStringList account = rules + QStringList{"--account", "20000"};
+  const auto a = nlohmann::json::parse(Report(account + QStringList{"--format", "json"}).out);
+  EXPECT_EQ(a["account"], 20000.0);
+  EXPECT_EQ(a["money"], nlohmann::json::parse(R"({"target": 2000.0, "max_loss": 1000.0,
+                                                  "daily_loss": null, "risk": 200.0})"));
+  EXPECT_EQ(a["p_pass"], j["p_pass"]);
+  const CliResult withAccount = Report(account);
+  EXPECT_NE(withAccount.out.find("On an account of 20,000.00: a target of 2,000.00, a maximum "
+                                 "loss of 1,000.00; 200.00 at risk on each trial\n"),
+            std::string::npos)
+      << withAccount.out;
+  EXPECT_NE(withAccount.out.find("127.36 in fees per pass, 6.4% of the target's 2,000.00)"),
+            std::string::npos)
+      << withAccount.out;
+  EXPECT_TRUE(QString::fromStdString(Report(account + QStringList{"--format", "csv"}).out)
+                  .split('\n')[1]
+                  .contains(",trailing-to-start,,,20000,0,"));
 }
 
 // How much may I risk, as scripts read it: the answer's chance at most the
@@ -400,13 +421,13 @@ TEST(ReportCliSolve, RiskWinAndSweep) {
       Report(challenge + QStringList{"--risk-sweep", "1:2:0.5", "--format", "csv"});
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   EXPECT_EQ(QString::fromStdString(csv.out).trimmed().split('\n'),
-            QStringList({"outcomes,trials,sizing,target,max_loss,rule,daily_loss,per_day,risk,"
-                         "p_pass,p_fail",
-                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,1,0.9919254658,"
+            QStringList({"outcomes,trials,sizing,target,max_loss,rule,daily_loss,per_day,account,"
+                         "risk,p_pass,p_fail",
+                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,,1,0.9919254658,"
                          "0.0080745342",
-                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,1.5,0.9665314402,"
+                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,,1.5,0.9665314402,"
                          "0.0334685598",
-                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,2,0.9160839161,"
+                         "\"-1 R 50%, 2 R 50%\",1000,fixed,10,10,static,,,,2,0.9160839161,"
                          "0.0839160839"}));
 }
 
@@ -781,6 +802,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
                   "--trials", "100", "--risk-sweep"},
                  "--risk cannot be given with --risk-sweep, which sweeps the risk"},
+        BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
+                  "--trials", "100", "--account", "0"},
+                 "Account size 0 is outside the allowed range 0.01 to 1000000000000"},
         BadInput{{"challenge", "--payoff", "2", "--fee", "100", "--target", "10", "--max-loss", "5",
                   "--trials", "100", "--risk-sweep", "1:2:0.5"},
                  "--fee does not apply to --risk-sweep"},

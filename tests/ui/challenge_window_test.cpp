@@ -71,7 +71,8 @@ struct Case {
   const char* daily;  // nullptr: no daily loss
   const char* perDay;
   const char* trials;
-  const char* fee;  // "": none
+  const char* fee;      // "": none
+  const char* account;  // "": none
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -98,6 +99,7 @@ TEST_P(ChallengeWindowFigures, AreTheCommandLinesForTheInputsTyped) {
   }
   Type(Field(w.window, "eTrials"), c.trials);
   Type(Field(w.window, "eFee"), c.fee);
+  Type(Field(w.window, "eAccount"), c.account);
   Settle(w.window);
   const ChallengeFigures* shown = w.window.Figures();
   ASSERT_TRUE(shown);
@@ -113,6 +115,7 @@ TEST_P(ChallengeWindowFigures, AreTheCommandLinesForTheInputsTyped) {
     in.perDay = std::stold(c.perDay);
   }
   if (*c.fee) in.fee = std::stold(c.fee);
+  if (*c.account) in.account = std::stold(c.account);
   const auto rules = tumblestat::ChallengeRules::From(in);
   const tumblestat::ChallengeSource source{
       {tumblestat::OutcomeTable::WinLoss("50", c.payoff), std::nullopt, ""},
@@ -137,9 +140,10 @@ TEST_P(ChallengeWindowFigures, AreTheCommandLinesForTheInputsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChallengeWindowFigures,
-    testing::Values(Case{"Static", "2", "1", "10", "5", 0, nullptr, "", "200", ""},
-                    Case{"TrailingWithAFee", "1.5", "0.5", "8", "6", 1, nullptr, "", "500", "150"},
-                    Case{"TrailingToStartDaily", "2", "1", "10", "5", 2, "2", "3", "200", ""}),
+    testing::Values(Case{"Static", "2", "1", "10", "5", 0, nullptr, "", "200", "", ""},
+                    Case{"TrailingWithAFeeAndAnAccount", "1.5", "0.5", "8", "6", 1, nullptr, "",
+                         "500", "150", "25000"},
+                    Case{"TrailingToStartDaily", "2", "1", "10", "5", 2, "2", "3", "200", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A slow input followed by a fast one: only the fast one's figures show.
@@ -181,6 +185,15 @@ TEST(ChallengeWindowWork, RefusesWhereTheInputShows) {
   w.window.findChild<QTableWidget*>("tOutcomes")->item(0, 0)->setText("two");
   Settle(w.window);
   EXPECT_TRUE(w.window.Figures());
+  // An account of nothing is refused; an empty field is no account.
+  Type(Field(w.window, "eAccount"), "0");
+  Settle(w.window);
+  EXPECT_EQ(w.window.Figures(), nullptr);
+  EXPECT_FALSE(Field(w.window, "eAccount")->styleSheet().isEmpty());
+  Type(Field(w.window, "eAccount"), "");
+  Settle(w.window);
+  ASSERT_TRUE(w.window.Figures());
+  EXPECT_FALSE(w.window.Figures()->rules.account);
   // A share of the balance is not worked out for a challenge yet: said so.
   w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
   Settle(w.window);
