@@ -35,6 +35,15 @@ QList<QStringList> RowsOf(const QTableWidget& table) {
   return rows;
 }
 
+// The trade list last loaded, by its file's path.
+const QString kTradeListKey = QStringLiteral("Outcomes/tradeList");
+
+// A trade list file as the windows take it. Throws InputError.
+TableSource ReadTrades(const QString& fileName) {
+  TradeList read = ReadTradeListFile(fileName.toStdString());
+  return TableSource{read.outcomes, read, QFileInfo(fileName).fileName().toStdString()};
+}
+
 }  // namespace
 
 void SharedOutcomes::SetTrades(TableSource trades) {
@@ -70,7 +79,21 @@ OutcomesEditor::OutcomesEditor(QWidget* window, const OutcomeWidgets& widgets)
           guarded(&OutcomesEditor::bbRemoveOutcomeClick));
   connect(w_.load, &QPushButton::clicked, this, guarded(&OutcomesEditor::bbLoadTradesClick));
   connect(own_, &SharedOutcomes::tradesChanged, this, &OutcomesEditor::ShowTrades);
+  RestoreTradeList();
   ShowChoice();
+}
+
+void OutcomesEditor::RestoreTradeList() {
+  // Read again from its file, which may have grown since; where it is gone
+  // or no longer reads, nothing is loaded and Load... says why when asked.
+  const QString kept = Remembered().value(kTradeListKey).toString();
+  if (kept.isEmpty() || !QFileInfo(kept).isFile()) return;
+  try {
+    own_->SetTrades(ReadTrades(kept));
+  } catch (const std::exception&) {
+    // A list that no longer reads is simply not loaded: the window starts
+    // as it would without one.
+  }
 }
 
 OutcomesEditor::Outcomes OutcomesEditor::Chosen() const {
@@ -161,8 +184,7 @@ void OutcomesEditor::bbRemoveOutcomeClick() {
 bool OutcomesEditor::LoadTradeList(const QString& fileName) {
   std::optional<TableSource> source;
   try {
-    TradeList read = ReadTradeListFile(fileName.toStdString());
-    source = TableSource{read.outcomes, read, QFileInfo(fileName).fileName().toStdString()};
+    source = ReadTrades(fileName);
   } catch (const InputError& problem) {
     ShowDefaultErrorBox(QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(),
                                                      QString::fromUtf8(problem.what())),
@@ -170,6 +192,7 @@ bool OutcomesEditor::LoadTradeList(const QString& fileName) {
     return false;
   }
   Shared().SetTrades(std::move(*source));
+  Remembered().setValue(kTradeListKey, QFileInfo(fileName).absoluteFilePath());
   if (!shared_) emit changed();
   return true;
 }

@@ -101,6 +101,9 @@ class OutcomesEditor : public QObject {
   void ShowChoice();
   void ShowSum();
   void ShowTrades();
+  // The trade list loaded last, in this run or an earlier one, read again
+  // from its file.
+  void RestoreTradeList();
   void TableEdited();
   void TakeSharedTable();
 

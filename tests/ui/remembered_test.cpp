@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -169,6 +170,35 @@ TEST(Remembering, TheChallengeInputsSurviveARestart) {
   EXPECT_EQ(window->findChild<QComboBox*>("cbRule")->currentIndex(), 2);
   EXPECT_TRUE(window->findChild<QCheckBox*>("chkDailyLoss")->isChecked());
   EXPECT_TRUE(window->findChild<NumericEdit*>("eDailyLoss")->isEnabled());
+}
+
+// The trade list loaded is read again from its file at the next start, as
+// it reads then; a file gone since leaves none loaded, and no complaint.
+TEST(Remembering, TheTradeListIsReadAgainFromItsFile) {
+  QTemporaryDir folder;
+  const QString fileName = folder.filePath("journal.csv");
+  const auto write = [&](const char* text) {
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  };
+  write("r\n2\n-1\n-1\n2\n-1\n-1\n2\n-1\n-1\n0.5\n");
+  {
+    ProgramRun first;
+    ASSERT_TRUE(first.Drawdown()->LoadTradeList(fileName));
+    first.main.close();
+  }
+  write("r\n2\n-1\n-1\n2\n-1\n-1\n2\n-1\n-1\n0.5\n3\n");  // a trade more since
+  {
+    ProgramRun second;
+    ChallengeWindow* window = second.Challenge();
+    const QString shown = window->findChild<QLabel*>("lTrades")->text();
+    EXPECT_TRUE(shown.startsWith("journal.csv: 11 trades")) << shown.toStdString();
+    second.main.close();
+  }
+  ASSERT_TRUE(QFile::remove(fileName));
+  ProgramRun third;
+  EXPECT_EQ(third.Drawdown()->findChild<QLabel*>("lTrades")->text(), "No trade list loaded");
 }
 
 TEST(Remembering, KeptValuesThatNoLongerFitAreRefusedOrLeftAlone) {
