@@ -405,7 +405,12 @@ void DrawdownWindow::Recompute() {
 void DrawdownWindow::ShowSafeRisk(const DrawdownShown& figures) {
   const Separators separators = tumblestat::SeparatorsOf(locale());
   const std::vector<std::string> lines = figures.SafeRiskLines(separators);
-  ui->lSafeRisk->setToolTip(lines.empty() ? QString() : Text(lines.back()));
+  // The chances at the answer and the next risk up, a line each, and what
+  // their bounds leave: with the bounds they are long.
+  QString chances = lines.empty() ? QString() : Text(lines.back());
+  chances.replace(QStringLiteral("; "), QStringLiteral(";\n"))
+      .replace(QStringLiteral(", which "), QStringLiteral(",\nwhich "));
+  ui->lSafeRisk->setToolTip(chances);
   ui->bbUseSafeRisk->setToolTip(QStringLiteral("Set the risk per trial to this risk"));
   const std::optional<tumblestat::ExactDecimal>& answer =
       figures.safeRisk ? figures.safeRisk->answer.answer : std::nullopt;

@@ -268,7 +268,7 @@ TEST(DrawdownWindowSafeRisk, IsTheCommandLinesAnswerAndUseItSetsTheRisk) {
   Settle(w.window);
   auto* answer = w.window.findChild<QLabel*>("lSafeRisk");
   EXPECT_EQ(answer->text(), "1.8261%");
-  EXPECT_EQ(answer->toolTip(), "The chance at 1.8261%: 4.5682%; at 1.8262%: 5.0957%");
+  EXPECT_EQ(answer->toolTip(), "The chance at 1.8261%: 4.5682%;\nat 1.8262%: 5.0957%");
   QTest::mouseClick(w.window.findChild<QPushButton*>("bbUseSafeRisk"), Qt::LeftButton);
   EXPECT_EQ(Field(w.window, "eRisk")->text(), "1.8261");
   Settle(w.window);
