@@ -4,6 +4,7 @@
 #include "stats/challenge/challenge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -168,6 +169,13 @@ struct Landing {
   enum Kind { Stays, Passes, FailsMaxLoss } kind = Stays;
   std::int64_t peak = 0, depth = 0;
 };
+
+// to[i] += chance * from[i] for i < count, over two arrays that never
+// overlap (the chain's two generations), which lets the loop vectorise.
+template <typename Cell>
+void AddScaled(Cell* __restrict to, const Cell* __restrict from, std::int64_t count, Cell chance) {
+  for (std::int64_t i = 0; i < count; ++i) to[i] += chance * from[i];
+}
 
 // The chain's cells are doubles while their rounding stays within the
 // budget below, 80-bit after; everything summed over them is 80-bit.
@@ -398,14 +406,14 @@ class Chain {
           const std::int64_t failBegin = std::clamp(limit + m + off, passEnd, D);
           passAt_[at] += chance * sum(row, 0, passEnd);
           failMaxAt_[at] += chance * sum(row, failBegin, D);
-          for (std::int64_t j = passEnd; j < failBegin; ++j) same[j - m] += c * row[j];
+          AddScaled(same + passEnd - m, row + passEnd, failBegin - passEnd, c);
           continue;
         }
         // d >= m stays under the peak: fails at d - m >= limit.
         const std::int64_t stayBegin = std::clamp(m, std::int64_t{0}, D);
         const std::int64_t failBegin = std::clamp(limit + m, stayBegin, D);
         failMaxAt_[at] += chance * sum(row, failBegin, D);
-        for (std::int64_t j = stayBegin; j < failBegin; ++j) same[j - m] += c * row[j];
+        AddScaled(same + stayBegin - m, row + stayBegin, failBegin - stayBegin, c);
         // d < m sets a new peak p + m - d, or passes.
         for (std::int64_t j = 0; j < stayBegin; ++j) {
           if (row[j] == 0) continue;
@@ -477,9 +485,23 @@ class Chain {
     }
   }
 
+  // Summed in blocks in the cells' own type, which vectorises, each block
+  // then added in 80 bits: a block of kBlock positive terms is within
+  // kBlock units in the last place of itself.
   long double Mass() const {
+    constexpr std::size_t kBlock = 256;
     long double mass = 0;
-    for (const Cell cell : now_) mass += cell;
+    for (std::size_t begin = 0; begin < now_.size(); begin += kBlock) {
+      const std::size_t end = std::min(now_.size(), begin + kBlock);
+      // Four sums side by side, for the processor's pipelines.
+      std::array<Cell, 4> block{};
+      std::size_t i = begin;
+      for (; i + 4 <= end; i += 4) {
+        for (std::size_t lane = 0; lane < 4; ++lane) block[lane] += now_[i + lane];
+      }
+      for (; i < end; ++i) block[0] += now_[i];
+      mass += (block[0] + block[1]) + (block[2] + block[3]);
+    }
     return mass;
   }
 
