@@ -140,12 +140,6 @@ SafeAnswer LargestSafeGameRisk(long double p, long double q, std::int32_t trials
       search, last, 1, end, [](std::int64_t u) { return u; }, decimals);
 }
 
-// {b : W, -1 : 100 - W}: the game itself, whose engine is exact.
-bool IsGame(const OutcomeTable& table) {
-  const auto& outcomes = table.outcomes();
-  return outcomes.size() == 2 && outcomes.front().r == -kOutcomeUnit && outcomes.back().r > 0;
-}
-
 }  // namespace
 
 GoalChance GameGoalChance(long double p, long double q, std::int32_t trials, ExactDecimal payoff,
@@ -164,7 +158,8 @@ SafeAnswer LargestSafeRisk(const TrialSeries& series, ExactDecimal payoff, Sizin
 
 SafeAnswer LargestSafeRisk(const OutcomeTable& table, std::int32_t trials, Sizing sizing,
                            const SafetyGoal& goal, std::stop_token stop) {
-  if (sizing != Sizing::Fixed && IsGame(table)) {
+  // {b : W, -1 : 100 - W} is the game itself, whose engine is exact.
+  if (sizing != Sizing::Fixed && table.IsWinLoss()) {
     const Outcome& win = table.outcomes().back();
     return LargestSafeGameRisk(table.Chance(win), table.Chance(table.outcomes().front()), trials,
                                {win.r, kOutcomeDecimals}, sizing, goal, stop);

@@ -242,11 +242,6 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
 
 // A win of b R against a loss of 1 R is the two-outcome game, which has
 // an exact engine for a share of the balance too (drawdown.h).
-bool IsAGame(const OutcomeTable& table) {
-  const std::vector<Outcome>& outcomes = table.outcomes();
-  return outcomes.size() == 2 && outcomes[0].r == -kOutcomeUnit && outcomes[1].r > 0;
-}
-
 void ComputeGame(const OutcomeTable& table, const CheckedTableInputs& inputs,
                  TableDrawdownReport& report, std::stop_token stop) {
   const Outcome& win = table.outcomes()[1];
@@ -275,7 +270,7 @@ TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
   report.kellyPercent = KellyPercent(table);
   if (inputs.sizing == Sizing::Fixed) {
     ComputeFixed(table, inputs, report, stop);
-  } else if (IsAGame(table)) {
+  } else if (table.IsWinLoss()) {
     ComputeGame(table, inputs, report, stop);
   } else {
     ComputeFraction(table, inputs, report, stop);

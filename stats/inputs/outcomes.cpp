@@ -146,6 +146,10 @@ OutcomeTable OutcomeTable::Parse(std::string_view text) {
   return {std::move(outcomes), kChanceTotal};
 }
 
+bool OutcomeTable::IsWinLoss() const {
+  return outcomes_.size() == 2 && outcomes_[0].r == -kOutcomeUnit && outcomes_[1].r > 0;
+}
+
 OutcomeTable OutcomeTable::WinLoss(std::string_view winPercent, std::string_view payoff) {
   const std::int64_t win = ReadOrRefuse(winPercent, kChanceDecimals, "Win probability");
   const std::int64_t b = ReadOrRefuse(payoff, kOutcomeDecimals, "Payoff");

@@ -51,6 +51,9 @@ class OutcomeTable {
   // Equal results merged, weights as counts; for a trade list.
   static OutcomeTable FromResults(const std::vector<std::int64_t>& results);
 
+  // Whether this is the two-outcome game's table: a loss of 1 R and a win.
+  bool IsWinLoss() const;
+
   // Increasing in r; each weight positive.
   const std::vector<Outcome>& outcomes() const { return outcomes_; }
   std::int64_t totalWeight() const { return total_; }
