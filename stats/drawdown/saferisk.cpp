@@ -10,25 +10,13 @@
 #include "stats/drawdown/maxdrawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
 #include "stats/drawdown/sharesaferisk.h"
+#include "stats/math/lastkept.h"
 
 namespace tumblestat {
 namespace {
 
 long double Fraction(ExactDecimal percent) {
   return percent.Value() / 100;
-}
-
-// The largest u in [lo, hi] with keeps(u), where keeps holds up to some u
-// and fails beyond it; none where it fails at lo. Each u asked at most once.
-std::optional<std::int64_t> LastKept(std::int64_t lo, std::int64_t hi,
-                                     const std::function<bool(std::int64_t)>& keeps) {
-  if (!keeps(lo)) return std::nullopt;
-  if (keeps(hi)) return hi;
-  while (hi - lo > 1) {  // keeps(lo), not keeps(hi)
-    const std::int64_t mid = lo + (hi - lo) / 2;
-    (keeps(mid) ? lo : hi) = mid;
-  }
-  return lo;
 }
 
 // A search over grid units whose chances are kept as they are worked out,

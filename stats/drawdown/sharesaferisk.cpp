@@ -10,6 +10,7 @@
 #include "stats/drawdown/fractionlattice.h"
 #include "stats/drawdown/tabledrawdown.h"
 #include "stats/math/elementary.h"
+#include "stats/math/lastkept.h"
 
 namespace tumblestat {
 namespace {
@@ -159,22 +160,12 @@ SafeAnswer LargestSafeShare(const OutcomeTable& table, std::int32_t trials, cons
     if (known == seen.end()) known = seen.emplace(u, chances.Decide(at(u), 1)).first;
     return known->second.verdict == Verdict::Keeps;
   };
-  // keeps(lo) and not keeps(hi), as long as there is an answer and a
-  // beyond.
-  std::int64_t lo = 1, hi = LastStake(table);
-  std::optional<std::int64_t> last, beyond;
-  if (!keeps(lo)) {
-    beyond = lo;
-  } else if (keeps(hi)) {
-    last = hi;
-  } else {
-    while (hi - lo > 1) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      (keeps(mid) ? lo : hi) = mid;
-    }
-    last = lo;
-    beyond = hi;
-  }
+  const std::int64_t end = LastStake(table);
+  const std::optional<std::int64_t> last = LastKept(1, end, keeps);
+  // The next risk up, where there is one.
+  const std::optional<std::int64_t> beyond =
+      !last ? std::optional<std::int64_t>(1)
+            : (*last < end ? std::optional<std::int64_t>(*last + 1) : std::nullopt);
 
   SafeAnswer answer;
   answer.resolution = at(1);

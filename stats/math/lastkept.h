@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace tumblestat {
+
+// The largest u in [lo, hi] with keeps(u), where keeps holds up to some u
+// and fails beyond it; none where it fails at lo. A bisection: each u is
+// asked at most once, and where the answer is below hi, its next value
+// up has been asked too.
+template <typename Keeps>
+std::optional<std::int64_t> LastKept(std::int64_t lo, std::int64_t hi, Keeps&& keeps) {
+  if (!keeps(lo)) return std::nullopt;
+  if (keeps(hi)) return hi;
+  while (hi - lo > 1) {  // keeps(lo), not keeps(hi)
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    (keeps(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+}  // namespace tumblestat
