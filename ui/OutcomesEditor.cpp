@@ -51,6 +51,19 @@ void SharedOutcomes::SetTrades(TableSource trades) {
   emit tradesChanged();
 }
 
+void SharedOutcomes::RestoreTrades() {
+  // Read again from its file, which may have grown since; where it is gone
+  // or no longer reads, nothing is loaded and Load... says why when asked.
+  const QString kept = Remembered().value(kTradeListKey).toString();
+  if (kept.isEmpty() || !QFileInfo(kept).isFile()) return;
+  try {
+    SetTrades(ReadTrades(kept));
+  } catch (const std::exception&) {
+    // A list that no longer reads is simply not loaded: the windows start
+    // as they would without one.
+  }
+}
+
 void SharedOutcomes::SetTable(const QList<QStringList>& rows) {
   if (rows == table_) return;
   table_ = rows;
@@ -79,21 +92,7 @@ OutcomesEditor::OutcomesEditor(QWidget* window, const OutcomeWidgets& widgets)
           guarded(&OutcomesEditor::bbRemoveOutcomeClick));
   connect(w_.load, &QPushButton::clicked, this, guarded(&OutcomesEditor::bbLoadTradesClick));
   connect(own_, &SharedOutcomes::tradesChanged, this, &OutcomesEditor::ShowTrades);
-  RestoreTradeList();
   ShowChoice();
-}
-
-void OutcomesEditor::RestoreTradeList() {
-  // Read again from its file, which may have grown since; where it is gone
-  // or no longer reads, nothing is loaded and Load... says why when asked.
-  const QString kept = Remembered().value(kTradeListKey).toString();
-  if (kept.isEmpty() || !QFileInfo(kept).isFile()) return;
-  try {
-    own_->SetTrades(ReadTrades(kept));
-  } catch (const std::exception&) {
-    // A list that no longer reads is simply not loaded: the window starts
-    // as it would without one.
-  }
 }
 
 OutcomesEditor::Outcomes OutcomesEditor::Chosen() const {
@@ -107,6 +106,8 @@ void OutcomesEditor::SetChosen(Outcomes outcomes) {
 void OutcomesEditor::Share(SharedOutcomes& shared) {
   if (&shared == shared_) return;
   if (!shared.trades() && own_->trades()) shared.SetTrades(*own_->trades());
+  // The first window to share reads the list kept from an earlier run.
+  if (!shared.trades()) shared.RestoreTrades();
   if (shared.table().isEmpty()) shared.SetTable(RowsOf(*w_.table));
   shared_ = &shared;
   disconnect(own_, nullptr, this, nullptr);

@@ -31,6 +31,9 @@ class SharedOutcomes : public QObject {
   explicit SharedOutcomes(QObject* parent = nullptr) : QObject(parent) {}
   const std::optional<TableSource>& trades() const { return trades_; }
   void SetTrades(TableSource trades);
+  // The trade list loaded last, in this run or an earlier one, read again
+  // from its file.
+  void RestoreTrades();
   // Empty until a window gives its rows.
   const QList<QStringList>& table() const { return table_; }
   void SetTable(const QList<QStringList>& rows);
@@ -101,9 +104,6 @@ class OutcomesEditor : public QObject {
   void ShowChoice();
   void ShowSum();
   void ShowTrades();
-  // The trade list loaded last, in this run or an earlier one, read again
-  // from its file.
-  void RestoreTradeList();
   void TableEdited();
   void TakeSharedTable();
 
