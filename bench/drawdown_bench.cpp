@@ -17,7 +17,15 @@
 //  - A trader's own table (2 R 28 %, 0.2 R 20 %, -1 R 52 %) with a fixed
 //    stake of 1 %: P(MDD >= 20 %) alone, on the table's lattice (100 steps
 //    of 0.2 R), at 1000 and 10000 trials.
+//  - A journal of 300 trades (TradeJournal: 45 % won, wins spread to 7 R,
+//    losses about 1 R, about 190 distinct results at 0.01 R), everything
+//    the JSON prints at 1000 trials, a fixed stake of 1 %: the goal is
+//    200 ms; and its loss chain and bounds alone.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
@@ -99,8 +107,46 @@ void BM_TableFraction_n10000(benchmark::State& s) {
   RunWholeTable(s, 10000, Sizing::Fraction);
 }
 
+// 300 results in R, rounded to 0.01 R like a trade list, from a fixed
+// sequence: 45 % winners of 0.3 R to 7 R, losers of 0.3 R to 1.7 R.
+tumblestat::OutcomeTable TradeJournal() {
+  std::uint64_t state = 20261217;
+  const auto uniform = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  std::vector<std::int64_t> results;
+  for (int i = 0; i < 300; ++i) {
+    const double u = uniform(), v = uniform();
+    const double r = u < 0.45 ? 0.3 + 6.7 * v * v : -(0.3 + 1.4 * v);
+    results.push_back(static_cast<std::int64_t>(std::llround(r * 100)) * 100);
+  }
+  return tumblestat::OutcomeTable::FromResults(results);
+}
+
+void BM_TradeJournalFixed_n1000(benchmark::State& state) {
+  const auto table = TradeJournal();
+  const auto inputs = tumblestat::CheckedTableInputs::From(1000, 1, Sizing::Fixed, 20);
+  for (auto _ : state) benchmark::DoNotOptimize(tumblestat::ComputeTableDrawdown(table, inputs));
+  state.counters["outcomes"] = static_cast<double>(table.outcomes().size());
+}
+void BM_TradeJournalLossChain_n1000(benchmark::State& state) {
+  const auto moves = tumblestat::FixedStakeMoves(TradeJournal());
+  for (auto _ : state) benchmark::DoNotOptimize(tumblestat::LatticeLossReaches(moves, 1000, 2000));
+}
+void BM_TradeJournalBounds_n1000(benchmark::State& state) {
+  const auto moves = tumblestat::FixedStakeMoves(TradeJournal());
+  const std::vector<long double> levels{0.5L, 0.9L, 0.95L, 0.99L, 0.999L};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tumblestat::LatticeDrawdownBounds(moves, 1000, levels, 0));
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TradeJournalFixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TradeJournalLossChain_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TradeJournalBounds_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableFixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableFixed_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableFraction_n1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -4,6 +4,7 @@
 #include "stats/drawdown/outcomedrawdown.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -16,52 +17,175 @@
 namespace tumblestat {
 namespace {
 
+std::size_t At(std::int64_t i) {
+  return static_cast<std::size_t>(i);
+}
+
 // Cells below this are let go at the ends of the loss chain's band, their
 // mass counted in `dropped`.
 constexpr long double kNegligible = 1e-30L;
 
-// to[i] += from[i] * chance for i < count: the chains' inner loop, over
-// arrays that never overlap.
+// One trial's moves gathered into a run of cells: out[j] is the sum over
+// the moves of chance x in[j - offset], in[] being 0 outside [inLo, inHi].
+// The moves are summed in groups of at most kGroupMoves, each group in a
+// row into a partial sum of its own, and the partials are then added
+// pairwise: every cell then carries at most RoundingsPerTrial roundings a
+// trial, not one per move. The cells go by tiles so that the partials stay
+// in the first-level cache.
+constexpr std::size_t kGroupMoves = 8;
+constexpr std::size_t kTile = 256;
+
 template <typename Cell>
-void Shift(Cell* __restrict to, const Cell* __restrict from, std::size_t count, Cell chance) {
-  for (std::size_t i = 0; i < count; ++i) to[i] += from[i] * chance;
+struct Tap {
+  std::int64_t offset;  // a cell j receives from j - offset
+  Cell chance;
+};
+
+std::size_t Groups(std::size_t moves) {
+  return (moves + kGroupMoves - 1) / kGroupMoves;
+}
+
+// The roundings a cell carries from one trial, relative: a product and at
+// most kGroupMoves - 1 sums in its group, one sum for each level of the
+// pairwise tree, and the chance's own rounding to the cell's format.
+long double RoundingsPerTrial(std::size_t moves) {
+  const std::size_t groups = Groups(moves);
+  return static_cast<long double>(std::min(moves, kGroupMoves) +
+                                  static_cast<std::size_t>(std::bit_width(groups - 1)) + 1);
+}
+
+// to[j - base] += chance x in[j - offset] for j in [lo, hi] whose source
+// lies in [inLo, inHi]: the chains' inner loop, in vector registers.
+template <typename Cell>
+void AddTap(const Cell* in, std::int64_t inLo, std::int64_t inHi, Tap<Cell> tap, Cell* to,
+            std::int64_t base, std::int64_t lo, std::int64_t hi) {
+  const std::int64_t a = std::max(lo, inLo + tap.offset);
+  const std::int64_t b = std::min(hi, inHi + tap.offset);
+  if (a > b) return;
+  const Cell* __restrict from = in + (a - tap.offset);
+  Cell* __restrict into = to + (a - base);
+  const auto count = static_cast<std::size_t>(b - a + 1);
+  for (std::size_t i = 0; i < count; ++i) into[i] += from[i] * tap.chance;
+}
+
+template <typename Cell>
+void Gather(const Cell* in, std::int64_t inLo, std::int64_t inHi,
+            const std::vector<Tap<Cell>>& taps, Cell* out, std::int64_t outLo, std::int64_t outHi) {
+  const std::size_t groups = Groups(taps.size());
+  if (groups <= 1) {  // a few moves: straight into the cells
+    std::fill(out + outLo, out + outHi + 1, Cell{0});
+    for (const Tap<Cell>& tap : taps) AddTap(in, inLo, inHi, tap, out, 0, outLo, outHi);
+    return;
+  }
+  thread_local std::vector<Cell> scratch;
+  scratch.resize(groups * static_cast<std::size_t>(kTile));
+  const auto partial = [&](std::size_t g) { return scratch.data() + g * kTile; };
+  for (std::int64_t j0 = outLo; j0 <= outHi; j0 += static_cast<std::int64_t>(kTile)) {
+    const std::int64_t j1 = std::min(outHi + 1, j0 + static_cast<std::int64_t>(kTile));
+    const auto width = static_cast<std::size_t>(j1 - j0);
+    for (std::size_t g = 0; g < groups; ++g) {
+      std::fill(partial(g), partial(g) + width, Cell{0});
+      const std::size_t last = std::min(taps.size(), (g + 1) * kGroupMoves);
+      for (std::size_t k = g * kGroupMoves; k < last; ++k) {
+        AddTap(in, inLo, inHi, taps[k], partial(g), j0, j0, j1 - 1);
+      }
+    }
+    for (std::size_t stride = 1; stride < groups; stride *= 2) {
+      for (std::size_t g = 0; g + stride < groups; g += 2 * stride) {
+        Cell* __restrict into = partial(g);
+        const Cell* __restrict add = partial(g + stride);
+        for (std::size_t i = 0; i < width; ++i) into[i] += add[i];
+      }
+    }
+    std::copy(partial(0), partial(0) + width, out + j0);
+  }
+}
+
+// The sums of the first s terms, for each s of `counts` (increasing), in
+// 80 bits: four running sums a block of kBlock terms, and one of the
+// blocks' sums, so that each is within (kBlock / 4 + s / kBlock + 4)
+// roundings of the 80-bit format of itself, relative (the terms are
+// positive).
+constexpr std::size_t kBlock = 256;
+
+template <typename Term>
+void PrefixSums(Term term, const std::vector<std::size_t>& counts, std::vector<long double>& sums) {
+  sums.resize(counts.size());
+  long double blocks = 0, a = 0, b = 0, c = 0, d = 0;
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    while (i < counts[k]) {
+      const std::size_t end = std::min(counts[k], (i / kBlock + 1) * kBlock);
+      for (; i + 4 <= end; i += 4)
+        a += term(i), b += term(i + 1), c += term(i + 2), d += term(i + 3);
+      for (; i < end; ++i) a += term(i);
+      if (i % kBlock == 0) blocks += (a + b) + (c + d), a = b = c = d = 0;
+    }
+    sums[k] = blocks + ((a + b) + (c + d));
+  }
 }
 
 // The drawdown chain in cells of type Cell: doubles (twice as many to an
 // instruction, and no 80-bit loads) while their error is within the
 // promise or where only a side of a level is asked, 80-bit otherwise.
+// Cell d is the depth d below the peak. A gain of m steps takes the cells
+// 0 .. m to the peak and the others m closer to it; a loss of m takes the
+// m deepest cells past the depth and the others m deeper. What goes to
+// the peak and past the depth are sums over up to the largest move's
+// cells, taken in 80 bits (PrefixSums) so that they add next to no error.
 template <typename Cell>
 Cell DrawdownChain(const std::vector<LatticeMove>& moves, std::int64_t trials,
                    std::int64_t depthSteps, std::stop_token stop) {
   if (depthSteps <= 0) return 1;
   if (trials <= 0) return 0;
   const auto depth = static_cast<std::size_t>(depthSteps);
-  std::vector<Cell> now(depth, 0), next(depth);
-  now[0] = 1;  // at the peak
-  Cell reached = 0;
+  // The cells each move takes to the peak (gains) or past the depth (losses).
+  const auto span = [&](const LatticeMove& move) {
+    return static_cast<std::size_t>(
+        std::min<std::int64_t>(move.steps >= 0 ? move.steps + 1 : -move.steps, depthSteps));
+  };
+  std::vector<Tap<Cell>> taps;
+  // Each move's cells to the peak or past the depth, and where among the
+  // sums taken each trial it finds them.
+  std::vector<std::size_t> toPeak, pastDepth, at;
+  for (const LatticeMove& move : moves) {
+    if (std::abs(move.steps) < depthSteps) {
+      taps.push_back({-move.steps, static_cast<Cell>(move.chance)});
+    }
+    (move.steps >= 0 ? toPeak : pastDepth).push_back(span(move));
+  }
+  for (auto* spans : {&toPeak, &pastDepth}) {
+    std::sort(spans->begin(), spans->end());
+    spans->erase(std::unique(spans->begin(), spans->end()), spans->end());
+  }
+  for (const LatticeMove& move : moves) {
+    const auto& spans = move.steps >= 0 ? toPeak : pastDepth;
+    at.push_back(static_cast<std::size_t>(std::lower_bound(spans.begin(), spans.end(), span(move)) -
+                                          spans.begin()));
+  }
+  std::vector<Cell> now(depth, 0), next(depth, 0);
+  std::vector<long double> fromPeak, fromDepth;  // the sums for toPeak and pastDepth
+  now[0] = 1;                                    // at the peak
+  long double reached = 0;
   for (std::int64_t t = 0; t < trials; ++t) {
     if ((t & 63) == 0) ThrowIfStopped(stop);
-    std::fill(next.begin(), next.end(), Cell{0});
-    for (const LatticeMove& move : moves) {
-      const auto chance = static_cast<Cell>(move.chance);
-      if (move.steps >= 0) {  // a gain: back to the peak from within its reach
-        const auto gain = static_cast<std::size_t>(std::min<std::int64_t>(move.steps, depthSteps));
-        Cell atPeak = 0;
-        for (std::size_t d = 0; d < gain; ++d) atPeak += now[d];
-        if (gain < depth) atPeak += now[gain];
-        next[0] += atPeak * chance;
-        Shift(next.data() + 1, now.data() + gain + 1, depth - std::min(depth, gain + 1), chance);
-      } else {  // a loss: deeper, or past the depth
-        const auto loss = static_cast<std::size_t>(std::min<std::int64_t>(-move.steps, depthSteps));
-        Shift(next.data() + loss, now.data(), depth - loss, chance);
-        Cell past = 0;
-        for (std::size_t d = depth - loss; d < depth; ++d) past += now[d];
-        reached += past * chance;
+    PrefixSums([&](std::size_t d) { return static_cast<long double>(now[d]); }, toPeak, fromPeak);
+    PrefixSums([&](std::size_t d) { return static_cast<long double>(now[depth - 1 - d]); },
+               pastDepth, fromDepth);
+    long double atPeak = 0;
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+      const long double chance = static_cast<Cell>(moves[k].chance);
+      if (moves[k].steps >= 0) {
+        atPeak += chance * fromPeak[at[k]];
+      } else {
+        reached += chance * fromDepth[at[k]];
       }
     }
+    if (depth > 1) Gather(now.data(), 0, depthSteps - 1, taps, next.data(), 1, depthSteps - 1);
+    next[0] = static_cast<Cell>(atPeak);
     now.swap(next);
   }
-  return std::min(reached, Cell{1});
+  return static_cast<Cell>(std::min<long double>(reached, 1));
 }
 
 template <typename Cell>
@@ -82,10 +206,20 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
   // span every position it may visit.
   constexpr std::size_t kMostCells = 16'000'000;  // 256 MB in two copies at most
   if (size > kMostCells) throw std::length_error("the loss chain needs too many states");
+  std::vector<Tap<Cell>> taps;
+  std::size_t losses = 0;
+  for (const LatticeMove& move : moves) {
+    taps.push_back({move.steps, static_cast<Cell>(move.chance)});
+    losses += move.steps < 0;
+  }
   std::vector<Cell> now(size, 0), next(size, 0);
+  // A loss of m takes the cells under m past the floor: how many of those
+  // in use each loss takes, and their sums (PrefixSums).
+  std::vector<std::size_t> counts;
+  std::vector<long double> below;
   now[static_cast<std::size_t>(depthSteps - 1)] = 1;         // at the start
   std::int64_t low = depthSteps - 1, high = depthSteps - 1;  // the cells in use
-  Cell reached = 0, lost = 0;
+  long double reached = 0, lost = 0;
   // Cells whose mass could reach the floor only with a chance below
   // kNegligible, by Lundberg's bound, are let go at the top of the band:
   // they would add at most that, which is counted.
@@ -97,53 +231,60 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
     if ((t & 63) == 0) ThrowIfStopped(stop);
     // After this trial the floor is reachable only from at most this high.
     const std::int64_t reachable = (trials - t - 1) * mostLost;
-    std::int64_t nextLow = top + 1, nextHigh = -1;
-    for (const LatticeMove& move : moves) {
-      const auto chance = static_cast<Cell>(move.chance);
-      const std::int64_t from = std::max(low, -move.steps);
-      const std::int64_t to = std::min(high, reachable - move.steps);
-      for (std::int64_t i = low; i < std::min(from, high + 1); ++i) {
-        reached += now[static_cast<std::size_t>(i)] * chance;
+    // What goes past the floor: a loss of m takes the cells below m (the
+    // losses come first among the moves, the largest first).
+    if (low < mostLost) {
+      counts.clear();
+      for (std::size_t k = losses; k-- > 0;) {
+        counts.push_back(
+            static_cast<std::size_t>(std::clamp(-moves[k].steps, low, high + 1) - low));
       }
-      if (from <= to) {
-        Shift(next.data() + from + move.steps, now.data() + from,
-              static_cast<std::size_t>(to - from + 1), chance);
-        nextLow = std::min(nextLow, from + move.steps);
-        nextHigh = std::max(nextHigh, to + move.steps);
+      PrefixSums([&](std::size_t i) { return static_cast<long double>(now[At(low) + i]); }, counts,
+                 below);
+      for (std::size_t k = 0; k < losses; ++k) {
+        reached += static_cast<long double>(taps[losses - 1 - k].chance) * below[k];
       }
     }
-    std::fill(now.begin() + low, now.begin() + high + 1, Cell{0});
+    const std::int64_t nextLow = std::max<std::int64_t>(0, low + moves.front().steps);
+    const std::int64_t nextHigh = std::min(high + moves.back().steps, reachable);
+    if (nextLow <= nextHigh) Gather(now.data(), low, high, taps, next.data(), nextLow, nextHigh);
     now.swap(next);
-    // Let go of negligible mass at both ends of the band, counting it.
-    while (nextLow <= nextHigh &&
-           now[static_cast<std::size_t>(nextLow)] < static_cast<Cell>(kNegligible)) {
-      lost += now[static_cast<std::size_t>(nextLow)];
-      now[static_cast<std::size_t>(nextLow++)] = 0;
-    }
-    while (nextHigh >= nextLow) {
-      const long double cell = now[static_cast<std::size_t>(nextHigh)];
-      const long double reach = cell * atMost(nextHigh);
-      if (!(reach < kNegligible)) break;
-      lost += static_cast<Cell>(reach);
-      now[static_cast<std::size_t>(nextHigh--)] = 0;
-    }
     low = nextLow;
     high = nextHigh;
+    // Let go of negligible mass at both ends of the band, counting it.
+    while (low <= high && now[static_cast<std::size_t>(low)] < static_cast<Cell>(kNegligible)) {
+      lost += now[static_cast<std::size_t>(low++)];
+    }
+    while (high >= low) {
+      const long double cell = now[static_cast<std::size_t>(high)];
+      const long double reach = cell * atMost(high);
+      if (!(reach < kNegligible)) break;
+      lost += reach;
+      --high;
+    }
     if (high < low) break;  // nothing left that can reach the floor
   }
   if (dropped != nullptr) *dropped += lost;
   return std::min<long double>(reached, 1);
 }
 
-// Each trial rounds every cell at most (outcomes + 1) times, and the mass
-// reached gathers another rounding: in all at most trials (2 outcomes + 2)
-// units in the last place of the cell's format, relative to the chance
-// (every cell is a sum of products of positive numbers), so at most that
-// absolute too.
+// Each cell carries at most RoundingsPerTrial roundings of its format a
+// trial, relative (every cell is a sum of products of positive numbers);
+// the peak's cell one for its chance and one to its format. The sums in 80
+// bits (PrefixSums over at most the widest move's cells, a product and a
+// sum for each move) add their roundings of that format. Over n trials the
+// roundings add up, to first order, and the result takes one more; 1 %
+// covers the rest.
 long double ChainError(const std::vector<LatticeMove>& moves, std::int64_t trials,
                        long double epsilon) {
-  return static_cast<long double>(trials) * (2 * static_cast<long double>(moves.size()) + 2) *
-         epsilon;
+  std::int64_t widest = 0;
+  for (const LatticeMove& move : moves) widest = std::max(widest, std::abs(move.steps) + 1);
+  const auto n = static_cast<long double>(trials);
+  const auto k = static_cast<long double>(moves.size());
+  const long double unit = epsilon / 2, wide = std::numeric_limits<long double>::epsilon() / 2;
+  const long double sums =
+      static_cast<long double>(kBlock) / 4 + static_cast<long double>(widest) / kBlock + 2 * k + 6;
+  return 1.01L * (n * (RoundingsPerTrial(moves.size()) * unit + sums * wide) + unit);
 }
 
 // Doubles are fast enough to need no short cut, and within the promise

@@ -21,14 +21,17 @@
 //   d = 0 .. depth - 1 is followed trial by trial; what reaches the depth
 //   leaves it. Each trial costs one pass over the depths for each outcome.
 // Error
-//   Exact up to rounding: every chance is a sum of at most (outcomes)
-//   products of a cell and an outcome's chance, all positive, so each
-//   trial rounds every cell at most (outcomes + 1) times: over n trials at
-//   most n (2 outcomes + 2) units in the last place, relative. The chains
-//   run in doubles while that is at most 2e-11 (n 10,000 with 3 outcomes
-//   gives 7e-12), else in the 80-bit format (n 100,000 with 64 outcomes
-//   gives 1.4e-12). Bounds are searched in doubles, and a chance within
-//   the doubles' error of a level is worked out again in 80 bits.
+//   Exact up to rounding: every cell is a sum of products of a cell and an
+//   outcome's chance, all positive. The outcomes are summed in groups of
+//   eight and the groups' sums pairwise, so a trial rounds a cell at most
+//   8 + log2(groups) + 1 times, relative, however many outcomes there are;
+//   what a trial takes to the peak or past the depth is summed in 80 bits
+//   over the cells it takes (in blocks), which adds next to nothing. Over n
+//   trials the roundings add up (LatticeChainError). The chains run in
+//   doubles while that is at most 2e-11 (n 10,000: 4.5e-12 with 3
+//   outcomes, 1.6e-11 with 200), else in the 80-bit format (n 100,000 with
+//   64 outcomes: about 1.2e-12). Bounds are searched in doubles, and a chance
+//   within the doubles' error of a level is worked out again in 80 bits.
 namespace tumblestat {
 
 // What one trial does on a lattice: up by `steps` for a gain, down for a

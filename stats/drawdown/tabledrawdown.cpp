@@ -20,15 +20,13 @@ constexpr long double kMostDistributionWork = 4e9L;
 const std::vector<long double> kLevelList{DrawdownReport::kLevels.begin(),
                                           DrawdownReport::kLevels.end()};
 
-// The depths the distribution is given at: 0 up to the first where the
-// chance of reaching it falls below 1e-6 (the bound at 1 - 1e-6, plus
-// one), every one or `points` and more evenly spaced; fewer, down to 20,
-// where that many chains would take more than kMostDistributionWork.
+// The depths the distribution is given at: 0 up to `last`, the first
+// where the chance of reaching it falls below 1e-6 (the bound at 1 - 1e-6,
+// plus one), every one or `points` and more evenly spaced; fewer, down to
+// 20, where that many chains would take more than kMostDistributionWork.
 std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& moves,
                                              std::int64_t trials, std::int64_t points,
-                                             std::stop_token stop) {
-  const std::int64_t last =
-      LatticeDrawdownBounds(moves, trials, {1 - kDistributionTail}, 0, stop).front() + 1;
+                                             std::int64_t last) {
   // A chain to depth d takes about trials x outcomes x d updates; the
   // depths average half the last.
   const long double perChain = static_cast<long double>(trials) *
@@ -47,19 +45,26 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
                   TableDrawdownReport& report, std::stop_token stop) {
   const std::vector<LatticeMove> moves = FixedStakeMoves(table);
   const std::int64_t limit = LimitSteps(table, inputs.risk, inputs.limit);
-  report.drawdownReachesLimit = LatticeDrawdownReaches(moves, inputs.trials, limit, stop);
-  report.lossReachesLimit = LatticeLossReaches(moves, inputs.trials, limit, stop);
+  // The bounds and where the distribution ends, in one search that shares
+  // its chains, beside the two chances of the limit.
+  std::vector<long double> levels = kLevelList;
+  levels.push_back(1 - kDistributionTail);
+  std::vector<std::int64_t> bounds;
+  BothAtOnce([&] { bounds = LatticeDrawdownBounds(moves, inputs.trials, levels, 0, stop); },
+             [&] {
+               report.drawdownReachesLimit =
+                   LatticeDrawdownReaches(moves, inputs.trials, limit, stop);
+               report.lossReachesLimit = LatticeLossReaches(moves, inputs.trials, limit, stop);
+             });
   // One lattice step in R, and in percent of the start.
   const long double stepR = static_cast<long double>(table.LatticeStep()) / kOutcomeUnit;
-  const std::vector<std::int64_t> bounds =
-      LatticeDrawdownBounds(moves, inputs.trials, kLevelList, 0, stop);
-  for (std::size_t i = 0; i < bounds.size(); ++i) {
+  for (std::size_t i = 0; i < kLevelList.size(); ++i) {
     report.boundR[i] = static_cast<long double>(bounds[i]) * stepR;
     report.boundLowPercent[i] = report.boundPercent[i] = report.boundR[i] * inputs.risk.Value();
   }
   if (moves.empty()) return;  // nothing moves: no distribution to give
   const std::vector<std::int64_t> depths =
-      DistributionDepths(moves, inputs.trials, kDrawdownPoints, stop);
+      DistributionDepths(moves, inputs.trials, kDrawdownPoints, bounds.back() + 1);
   report.distribution.resize(depths.size());
   // In doubles, each chance with their error, relative (well below 1e-10
   // but for long series of many results).
@@ -211,8 +216,10 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
       });
   const FractionLattice points(table, inputs.risk, pointSteps);
   const long double pointError = LatticeDoublesError(points.deeper(), trials);
+  const std::int64_t last =
+      LatticeDrawdownBounds(points.deeper(), trials, {1 - kDistributionTail}, 0, stop).front() + 1;
   const std::vector<std::int64_t> depths =
-      DistributionDepths(points.deeper(), trials, kDrawdownPoints / 2, stop);
+      DistributionDepths(points.deeper(), trials, kDrawdownPoints / 2, last);
   std::vector<long double> lower(depths.size()), upper(depths.size());
   const auto percent = [&](std::size_t i) { return points.Percent(depths[i]); };
   BothAtOnce(

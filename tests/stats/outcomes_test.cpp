@@ -319,6 +319,77 @@ TEST(FixedStakeChains, AgreeWithASimulation) {
   }
 }
 
+// The chains of a journal-like table (40 results from -1.5 R to 7 R in
+// hundredths, big gains that take many cells to the peak) against chains
+// written plainly in 80 bits, one cell and one result at a time: within
+// the error LatticeChainError states, plus the plain chains' own (every
+// cell a sum of at most 40 + 700 products a trial, at 2^-64 each), plus
+// the mass the loss chain says it let go.
+TEST(FixedStakeChains, ManyResultsStayWithinTheirStatedError) {
+  std::vector<std::int64_t> results;
+  for (int i = 0; i < 40; ++i) results.push_back((i * 37 % 85 - 15) * 1000 + (i % 3) * 100);
+  const std::vector<LatticeMove> moves = FixedStakeMoves(OutcomeTable::FromResults(results));
+  ASSERT_GT(moves.size(), 30u);
+  const auto plainDrawdown = [&](std::int64_t trials, std::int64_t depth) {
+    std::vector<long double> now(static_cast<std::size_t>(depth), 0), next(now.size());
+    now[0] = 1;
+    long double reached = 0;
+    for (std::int64_t t = 0; t < trials; ++t) {
+      std::fill(next.begin(), next.end(), 0.0L);
+      for (std::int64_t d = 0; d < depth; ++d) {
+        for (const LatticeMove& move : moves) {
+          const std::int64_t to = std::max<std::int64_t>(0, d - move.steps);
+          const long double mass = now[static_cast<std::size_t>(d)] * move.chance;
+          (to >= depth ? reached : next[static_cast<std::size_t>(to)]) += mass;
+        }
+      }
+      now.swap(next);
+    }
+    return reached;
+  };
+  const auto plainLoss = [&](std::int64_t trials, std::int64_t depth) {
+    const std::int64_t reach = trials * -moves.front().steps;  // the highest worth keeping
+    std::vector<long double> now(static_cast<std::size_t>(depth + reach), 0), next(now.size());
+    now[static_cast<std::size_t>(depth - 1)] = 1;  // index = position + depth - 1
+    long double reached = 0;
+    for (std::int64_t t = 0; t < trials; ++t) {
+      std::fill(next.begin(), next.end(), 0.0L);
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        for (const LatticeMove& move : moves) {
+          const std::int64_t to = static_cast<std::int64_t>(i) + move.steps;
+          const long double mass = now[i] * move.chance;
+          if (to < 0) {
+            reached += mass;
+          } else if (to < static_cast<std::int64_t>(next.size())) {
+            next[static_cast<std::size_t>(to)] += mass;
+          }
+        }
+      }
+      now.swap(next);
+    }
+    return reached;
+  };
+  const auto plainError = [&](std::int64_t trials) {
+    return static_cast<long double>(trials) * (static_cast<long double>(moves.size()) + 702) *
+           0x1p-64L;
+  };
+  for (const std::int64_t depth : {1, 60, 150, 700, 1500}) {
+    const long double plain = plainDrawdown(1000, depth);
+    const long double stated = LatticeChainError(moves, 1000);
+    EXPECT_NEAR(LatticeDrawdownReaches(moves, 1000, depth), plain,
+                (stated + plainError(1000)) * plain)
+        << "depth " << depth;
+  }
+  for (const std::int64_t depth : {1, 150, 400}) {
+    const long double plain = plainLoss(120, depth);
+    long double dropped = 0;
+    const long double chain = LatticeLossReaches(moves, 120, depth, {}, &dropped);
+    const long double stated = LatticeChainError(moves, 120);
+    EXPECT_LE(chain, plain * (1 + stated + plainError(120))) << "depth " << depth;
+    EXPECT_GE(chain + dropped, plain * (1 - stated - plainError(120))) << "depth " << depth;
+  }
+}
+
 TEST(FixedStakeDrawdown, LimitsAndBoundsInLatticeSteps) {
   const OutcomeTable table = OutcomeTable::Parse("2:28,0.2:20,-1:52");  // steps of 0.2 R
   const struct {
