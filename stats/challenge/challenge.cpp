@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "stats/math/cancel.h"
+#include "stats/math/multiplyadd.h"
 
 namespace tumblestat {
 namespace {
@@ -169,13 +170,6 @@ struct Landing {
   enum Kind { Stays, Passes, FailsMaxLoss } kind = Stays;
   std::int64_t peak = 0, depth = 0;
 };
-
-// to[i] += chance * from[i] for i < count, over two arrays that never
-// overlap (the chain's two generations), which lets the loop vectorise.
-template <typename Cell>
-void AddScaled(Cell* __restrict to, const Cell* __restrict from, std::int64_t count, Cell chance) {
-  for (std::int64_t i = 0; i < count; ++i) to[i] += chance * from[i];
-}
 
 // The chain's cells are doubles while their rounding stays within the
 // budget below, 80-bit after; everything summed over them is 80-bit.
@@ -406,14 +400,16 @@ class Chain {
           const std::int64_t failBegin = std::clamp(limit + m + off, passEnd, D);
           passAt_[at] += chance * sum(row, 0, passEnd);
           failMaxAt_[at] += chance * sum(row, failBegin, D);
-          AddScaled(same + passEnd - m, row + passEnd, failBegin - passEnd, c);
+          MultiplyAdd(row + passEnd, same + passEnd - m,
+                      static_cast<std::size_t>(failBegin - passEnd), c);
           continue;
         }
         // d >= m stays under the peak: fails at d - m >= limit.
         const std::int64_t stayBegin = std::clamp(m, std::int64_t{0}, D);
         const std::int64_t failBegin = std::clamp(limit + m, stayBegin, D);
         failMaxAt_[at] += chance * sum(row, failBegin, D);
-        AddScaled(same + stayBegin - m, row + stayBegin, failBegin - stayBegin, c);
+        MultiplyAdd(row + stayBegin, same + stayBegin - m,
+                    static_cast<std::size_t>(failBegin - stayBegin), c);
         // d < m sets a new peak p + m - d, or passes.
         for (std::int64_t j = 0; j < stayBegin; ++j) {
           if (row[j] == 0) continue;

@@ -13,6 +13,7 @@
 
 #include "stats/math/cancel.h"
 #include "stats/math/elementary.h"
+#include "stats/math/multiplyadd.h"
 
 namespace tumblestat {
 namespace {
@@ -55,17 +56,15 @@ long double RoundingsPerTrial(std::size_t moves) {
 }
 
 // to[j - base] += chance x in[j - offset] for j in [lo, hi] whose source
-// lies in [inLo, inHi]: the chains' inner loop, in vector registers.
+// lies in [inLo, inHi]: the chains' inner loop.
 template <typename Cell>
 void AddTap(const Cell* in, std::int64_t inLo, std::int64_t inHi, Tap<Cell> tap, Cell* to,
             std::int64_t base, std::int64_t lo, std::int64_t hi) {
   const std::int64_t a = std::max(lo, inLo + tap.offset);
   const std::int64_t b = std::min(hi, inHi + tap.offset);
   if (a > b) return;
-  const Cell* __restrict from = in + (a - tap.offset);
-  Cell* __restrict into = to + (a - base);
-  const auto count = static_cast<std::size_t>(b - a + 1);
-  for (std::size_t i = 0; i < count; ++i) into[i] += from[i] * tap.chance;
+  MultiplyAdd(in + (a - tap.offset), to + (a - base), static_cast<std::size_t>(b - a + 1),
+              tap.chance);
 }
 
 template <typename Cell>
