@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "stats/math/cancel.h"
-#include "stats/math/multiplyadd.h"
+#include "stats/math/chainloops.h"
 
 namespace tumblestat {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "stats/math/cancel.h"
+#include "stats/math/chainloops.h"
 #include "stats/math/elementary.h"
-#include "stats/math/multiplyadd.h"
 
 namespace tumblestat {
 namespace {

@@ -1,0 +1,42 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/math/chainloops.h"
+
+namespace tumblestat {
+
+// A copy for machines with 256-bit registers, chosen as the program
+// starts, where the loader can choose (GCC on Linux).
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define TUMBLESTAT_WIDEST __attribute__((target_clones("avx2", "default")))
+#else
+#define TUMBLESTAT_WIDEST
+#endif
+
+TUMBLESTAT_WIDEST void MultiplyAdd(const double* __restrict from, double* __restrict into,
+                                   std::size_t count, double chance) {
+  for (std::size_t i = 0; i < count; ++i) into[i] += from[i] * chance;
+}
+
+void MultiplyAdd(const long double* __restrict from, long double* __restrict into,
+                 std::size_t count, long double chance) {
+  for (std::size_t i = 0; i < count; ++i) into[i] += from[i] * chance;
+}
+
+TUMBLESTAT_WIDEST void BinomialStep(const double* __restrict in, double* __restrict out,
+                                    std::size_t count, double p, double q) {
+  for (std::size_t i = 1; i < count; ++i) out[i] = q * in[i] + p * in[i - 1];
+}
+
+TUMBLESTAT_WIDEST void SumInFours(const double* __restrict x, std::size_t count, double part[4]) {
+  double a = part[0], b = part[1], c = part[2], d = part[3];
+  for (std::size_t i = 0; i + 4 <= count; i += 4) {
+    a += x[i];
+    b += x[i + 1];
+    c += x[i + 2];
+    d += x[i + 3];
+  }
+  part[0] = a, part[1] = b, part[2] = c, part[3] = d;
+}
+
+}  // namespace tumblestat

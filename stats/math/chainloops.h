@@ -1,0 +1,29 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstddef>
+
+// The inner loops of the chains, over arrays that never overlap. Each is
+// element by element (or in four running sums in a fixed order), so its
+// bits do not depend on the vector registers it runs in; on doubles it
+// takes the widest the machine has (no fused multiply-add, which would
+// round once where the others round twice).
+namespace tumblestat {
+
+// into[i] += from[i] x chance for i < count: every chain on a lattice.
+void MultiplyAdd(const double* __restrict from, double* __restrict into, std::size_t count,
+                 double chance);
+void MultiplyAdd(const long double* __restrict from, long double* __restrict into,
+                 std::size_t count, long double chance);
+
+// out[i] = q in[i] + p in[i - 1] for 1 <= i < count: a trial of the
+// drawdown's excursion band (a loss keeps the win count, a win adds one).
+void BinomialStep(const double* __restrict in, double* __restrict out, std::size_t count, double p,
+                  double q);
+
+// part[k] += x[4 j + k] for every whole four of the count: the band's sum.
+void SumInFours(const double* __restrict x, std::size_t count, double part[4]);
+
+}  // namespace tumblestat
