@@ -385,7 +385,8 @@ std::int64_t LimitSteps(const OutcomeTable& table, ExactDecimal riskPercent,
 std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& moves,
                                                 std::int64_t trials,
                                                 const std::vector<long double>& levels,
-                                                long double error, std::stop_token stop) {
+                                                long double error, std::stop_token stop,
+                                                std::map<std::int64_t, long double>* worked) {
   // P(MDD <= m) = 1 - P(MDD >= m + 1), which only grows with m; each chain
   // is run once, whichever levels ask for it. The search runs in doubles;
   // a chance within their error of a level is worked out again in 80 bits.
@@ -473,6 +474,7 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
     }
     bounds.push_back(from = high);
   }
+  if (worked != nullptr) worked->insert(atLeast.begin(), atLeast.end());
   return bounds;
 }
 

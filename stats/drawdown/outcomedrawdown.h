@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -72,11 +73,13 @@ long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_
 // For each of `levels` (increasing), the smallest depth m with
 // P(drawdown reaches m + 1) + error <= 1 - level: with `error` the chains'
 // own error this is a bound the true one is within, with minus it one the
-// true one is beyond. The levels share their chains.
-std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& moves,
-                                                std::int64_t trials,
-                                                const std::vector<long double>& levels,
-                                                long double error, std::stop_token stop = {});
+// true one is beyond. The levels share their chains. With `worked`, it
+// receives every chance the search worked out in doubles, by depth: P(the
+// drawdown reaches that depth), each within LatticeDoublesError of itself.
+std::vector<std::int64_t> LatticeDrawdownBounds(
+    const std::vector<LatticeMove>& moves, std::int64_t trials,
+    const std::vector<long double>& levels, long double error, std::stop_token stop = {},
+    std::map<std::int64_t, long double>* worked = nullptr);
 
 // The moves of a fixed stake on the table's lattice (none where nothing
 // moves).

@@ -3,6 +3,7 @@
 
 #include "stats/drawdown/tabledrawdown.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -24,9 +25,13 @@ const std::vector<long double> kLevelList{DrawdownReport::kLevels.begin(),
 // where the chance of reaching it falls below 1e-6 (the bound at 1 - 1e-6,
 // plus one), every one or `points` and more evenly spaced; fewer, down to
 // 20, where that many chains would take more than kMostDistributionWork.
+// A depth whose chance is `known` already (the bounds' search worked out
+// many) stands in for a spaced one within half a space of it, but for the
+// first (0) and the last.
 std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& moves,
                                              std::int64_t trials, std::int64_t points,
-                                             std::int64_t last) {
+                                             std::int64_t last,
+                                             const std::map<std::int64_t, long double>& known) {
   // A chain to depth d takes about trials x outcomes x d updates; the
   // depths average half the last.
   const long double perChain = static_cast<long double>(trials) *
@@ -36,7 +41,12 @@ std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& mov
   points = std::clamp<std::int64_t>(affordable, std::min<std::int64_t>(20, points), points);
   const std::int64_t step = std::max<std::int64_t>(1, last / points);
   std::vector<std::int64_t> depths;
-  for (std::int64_t depth = 0; depth < last; depth += step) depths.push_back(depth);
+  for (std::int64_t depth = 0; depth < last; depth += step) {
+    const auto near = known.lower_bound(depth - step / 2);
+    const bool stands = depth > 0 && near != known.end() && near->first <= depth + step / 2 &&
+                        near->first < last - step / 2 && near->first > depths.back();
+    depths.push_back(stands ? near->first : depth);
+  }
   depths.push_back(last);
   return depths;
 }
@@ -50,7 +60,8 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
   std::vector<long double> levels = kLevelList;
   levels.push_back(1 - kDistributionTail);
   std::vector<std::int64_t> bounds;
-  BothAtOnce([&] { bounds = LatticeDrawdownBounds(moves, inputs.trials, levels, 0, stop); },
+  std::map<std::int64_t, long double> known;  // the search's chances, by depth
+  BothAtOnce([&] { bounds = LatticeDrawdownBounds(moves, inputs.trials, levels, 0, stop, &known); },
              [&] {
                report.drawdownReachesLimit =
                    LatticeDrawdownReaches(moves, inputs.trials, limit, stop);
@@ -64,23 +75,35 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
   }
   if (moves.empty()) return;  // nothing moves: no distribution to give
   const std::vector<std::int64_t> depths =
-      DistributionDepths(moves, inputs.trials, kDrawdownPoints, bounds.back() + 1);
+      DistributionDepths(moves, inputs.trials, kDrawdownPoints, bounds.back() + 1, known);
   report.distribution.resize(depths.size());
   // In doubles, each chance with their error, relative (well below 1e-10
   // but for long series of many results).
   const long double error = LatticeDoublesError(moves, inputs.trials);
-  // Each depth's chain on its own: the even ones here, the odd ones on a
-  // second thread.
+  // The depths the search left unknown each need a chain of their own:
+  // every other one of them here, the rest on a second thread.
+  std::vector<std::size_t> unknown;
+  for (std::size_t i = 0; i < depths.size(); ++i) {
+    TableDrawdownReport::Point& point = report.distribution[i];
+    point.r = static_cast<long double>(depths[i]) * stepR;
+    point.percent = point.r * inputs.risk.Value();
+    const auto worked = known.find(depths[i]);
+    if (worked != known.end()) {
+      point.atLeast = worked->second;
+    } else {
+      unknown.push_back(i);
+    }
+  }
   const auto fill = [&](std::size_t first) {
-    for (std::size_t i = first; i < depths.size(); i += 2) {
-      TableDrawdownReport::Point& point = report.distribution[i];
-      point.r = static_cast<long double>(depths[i]) * stepR;
-      point.percent = point.r * inputs.risk.Value();
-      point.atLeast = LatticeDrawdownReachesInDoubles(moves, inputs.trials, depths[i], stop);
-      point.halfGap = error * point.atLeast;
+    for (std::size_t k = first; k < unknown.size(); k += 2) {
+      report.distribution[unknown[k]].atLeast =
+          LatticeDrawdownReachesInDoubles(moves, inputs.trials, depths[unknown[k]], stop);
     }
   };
   BothAtOnce([&] { fill(0); }, [&] { fill(1); });
+  for (TableDrawdownReport::Point& point : report.distribution) {
+    point.halfGap = error * point.atLeast;
+  }
 }
 
 // A chance known to lie between two chains' results, each within
@@ -219,7 +242,7 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
   const std::int64_t last =
       LatticeDrawdownBounds(points.deeper(), trials, {1 - kDistributionTail}, 0, stop).front() + 1;
   const std::vector<std::int64_t> depths =
-      DistributionDepths(points.deeper(), trials, kDrawdownPoints / 2, last);
+      DistributionDepths(points.deeper(), trials, kDrawdownPoints / 2, last, {});
   std::vector<long double> lower(depths.size()), upper(depths.size());
   const auto percent = [&](std::size_t i) { return points.Percent(depths[i]); };
   BothAtOnce(
