@@ -210,6 +210,7 @@ class Chain {
     const auto cells = static_cast<std::size_t>(cellCount);
     now_.assign(cells, 0);
     next_.assign(cells, 0);
+    atPeak_.assign(static_cast<std::size_t>(lattice_.peaks * lattice_.dayLosses), 0);
     now_[static_cast<std::size_t>(lattice_.Row(0, 0) + lattice_.dayOffset)] = 1;
     const auto trials = static_cast<std::size_t>(rules.trials) + 1;
     passAt_.assign(trials, 0);
@@ -237,6 +238,7 @@ class Chain {
     now_.assign(from.now_.begin(), from.now_.end());
     std::vector<Other>().swap(from.now_);
     next_.assign(cells, 0);
+    atPeak_.assign(static_cast<std::size_t>(lattice_.peaks * lattice_.dayLosses), 0);
   }
 
   // Follows the attempt up to trial `until` (a day's end where days are
@@ -266,18 +268,35 @@ class Chain {
     return done_ >= rules_.trials || runningAfter_[static_cast<std::size_t>(done_)] < kNegligible;
   }
 
-  // The trials a chain of doubles may run with its rounding (relative, at
-  // most (moves + 2) ulp a trial for sums of positive products) within
-  // kDoublesBudget.
+  // The trials a chain of doubles may run with its rounding within
+  // kDoublesBudget. Every cell is a sum of positive products, relative
+  // error only: a trial rounds a cell at most once for each move's product
+  // and sum, once for its chance in doubles, and once for what it takes
+  // from a peak's 80-bit sum; that sum holds a term for each cell a move
+  // can bring to the peak (for each gain m, the m + 1 deepest within
+  // reach). A day followed sequence by sequence is summed in 80 bits, each
+  // cell from at most (sequences) x (depths + 1) terms, and rounds each
+  // cell once a day.
   std::int32_t DoublesTrials() const {
     constexpr long double kDoublesBudget = 2e-11L;
-    // A day followed sequence by sequence sums up to moves^K terms into a
-    // cell once a day of K trials.
+    const long double unit = std::numeric_limits<double>::epsilon() / 2;
+    const long double wide = std::numeric_limits<long double>::epsilon() / 2;
     const auto moves = static_cast<long double>(moves_.size());
-    const long double terms = byDays_ ? std::pow(moves, static_cast<long double>(rules_.perDay)) /
-                                            static_cast<long double>(rules_.perDay)
-                                      : moves;
-    const long double perTrial = (terms + 2) * std::numeric_limits<double>::epsilon();
+    const auto depths = static_cast<long double>(lattice_.depths);
+    long double perTrial = 0;
+    if (byDays_) {
+      const long double sequences = std::pow(moves, static_cast<long double>(rules_.perDay));
+      perTrial = (unit + (sequences * (depths + 1) + rules_.perDay) * wide) /
+                 static_cast<long double>(rules_.perDay);
+    } else {
+      long double atPeak = 0;
+      for (const Move& move : moves_) {
+        if (move.steps >= 0 && rules_.rule != LossRule::Static) {
+          atPeak += std::min(static_cast<long double>(move.steps), depths) + 1;
+        }
+      }
+      perTrial = (2 * moves + 4) * unit + 2 * atPeak * wide;
+    }
     return static_cast<std::int32_t>(
         std::min(static_cast<long double>(rules_.trials), kDoublesBudget / perTrial));
   }
@@ -349,8 +368,16 @@ class Chain {
         }
         Cell* into = next_.data() + lattice_.Row(landing.peak, landing.depth);
         const auto c = static_cast<Cell>(move.chance);
+        // At a peak, mass comes from many cells: gathered in 80 bits.
+        long double* peak = landing.depth == 0 && rules_.rule != LossRule::Static
+                                ? atPeak_.data() + landing.peak * E
+                                : nullptr;
         if (!rules_.dailyLoss) {
-          into[0] += c * row[0];
+          if (peak) {
+            peak[0] += move.chance * row[0];
+          } else {
+            into[0] += c * row[0];
+          }
           continue;
         }
         // Today's loss grows by what the move loses: where it reaches the
@@ -360,12 +387,15 @@ class Chain {
           const std::int64_t lost = e - lattice_.dayOffset - move.steps;
           if (lost >= lattice_.daily) {
             failDailyAt_[at] += move.chance * row[e];
+          } else if (peak) {
+            peak[lost + lattice_.dayOffset] += move.chance * row[e];
           } else {
             into[lost + lattice_.dayOffset] += c * row[e];
           }
         }
       }
     });
+    TakeAtPeak();
     now_.swap(next_);
     runningAfter_[at] = Mass();
   }
@@ -417,13 +447,26 @@ class Chain {
           if (peak >= lattice_.target) {
             passAt_[at] += chance * row[j];
           } else {
-            next_[static_cast<std::size_t>(lattice_.Row(peak, 0))] += c * row[j];
+            atPeak_[static_cast<std::size_t>(peak)] += chance * row[j];
           }
         }
       }
     }
+    TakeAtPeak();
     now_.swap(next_);
     runningAfter_[at] = Mass();
+  }
+
+  // What the trial brought to the peaks, into their cells.
+  void TakeAtPeak() {
+    const auto E = static_cast<std::size_t>(lattice_.dayLosses);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(lattice_.peaks); ++p) {
+      Cell* cell = next_.data() + lattice_.Row(static_cast<std::int64_t>(p), 0);
+      for (std::size_t e = 0; e < E; ++e) {
+        long double& mass = atPeak_[p * E + e];
+        if (mass != 0) cell[e] += static_cast<Cell>(mass), mass = 0;
+      }
+    }
   }
 
   // A new day starts with nothing lost.
@@ -442,12 +485,15 @@ class Chain {
   // `length` trials from trial `first` + 1, a day: from each state at its
   // start, every sequence of moves, each followed until it ends.
   void Day(std::int32_t first, std::int32_t length) {
-    std::fill(next_.begin(), next_.end(), Cell{0});
+    dayEnd_.resize(now_.size());  // all 0 between days
     std::vector<long double> ended(static_cast<std::size_t>(length) + 1, 0);
     EachRow([&](std::int64_t p, std::int64_t d, const Cell* row) {
       if (row[0] != 0) Walk(first, length, 0, p, d, 0, row[0], ended);
     });
-    now_.swap(next_);
+    for (std::size_t i = 0; i < now_.size(); ++i) {
+      now_[i] = static_cast<Cell>(dayEnd_[i]);
+      dayEnd_[i] = 0;
+    }
     const long double start = runningAfter_[static_cast<std::size_t>(first)];
     long double gone = 0;
     for (std::int32_t i = 1; i < length; ++i) {
@@ -460,7 +506,7 @@ class Chain {
   void Walk(std::int32_t first, std::int32_t length, std::int32_t i, std::int64_t p, std::int64_t d,
             std::int64_t lost, long double mass, std::vector<long double>& ended) {
     if (i == length) {
-      next_[static_cast<std::size_t>(lattice_.Row(p, d))] += static_cast<Cell>(mass);
+      dayEnd_[static_cast<std::size_t>(lattice_.Row(p, d))] += mass;
       return;
     }
     const auto at = static_cast<std::size_t>(first + i + 1);
@@ -563,6 +609,10 @@ class Chain {
   std::vector<Move> moves_;
   bool byDays_ = false;
   std::vector<Cell> now_, next_;
+  // What a trial brings to each peak (depth 0), by today's loss, and what
+  // a day brings to each cell: sums of many terms, kept in 80 bits until
+  // each goes into its cell once.
+  std::vector<long double> atPeak_, dayEnd_;
   std::int32_t done_ = 0;  // trials followed
   // What ends at each trial, and what is still running after it.
   std::vector<long double> passAt_, failMaxAt_, failDailyAt_, runningAfter_;
