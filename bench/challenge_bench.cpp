@@ -3,25 +3,33 @@
 
 // Everything `tumblestat-report challenge --format json` computes and
 // prints, for the rule sets traders bring: static, trailing and daily
-// limits over a win and a loss, and a three-outcome table over 5,000 trials.
+// limits over a win and a loss, a three-outcome table over 5,000 trials,
+// the slowest inputs found, and a trader's journal under a trailing floor.
 #include <benchmark/benchmark.h>
+
+#include <utility>
 
 #include "stats/challenge/challenge.h"
 #include "stats/text/challengetext.h"
+#include "tradejournal.h"
 
 namespace {
 
 using tumblestat::ChallengeInputs;
 using tumblestat::LossRule;
 
-void Run(benchmark::State& state, const char* outcomes, const ChallengeInputs& in) {
+void Run(benchmark::State& state, tumblestat::OutcomeTable table, const ChallengeInputs& in) {
   const tumblestat::ChallengeSource source{
-      {tumblestat::OutcomeTable::Parse(outcomes), std::nullopt, ""}, std::nullopt, std::nullopt};
+      {std::move(table), std::nullopt, ""}, std::nullopt, std::nullopt};
   const auto rules = tumblestat::ChallengeRules::From(in);
   for (auto _ : state) {
     const auto report = tumblestat::ComputeChallenge(source.table.table, rules);
     benchmark::DoNotOptimize(tumblestat::ChallengeJson(source, rules, report));
   }
+}
+
+void Run(benchmark::State& state, const char* outcomes, const ChallengeInputs& in) {
+  Run(state, tumblestat::OutcomeTable::Parse(outcomes), in);
 }
 
 ChallengeInputs Rules(long double trials, LossRule rule, bool daily) {
@@ -60,11 +68,31 @@ void BM_ChallengeWorstFound(benchmark::State& state) {
   Run(state, "2:28,0.2:20,-1:52", in);
 }
 
+// A trailing floor with a daily loss over days of four trials, each day
+// followed sequence by sequence: 40,000 trials of a near-even game.
+void BM_ChallengeDailyToStart_n40000(benchmark::State& state) {
+  ChallengeInputs in = Rules(40000, LossRule::TrailingToStart, true);
+  in.riskPercent = 0.5L;
+  in.dailyLossPercent = 3;
+  in.perDay = 4;
+  Run(state, "1.02:50,-1:50", in);
+}
+
+// A 300-trade journal (results in hundredths of an R) under a trailing
+// floor: 1,000 peaks by 1,000 depths of the lattice, each moved by every
+// one of some 210 results a trial. 100 trials here; a thousand take ten
+// times as long.
+void BM_ChallengeTradeJournalTrailing_n100(benchmark::State& state) {
+  Run(state, tumblestat::bench::TradeJournal(), Rules(100, LossRule::Trailing, false));
+}
+
 BENCHMARK(BM_ChallengeStatic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTrailing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTrailingDaily)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTableTrailingDaily_n5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeWorstFound)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ChallengeDailyToStart_n40000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ChallengeTradeJournalTrailing_n100)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

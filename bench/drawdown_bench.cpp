@@ -18,19 +18,18 @@
 //    stake of 1 %: P(MDD >= 20 %) alone, on the table's lattice (100 steps
 //    of 0.2 R), at 1000 and 10000 trials.
 //  - A journal of 300 trades (TradeJournal: 45 % won, wins spread to 7 R,
-//    losses about 1 R, about 190 distinct results at 0.01 R), everything
+//    losses about 1 R, about 210 distinct results at 0.01 R), everything
 //    the JSON prints at 1000 trials, a fixed stake of 1 %: the goal is
 //    200 ms; and its loss chain and bounds alone.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
 #include "stats/drawdown/tabledrawdown.h"
 #include "stats/inputs/outcomes.h"
+#include "tradejournal.h"
 
 namespace {
 
@@ -107,22 +106,7 @@ void BM_TableFraction_n10000(benchmark::State& s) {
   RunWholeTable(s, 10000, Sizing::Fraction);
 }
 
-// 300 results in R, rounded to 0.01 R like a trade list, from a fixed
-// sequence: 45 % winners of 0.3 R to 7 R, losers of 0.3 R to 1.7 R.
-tumblestat::OutcomeTable TradeJournal() {
-  std::uint64_t state = 20261217;
-  const auto uniform = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state >> 11) / 9007199254740992.0;
-  };
-  std::vector<std::int64_t> results;
-  for (int i = 0; i < 300; ++i) {
-    const double u = uniform(), v = uniform();
-    const double r = u < 0.45 ? 0.3 + 6.7 * v * v : -(0.3 + 1.4 * v);
-    results.push_back(static_cast<std::int64_t>(std::llround(r * 100)) * 100);
-  }
-  return tumblestat::OutcomeTable::FromResults(results);
-}
+using tumblestat::bench::TradeJournal;
 
 void BM_TradeJournalFixed_n1000(benchmark::State& state) {
   const auto table = TradeJournal();

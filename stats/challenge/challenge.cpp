@@ -490,10 +490,8 @@ class Chain {
     EachRow([&](std::int64_t p, std::int64_t d, const Cell* row) {
       if (row[0] != 0) Walk(first, length, 0, p, d, 0, row[0], ended);
     });
-    for (std::size_t i = 0; i < now_.size(); ++i) {
-      now_[i] = static_cast<Cell>(dayEnd_[i]);
-      dayEnd_[i] = 0;
-    }
+    std::copy(dayEnd_.begin(), dayEnd_.end(), now_.begin());
+    std::fill(dayEnd_.begin(), dayEnd_.end(), 0.0L);
     const long double start = runningAfter_[static_cast<std::size_t>(first)];
     long double gone = 0;
     for (std::int32_t i = 1; i < length; ++i) {
