@@ -183,6 +183,8 @@ class Chain {
       moves_.push_back({outcome.r / step, table.Chance(outcome)});
       mostUp = std::max(mostUp, outcome.r / step);
     }
+    mostUp_ = mostUp;
+    while (firstGain_ < moves_.size() && moves_[firstGain_].steps <= 0) ++firstGain_;
     lattice_ = LatticeFor(rules, step, mostUp);
     // A day's every sequence of trials, followed from each state at its
     // start, where there are fewer of them than the chain's steps through
@@ -227,6 +229,8 @@ class Chain {
       : rules_(from.rules_),
         lattice_(from.lattice_),
         moves_(std::move(from.moves_)),
+        mostUp_(from.mostUp_),
+        firstGain_(from.firstGain_),
         byDays_(from.byDays_),
         done_(from.done_),
         passAt_(std::move(from.passAt_)),
@@ -440,15 +444,23 @@ class Chain {
         failMaxAt_[at] += chance * sum(row, failBegin, D);
         MultiplyAdd(row + stayBegin, same + stayBegin - m,
                     static_cast<std::size_t>(failBegin - stayBegin), c);
-        // d < m sets a new peak p + m - d, or passes.
-        for (std::int64_t j = 0; j < stayBegin; ++j) {
-          if (row[j] == 0) continue;
-          const std::int64_t peak = p + m - j;
-          if (peak >= lattice_.target) {
-            passAt_[at] += chance * row[j];
-          } else {
-            atPeak_[static_cast<std::size_t>(peak)] += chance * row[j];
-          }
+      }
+      if (rules_.rule == LossRule::Static) continue;
+      // d < m sets a new peak i = m - d above this one, or passes: for each
+      // rise, what every gain brings, summed in 80-bit registers.
+      std::size_t first = firstGain_, last = firstGain_;  // the gains in [i, i + D)
+      for (std::int64_t i = 1; i <= mostUp_; ++i) {
+        while (first < moves_.size() && moves_[first].steps < i) ++first;
+        while (last < moves_.size() && moves_[last].steps < i + D) ++last;
+        long double rise = 0;
+        for (std::size_t k = first; k < last; ++k) {
+          rise += moves_[k].chance * row[moves_[k].steps - i];
+        }
+        if (rise == 0) continue;
+        if (p + i >= lattice_.target) {
+          passAt_[at] += rise;
+        } else {
+          atPeak_[static_cast<std::size_t>(p + i)] += rise;
         }
       }
     }
@@ -605,6 +617,8 @@ class Chain {
   const ChallengeRules& rules_;
   Lattice lattice_;
   std::vector<Move> moves_;
+  std::int64_t mostUp_ = 0;    // the largest gain, in steps
+  std::size_t firstGain_ = 0;  // the first move that gains (they are in increasing steps)
   bool byDays_ = false;
   std::vector<Cell> now_, next_;
   // What a trial brings to each peak (depth 0), by today's loss, and what
