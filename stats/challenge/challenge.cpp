@@ -4,7 +4,6 @@
 #include "stats/challenge/challenge.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -546,12 +545,9 @@ class Chain {
     for (std::size_t begin = 0; begin < now_.size(); begin += kBlock) {
       const std::size_t end = std::min(now_.size(), begin + kBlock);
       // Four sums side by side, for the processor's pipelines.
-      std::array<Cell, 4> block{};
-      std::size_t i = begin;
-      for (; i + 4 <= end; i += 4) {
-        for (std::size_t lane = 0; lane < 4; ++lane) block[lane] += now_[i + lane];
-      }
-      for (; i < end; ++i) block[0] += now_[i];
+      Cell block[4] = {0, 0, 0, 0};
+      SumInFours(now_.data() + begin, end - begin, block);
+      for (std::size_t i = begin + (end - begin) / 4 * 4; i < end; ++i) block[0] += now_[i];
       mass += (block[0] + block[1]) + (block[2] + block[3]);
     }
     return mass;

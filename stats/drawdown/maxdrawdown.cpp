@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
 #include "stats/math/chainloops.h"
 #include "stats/math/elementary.h"
@@ -80,11 +79,7 @@ void MaxDrawdown::Band<Real>::Step(Real p, Real q) {
   const Real* __restrict in = cur_.data();
   Real* __restrict out = next_.data();
   out[lo] = q * in[lo];
-  if constexpr (std::is_same_v<Real, double>) {
-    BinomialStep(in + lo, out + lo, Index(hi - lo + 1), p, q);
-  } else {
-    for (Int a = lo + 1; a <= hi; ++a) out[a] = q * in[a] + p * in[a - 1];
-  }
+  BinomialStep(in + lo, out + lo, Index(hi - lo + 1), p, q);
   out[hi + 1] = p * in[hi];
   ++hi;
   cur_.swap(next_);
@@ -116,17 +111,9 @@ template <typename Real>
 long double MaxDrawdown::Band<Real>::Sum() const {
   // Four sums in a fixed order: the same bits on every machine.
   Real part[4] = {0, 0, 0, 0};
-  Int a = lo;
-  if constexpr (std::is_same_v<Real, double>) {
-    const std::size_t count = hi >= lo ? Index(hi - lo + 1) : 0;
-    SumInFours(cur_.data() + lo, count, part);
-    a += static_cast<Int>(count / 4 * 4);
-  } else {
-    for (; a + 3 <= hi; a += 4) {
-      for (int k = 0; k < 4; ++k) part[k] += cur_[Index(a + k)];
-    }
-  }
-  for (; a <= hi; ++a) part[0] += cur_[Index(a)];
+  const std::size_t count = hi >= lo ? Index(hi - lo + 1) : 0;
+  SumInFours(cur_.data() + lo, count, part);
+  for (Int a = lo + static_cast<Int>(count / 4 * 4); a <= hi; ++a) part[0] += cur_[Index(a)];
   return (static_cast<long double>(part[0]) + part[1]) +
          (static_cast<long double>(part[2]) + part[3]);
 }

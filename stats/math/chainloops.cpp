@@ -23,13 +23,16 @@ void MultiplyAdd(const long double* __restrict from, long double* __restrict int
   for (std::size_t i = 0; i < count; ++i) into[i] += from[i] * chance;
 }
 
-TUMBLESTAT_WIDEST void BinomialStep(const double* __restrict in, double* __restrict out,
-                                    std::size_t count, double p, double q) {
+namespace {
+
+template <typename Real>
+void StepOf(const Real* __restrict in, Real* __restrict out, std::size_t count, Real p, Real q) {
   for (std::size_t i = 1; i < count; ++i) out[i] = q * in[i] + p * in[i - 1];
 }
 
-TUMBLESTAT_WIDEST void SumInFours(const double* __restrict x, std::size_t count, double part[4]) {
-  double a = part[0], b = part[1], c = part[2], d = part[3];
+template <typename Real>
+void FoursOf(const Real* __restrict x, std::size_t count, Real part[4]) {
+  Real a = part[0], b = part[1], c = part[2], d = part[3];
   for (std::size_t i = 0; i + 4 <= count; i += 4) {
     a += x[i];
     b += x[i + 1];
@@ -37,6 +40,26 @@ TUMBLESTAT_WIDEST void SumInFours(const double* __restrict x, std::size_t count,
     d += x[i + 3];
   }
   part[0] = a, part[1] = b, part[2] = c, part[3] = d;
+}
+
+}  // namespace
+
+TUMBLESTAT_WIDEST void BinomialStep(const double* __restrict in, double* __restrict out,
+                                    std::size_t count, double p, double q) {
+  StepOf(in, out, count, p, q);
+}
+
+void BinomialStep(const long double* __restrict in, long double* __restrict out, std::size_t count,
+                  long double p, long double q) {
+  StepOf(in, out, count, p, q);
+}
+
+TUMBLESTAT_WIDEST void SumInFours(const double* __restrict x, std::size_t count, double part[4]) {
+  FoursOf(x, count, part);
+}
+
+void SumInFours(const long double* __restrict x, std::size_t count, long double part[4]) {
+  FoursOf(x, count, part);
 }
 
 }  // namespace tumblestat

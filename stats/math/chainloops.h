@@ -22,8 +22,12 @@ void MultiplyAdd(const long double* __restrict from, long double* __restrict int
 // drawdown's excursion band (a loss keeps the win count, a win adds one).
 void BinomialStep(const double* __restrict in, double* __restrict out, std::size_t count, double p,
                   double q);
+void BinomialStep(const long double* __restrict in, long double* __restrict out, std::size_t count,
+                  long double p, long double q);
 
-// part[k] += x[4 j + k] for every whole four of the count: the band's sum.
+// part[k] += x[4 j + k] for every whole four of the count: the sums of
+// the drawdown's band and of the challenge's chain.
 void SumInFours(const double* __restrict x, std::size_t count, double part[4]);
+void SumInFours(const long double* __restrict x, std::size_t count, long double part[4]);
 
 }  // namespace tumblestat
