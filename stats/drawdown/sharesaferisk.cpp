@@ -11,6 +11,7 @@
 #include "stats/drawdown/tabledrawdown.h"
 #include "stats/math/elementary.h"
 #include "stats/math/lastkept.h"
+#include "stats/math/worklimits.h"
 
 namespace tumblestat {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::int64_t kFinerBy = 4;
 
 // The work one chain may take, in cell updates, and the cells it may
 // hold: a few tenths of a second at most.
-constexpr long double kMostChainWork = 3e8L;
+constexpr long double kMostChainWork = 3e8L * kWorkScale;
 constexpr std::int64_t kMostCells = 1 << 19;
 
 enum class Verdict { Keeps, Fails, Undecided };

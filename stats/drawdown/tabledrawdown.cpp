@@ -12,12 +12,13 @@
 #include "stats/drawdown/outcomedrawdown.h"
 #include "stats/math/elementary.h"
 #include "stats/math/parallel.h"
+#include "stats/math/worklimits.h"
 
 namespace tumblestat {
 namespace {
 
 constexpr long double kDistributionTail = 1e-6L;
-constexpr long double kMostDistributionWork = 4e9L;
+constexpr long double kMostDistributionWork = 4e9L * kWorkScale;
 const std::vector<long double> kLevelList{DrawdownReport::kLevels.begin(),
                                           DrawdownReport::kLevels.end()};
 
@@ -122,8 +123,8 @@ Bracket Between(long double low, long double high, long double error, long doubl
 // The work one chain may take, in cell updates (trials x outcomes x
 // cells): a figure's chains about half a second at worst, each of the
 // bounds search's a tenth of that.
-constexpr long double kMostChainWork = 2e9L;
-constexpr long double kMostBoundChainWork = 2e8L;
+constexpr long double kMostChainWork = 2e9L * kWorkScale;
+constexpr long double kMostBoundChainWork = 2e8L * kWorkScale;
 // And the cells one chain may hold: a chain is also allocated and cleared,
 // which short series would otherwise let grow without end.
 constexpr std::int64_t kMostCells = 1 << 18;
