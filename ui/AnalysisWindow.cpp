@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -192,6 +193,21 @@ void AnalysisWindow::PlaceBeside(const QWidget& main, int cascade) {
   const int y = std::clamp(beside.top() + cascade * kStep, screen.top(),
                            std::max(screen.top(), screen.bottom() + 1 - height));
   move(x, y);
+}
+
+void AnalysisWindow::SetLeastSize(QSize least) {
+  layout()->activate();
+  setMinimumSize(least.expandedTo(layout()->minimumSize()));
+  if (!isVisible() || !screen()) return;
+  const QRect area = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  // Right and bottom edges first, so that a window taller or wider than
+  // the screen keeps its title bar and left edge on it.
+  QPoint shift(std::min(0, area.right() - frame.right()),
+               std::min(0, area.bottom() - frame.bottom()));
+  shift.rx() = std::max(shift.x(), area.left() - frame.left());
+  shift.ry() = std::max(shift.y(), area.top() - frame.top());
+  if (!shift.isNull()) move(pos() + shift);
 }
 
 void AnalysisWindow::ShowSeries(const TrialSeries& series) {

@@ -164,6 +164,10 @@ class AnalysisWindow : public QDialog {
   // unstretched, which would keep it at its first width), the table
   // exactly as tall as its header and rows. Again after a heading changes.
   static void ShowWhole(QTableWidget& table);
+  // Makes `least` the window's smallest size, or its layout's where that is
+  // larger; where that grows a window on show past its screen's edge, it
+  // moves back on (as far as it fits).
+  void SetLeastSize(QSize least);
   // Puts computed figures on show, as current: what a finished computation does.
   void Present(std::shared_ptr<const AnalysisFigures> figures);
 

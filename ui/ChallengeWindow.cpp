@@ -97,13 +97,10 @@ ChallengeWindow::ChallengeWindow(QWidget* parent)
           guarded(&ChallengeWindow::eInputChange));
   ShowDailyLoss();
   // Every label whole at the smallest size, with either editor on show.
-  connect(outcomes_, &tumblestat::OutcomesEditor::choiceShown, this, [this] {
-    layout()->activate();
-    setMinimumSize(formMinimum_.expandedTo(layout()->minimumSize()));
-  });
+  connect(outcomes_, &tumblestat::OutcomesEditor::choiceShown, this,
+          [this] { SetLeastSize(formMinimum_ + QSize(0, outcomes_->PaneHeight())); });
   formMinimum_ = minimumSize();
-  layout()->activate();
-  setMinimumSize(formMinimum_.expandedTo(layout()->minimumSize()));
+  SetLeastSize(formMinimum_);
   Refuse(QString::fromLatin1(kHeading), QString());
 }
 

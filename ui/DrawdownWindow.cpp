@@ -284,16 +284,15 @@ void DrawdownWindow::ShareOutcomes(tumblestat::SharedOutcomes& shared) {
 }
 
 // The window's smallest size leaves the charts theirs with either editor
-// on show beside the fields, and with the longer summary of a trader's own
+// on show under the fields, and with the longer summary of a trader's own
 // outcomes (half-gaps and the bracket's note).
 void DrawdownWindow::FitOutcomeChoice() {
   if (!layout()) return;
-  layout()->activate();
-  QSize least = formMinimum_.expandedTo(layout()->minimumSize());
+  QSize least = formMinimum_ + QSize(0, outcomes_->PaneHeight());
   if (outcomes_->Chosen() != Outcomes::WinLoss) {
     least += QSize(0, 2 * fontMetrics().lineSpacing());
   }
-  setMinimumSize(least);
+  SetLeastSize(least);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -159,6 +160,13 @@ void OutcomesEditor::ShowChoice() {
   w_.tradesPane->setVisible(chosen == Outcomes::TradeList);
   ShowSum();
   emit choiceShown();
+}
+
+int OutcomesEditor::PaneHeight() const {
+  const Outcomes chosen = Chosen();
+  if (chosen == Outcomes::WinLoss) return 0;
+  const QWidget* pane = chosen == Outcomes::Table ? w_.tablePane : w_.tradesPane;
+  return pane->minimumSizeHint().height() + window_->layout()->spacing();
 }
 
 void OutcomesEditor::ShowSum() {

@@ -85,6 +85,9 @@ class OutcomesEditor : public QObject {
   // The table typed, or the trade list loaded: throws InputError for a
   // table that cannot be read; nothing when no trade list is loaded.
   std::optional<TableSource> Read() const;
+  // The height the editor on show takes under the fields, spacing included:
+  // what the window grows by for its charts to keep theirs.
+  int PaneHeight() const;
   // The charts' palette changed.
   void ThemeChanged();
 

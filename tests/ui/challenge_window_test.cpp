@@ -244,10 +244,13 @@ TEST(ChallengeWindowLayout, NothingIsCutAtTheSmallestSize) {
   w.window.findChild<QCheckBox*>("chkDailyLoss")->setChecked(true);
   Type(Field(w.window, "eTrials"), "2000");
   Type(Field(w.window, "eRisk"), "2");
+  const int width = w.window.minimumWidth();
   for (const auto outcomes : {ChallengeWindow::Outcomes::WinLoss, ChallengeWindow::Outcomes::Table,
                               ChallengeWindow::Outcomes::TradeList}) {
     SCOPED_TRACE(static_cast<int>(outcomes));
     w.window.SetOutcomes(outcomes);
+    // The editors show under the fields: the window keeps its width.
+    EXPECT_EQ(w.window.minimumWidth(), width);
     w.window.resize(w.window.minimumSize());
     Settle(w.window);
     QApplication::processEvents();

@@ -20,6 +20,7 @@
 #include <QLogValueAxis>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QTableWidget>
@@ -791,6 +792,36 @@ TEST(DrawdownWindowOutcomes, ATradeListLoadedShowsWhatWasReadAndItsFigures) {
   EXPECT_EQ(w.window.findChild<QLabel*>("lTrades")->text(), what);
   ASSERT_TRUE(w.window.TableFigures());
   EXPECT_EQ(w.window.TableFigures()->source.fileName, "journal.csv");
+}
+
+// A table or a trade list shows under the fields, not beside them: the
+// window keeps its width (beside them, a loaded list once widened it by
+// some 430 pixels, past a laptop's screen), and where the pane makes it
+// taller at the screen's foot it moves up rather than off the screen.
+TEST(DrawdownWindowOutcomes, ThePanesKeepTheWindowsWidthAndOnItsScreen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Window w;
+  w.window.resize(w.window.minimumSize());
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  const QRect screen = w.window.screen()->availableGeometry();
+  const int width = w.window.width();
+  w.window.move(screen.right() + 1 - w.window.frameGeometry().width(),
+                screen.bottom() + 1 - w.window.frameGeometry().height());
+  ASSERT_TRUE(w.window.LoadTradeList(WriteTrades(dir, "journal.csv", kJournal)));
+  for (const auto outcomes : {Outcomes::Table, Outcomes::TradeList, Outcomes::WinLoss}) {
+    SCOPED_TRACE(static_cast<int>(outcomes));
+    w.window.SetOutcomes(outcomes);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window.minimumWidth(), width);
+    EXPECT_EQ(w.window.width(), width);
+    const QRect frame = w.window.frameGeometry();
+    EXPECT_GE(frame.top(), screen.top());
+    EXPECT_GE(frame.left(), screen.left());
+    if (frame.height() <= screen.height()) EXPECT_LE(frame.bottom(), screen.bottom());
+    EXPECT_LE(frame.right(), screen.right());
+  }
 }
 
 }  // namespace outcomes
