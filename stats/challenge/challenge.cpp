@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -278,8 +279,9 @@ class Chain {
   // from a peak's 80-bit sum; that sum holds a term for each cell a move
   // can bring to the peak (for each gain m, the m + 1 deepest within
   // reach). A day followed sequence by sequence is summed in 80 bits, each
-  // cell from at most (sequences) x (depths + 1) terms, and rounds each
-  // cell once a day.
+  // cell from at most (sequences) x (depths + 1) terms, each a product of a
+  // day's chances or a plan's weight (a sum of at most `sequences` of them)
+  // times the cell, and rounds each cell once a day.
   std::int32_t DoublesTrials() const {
     constexpr long double kDoublesBudget = 2e-11L;
     const long double unit = std::numeric_limits<double>::epsilon() / 2;
@@ -289,7 +291,7 @@ class Chain {
     long double perTrial = 0;
     if (byDays_) {
       const long double sequences = std::pow(moves, static_cast<long double>(rules_.perDay));
-      perTrial = (unit + (sequences * (depths + 1) + rules_.perDay) * wide) /
+      perTrial = (unit + (sequences * (depths + 2) + rules_.perDay + 1) * wide) /
                  static_cast<long double>(rules_.perDay);
     } else {
       long double atPeak = 0;
@@ -493,16 +495,126 @@ class Chain {
     }
   }
 
+  // A day of `length` trials seen from where it starts: every sequence of
+  // moves, each followed until the daily loss ends it, merged by what it
+  // does. Summed in 80 bits; each weight is the sum of its sequences'
+  // products of chances.
+  struct DayPlan {
+    std::int32_t length = -1;
+    std::vector<std::int64_t> nets;    // the net moves of the sequences that last the day
+    std::vector<long double> weights;  // and their chances, net by net
+    std::vector<long double> failAt;   // the chance the daily loss ends the day at trial t
+    std::int64_t mostGain = 0;         // the highest any sequence rises above the start
+    std::int64_t mostLoss = 0;         // and the lowest it falls below it
+  };
+
+  const DayPlan& PlanFor(std::int32_t length) {
+    if (plan_.length == length) return plan_;
+    DayPlan plan;
+    plan.length = length;
+    plan.failAt.assign(static_cast<std::size_t>(length) + 1, 0);
+    std::map<std::int64_t, long double> byNet;
+    const auto follow = [&](const auto& self, std::int32_t t, std::int64_t net,
+                            long double weight) -> void {
+      for (const Move& move : moves_) {
+        const long double w = t == 0 ? move.chance : weight * move.chance;
+        const std::int64_t after = net + move.steps;
+        plan.mostGain = std::max(plan.mostGain, after);
+        plan.mostLoss = std::max(plan.mostLoss, -after);
+        if (-after >= lattice_.daily) {
+          plan.failAt[static_cast<std::size_t>(t + 1)] += w;
+        } else if (t + 1 == length) {
+          byNet[after] += w;
+        } else {
+          self(self, t + 1, after, w);
+        }
+      }
+    };
+    follow(follow, 0, 0, 1);
+    for (const auto& [net, weight] : byNet) {
+      plan.nets.push_back(net);
+      plan.weights.push_back(weight);
+    }
+    plan_ = std::move(plan);
+    return plan_;
+  }
+
+  // Whether a day from (p, d) can neither pass, nor fail by the maximum
+  // loss, nor set a new peak, whatever its sequence: then it only moves
+  // the cell by the plan's nets, or ends by the daily loss.
+  bool Inside(const DayPlan& plan, std::int64_t p, std::int64_t d) const {
+    switch (rules_.rule) {
+      case LossRule::Static:  // the balance is -d
+        return -d + plan.mostGain < lattice_.target && d + plan.mostLoss < lattice_.maxLoss;
+      case LossRule::Trailing:
+        return d >= plan.mostGain && d + plan.mostLoss < lattice_.maxLoss;
+      case LossRule::TrailingToStart:
+        return d >= plan.mostGain && d + plan.mostLoss < std::max(p, lattice_.maxLoss);
+    }
+    return false;
+  }
+
   // `length` trials from trial `first` + 1, a day: from each state at its
-  // start, every sequence of moves, each followed until it ends.
+  // start, every sequence of moves, each followed until it ends; merged by
+  // the plan where the day cannot meet a limit, one by one where it can.
+  // Only the cells with mass are visited, in order: the lattice is mostly
+  // empty where the moves' steps share no small divisor.
   void Day(std::int32_t first, std::int32_t length) {
     dayEnd_.resize(now_.size());  // all 0 between days
+    if (!liveKnown_) {
+      live_.clear();
+      for (std::size_t i = 0; i < now_.size(); ++i) {
+        if (now_[i] != 0) live_.push_back(i);
+      }
+      liveKnown_ = true;
+    }
+    const DayPlan& plan = PlanFor(length);
     std::vector<long double> ended(static_cast<std::size_t>(length) + 1, 0);
-    EachRow([&](std::int64_t p, std::int64_t d, const Cell* row) {
-      if (row[0] != 0) Walk(first, length, 0, p, d, 0, row[0], ended);
-    });
-    std::copy(dayEnd_.begin(), dayEnd_.end(), now_.begin());
-    std::fill(dayEnd_.begin(), dayEnd_.end(), 0.0L);
+    long double inside = 0;  // the mass of the cells the plan took
+    const auto depths = static_cast<std::size_t>(lattice_.depths);  // one cell a row
+    constexpr std::size_t kAhead = 8;
+    const bool fetchAhead = plan.nets.size() <= 16;
+    for (std::size_t k = 0; k < live_.size(); ++k) {
+      // The cells a day takes a state to lie scattered over a large array:
+      // asked for ahead, their fetches overlap.
+      if (fetchAhead && k + kAhead < live_.size()) {
+        const std::size_t ahead = live_[k + kAhead];
+        __builtin_prefetch(&now_[ahead]);
+        for (const std::int64_t net : plan.nets) {
+          const std::int64_t to = static_cast<std::int64_t>(ahead) - net;
+          if (to >= 0 && to < static_cast<std::int64_t>(dayEnd_.size())) {
+            __builtin_prefetch(&dayEnd_[static_cast<std::size_t>(to)], 1);
+          }
+        }
+      }
+      const std::size_t i = live_[k];
+      const auto p = static_cast<std::int64_t>(i / depths);
+      const auto d = static_cast<std::int64_t>(i % depths) - lattice_.depthOffset;
+      const long double mass = now_[i];
+      now_[i] = 0;
+      if (!Inside(plan, p, d)) {
+        Walk(first, length, 0, p, d, 0, mass, ended);
+        continue;
+      }
+      inside += mass;
+      for (std::size_t j = 0; j < plan.nets.size(); ++j) {
+        AddAtDayEnd(static_cast<std::size_t>(static_cast<std::int64_t>(i) - plan.nets[j]),
+                    plan.weights[j] * mass);
+      }
+    }
+    for (std::int32_t t = 1; t <= length; ++t) {
+      const long double failed = plan.failAt[static_cast<std::size_t>(t)] * inside;
+      failDailyAt_[static_cast<std::size_t>(first + t)] += failed;
+      ended[static_cast<std::size_t>(t)] += failed;
+    }
+    std::sort(dayReached_.begin(), dayReached_.end());
+    live_.clear();
+    for (const std::size_t i : dayReached_) {
+      now_[i] = static_cast<Cell>(dayEnd_[i]);
+      dayEnd_[i] = 0;
+      if (now_[i] != 0) live_.push_back(i);
+    }
+    dayReached_.clear();
     const long double start = runningAfter_[static_cast<std::size_t>(first)];
     long double gone = 0;
     for (std::int32_t i = 1; i < length; ++i) {
@@ -512,10 +624,17 @@ class Chain {
     runningAfter_[static_cast<std::size_t>(first + length)] = Mass();
   }
 
+  // Adds to a cell of the day's end, keeping a list of those reached.
+  void AddAtDayEnd(std::size_t cell, long double mass) {
+    long double& end = dayEnd_[cell];
+    if (end == 0 && mass != 0) dayReached_.push_back(cell);
+    end += mass;
+  }
+
   void Walk(std::int32_t first, std::int32_t length, std::int32_t i, std::int64_t p, std::int64_t d,
             std::int64_t lost, long double mass, std::vector<long double>& ended) {
     if (i == length) {
-      dayEnd_[static_cast<std::size_t>(lattice_.Row(p, d))] += mass;
+      AddAtDayEnd(static_cast<std::size_t>(lattice_.Row(p, d)), mass);
       return;
     }
     const auto at = static_cast<std::size_t>(first + i + 1);
@@ -621,6 +740,11 @@ class Chain {
   // a day brings to each cell: sums of many terms, kept in 80 bits until
   // each goes into its cell once.
   std::vector<long double> atPeak_, dayEnd_;
+  // Days followed whole: the cells with mass at a day's start, in order
+  // (known once worked out), and those the day has reached.
+  std::vector<std::size_t> live_, dayReached_;
+  bool liveKnown_ = false;
+  DayPlan plan_;           // for the days of plan_.length trials
   std::int32_t done_ = 0;  // trials followed
   // What ends at each trial, and what is still running after it.
   std::vector<long double> passAt_, failMaxAt_, failDailyAt_, runningAfter_;
