@@ -4,6 +4,7 @@
 #include "stats/challenge/challenge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -496,62 +497,100 @@ class Chain {
   }
 
   // A day of `length` trials seen from where it starts: every sequence of
-  // moves, each followed until the daily loss ends it, merged by what it
-  // does. Summed in 80 bits; each weight is the sum of its sequences'
-  // products of chances.
+  // moves, each followed until the daily loss ends it, merged by the cell
+  // it ends in. Summed in 80 bits; each weight is the sum of its
+  // sequences' products of chances.
+  struct DayMoves {
+    std::vector<std::int64_t> offsets;  // from the start's cell to the end's
+    std::vector<long double> weights;   // and the chance of each
+    std::int64_t deeper = 0;            // the most any trial lies deeper than the start
+    bool known = false;                 // worked out (see PlanFor)
+  };
   struct DayPlan {
     std::int32_t length = -1;
-    std::vector<std::int64_t> nets;    // the net moves of the sequences that last the day
-    std::vector<long double> weights;  // and their chances, net by net
-    std::vector<long double> failAt;   // the chance the daily loss ends the day at trial t
-    std::int64_t mostGain = 0;         // the highest any sequence rises above the start
-    std::int64_t mostLoss = 0;         // and the lowest it falls below it
+    std::vector<long double> failAt;  // the chance the daily loss ends the day at trial t
+    std::int64_t mostGain = 0;        // the highest any sequence rises above the start
+    // By the start's depth below its peak, up to mostGain (a day from
+    // deeper sets no new peak and moves as from there); only the last for
+    // the static rule, whose peak never moves.
+    std::vector<DayMoves> fromDepth;
   };
+
+  // The days from each depth are worked out where that is at most this
+  // many sequences' trials in all; the rest are followed one by one.
+  static constexpr long double kMostPlanWork = 4e6L;
 
   const DayPlan& PlanFor(std::int32_t length) {
     if (plan_.length == length) return plan_;
     DayPlan plan;
     plan.length = length;
     plan.failAt.assign(static_cast<std::size_t>(length) + 1, 0);
-    std::map<std::int64_t, long double> byNet;
-    const auto follow = [&](const auto& self, std::int32_t t, std::int64_t net,
+    const std::int64_t rowLength = lattice_.depths;
+    // Every sequence from depth d: the running sum of its moves and the
+    // highest it has been (the peak, with the start d below it).
+    long double nodes = 0;
+    const auto follow = [&](std::int64_t d, bool counting, DayMoves* into) {
+      std::map<std::int64_t, long double> byEnd;
+      const auto step = [&](const auto& self, std::int32_t t, std::int64_t sum, std::int64_t top,
                             long double weight) -> void {
-      for (const Move& move : moves_) {
-        const long double w = t == 0 ? move.chance : weight * move.chance;
-        const std::int64_t after = net + move.steps;
-        plan.mostGain = std::max(plan.mostGain, after);
-        plan.mostLoss = std::max(plan.mostLoss, -after);
-        if (-after >= lattice_.daily) {
-          plan.failAt[static_cast<std::size_t>(t + 1)] += w;
-        } else if (t + 1 == length) {
-          byNet[after] += w;
-        } else {
-          self(self, t + 1, after, w);
+        for (const Move& move : moves_) {
+          const long double w = t == 0 ? move.chance : weight * move.chance;
+          const std::int64_t after = sum + move.steps;
+          const std::int64_t peak = std::max(top, after);
+          ++nodes;
+          if (into) into->deeper = std::max(into->deeper, peak - after - d);
+          plan.mostGain = std::max(plan.mostGain, after);
+          if (-after >= lattice_.daily) {
+            if (counting) plan.failAt[static_cast<std::size_t>(t + 1)] += w;
+          } else if (t + 1 == length) {
+            // The peak rises by peak - d rows; the end lies peak - after below it.
+            byEnd[(peak - d) * rowLength + (peak - after) - d] += w;
+          } else {
+            self(self, t + 1, after, peak, w);
+          }
         }
+      };
+      step(step, 0, 0, d, 1);
+      if (!into) return;
+      into->known = true;
+      for (const auto& [offset, weight] : byEnd) {
+        into->offsets.push_back(offset);
+        into->weights.push_back(weight);
       }
     };
-    follow(follow, 0, 0, 1);
-    for (const auto& [net, weight] : byNet) {
-      plan.nets.push_back(net);
-      plan.weights.push_back(weight);
+    follow(0, true, nullptr);  // the daily losses' chances, the highest gain and the work
+    const bool peaks = rules_.rule != LossRule::Static;
+    const std::int64_t first =
+        peaks && nodes * static_cast<long double>(plan.mostGain + 1) <= kMostPlanWork
+            ? 0
+            : plan.mostGain;
+    plan.fromDepth.resize(static_cast<std::size_t>(plan.mostGain + 1));
+    for (std::int64_t d = first; d <= plan.mostGain; ++d) {
+      follow(d, false, &plan.fromDepth[static_cast<std::size_t>(d)]);
     }
     plan_ = std::move(plan);
     return plan_;
   }
 
-  // Whether a day from (p, d) can neither pass, nor fail by the maximum
-  // loss, nor set a new peak, whatever its sequence: then it only moves
-  // the cell by the plan's nets, or ends by the daily loss.
-  bool Inside(const DayPlan& plan, std::int64_t p, std::int64_t d) const {
-    switch (rules_.rule) {
-      case LossRule::Static:  // the balance is -d
-        return -d + plan.mostGain < lattice_.target && d + plan.mostLoss < lattice_.maxLoss;
-      case LossRule::Trailing:
-        return d >= plan.mostGain && d + plan.mostLoss < lattice_.maxLoss;
-      case LossRule::TrailingToStart:
-        return d >= plan.mostGain && d + plan.mostLoss < std::max(p, lattice_.maxLoss);
+  // What a day from (p, d) does, where it can neither pass nor fail by the
+  // maximum loss whatever its sequence: it only moves the cell, or ends by
+  // the daily loss. Nothing where it may meet a limit, or was not worked
+  // out for its depth.
+  const DayMoves* Inside(const DayPlan& plan, std::int64_t p, std::int64_t d) const {
+    if (rules_.rule == LossRule::Static) {  // the balance is -d
+      const DayMoves& moves = plan.fromDepth.back();
+      const bool inside =
+          -d + plan.mostGain < lattice_.target && d + moves.deeper < lattice_.maxLoss;
+      return inside ? &moves : nullptr;
     }
-    return false;
+    const DayMoves& moves = plan.fromDepth[static_cast<std::size_t>(std::min(d, plan.mostGain))];
+    if (!moves.known) return nullptr;
+    // The balance rises at most to p - d + mostGain; a trailing floor to
+    // the start only rises with the peak.
+    const std::int64_t floor =
+        rules_.rule == LossRule::TrailingToStart ? std::max(p, lattice_.maxLoss) : lattice_.maxLoss;
+    const bool inside = p - d + plan.mostGain < lattice_.target && d + moves.deeper < floor;
+    return inside ? &moves : nullptr;
   }
 
   // `length` trials from trial `first` + 1, a day: from each state at its
@@ -560,7 +599,8 @@ class Chain {
   // Only the cells with mass are visited, in order: the lattice is mostly
   // empty where the moves' steps share no small divisor.
   void Day(std::int32_t first, std::int32_t length) {
-    dayEnd_.resize(now_.size());  // all 0 between days
+    dayEnd_.resize(now_.size());                  // all 0 between days
+    dayReached_.resize((now_.size() + 63) / 64);  // likewise
     if (!liveKnown_) {
       live_.clear();
       for (std::size_t i = 0; i < now_.size(); ++i) {
@@ -573,15 +613,15 @@ class Chain {
     long double inside = 0;  // the mass of the cells the plan took
     const auto depths = static_cast<std::size_t>(lattice_.depths);  // one cell a row
     constexpr std::size_t kAhead = 8;
-    const bool fetchAhead = plan.nets.size() <= 16;
     for (std::size_t k = 0; k < live_.size(); ++k) {
       // The cells a day takes a state to lie scattered over a large array:
       // asked for ahead, their fetches overlap.
-      if (fetchAhead && k + kAhead < live_.size()) {
+      if (k + kAhead < live_.size()) {
         const std::size_t ahead = live_[k + kAhead];
         __builtin_prefetch(&now_[ahead]);
-        for (const std::int64_t net : plan.nets) {
-          const std::int64_t to = static_cast<std::int64_t>(ahead) - net;
+        const std::vector<std::int64_t>& offsets = plan.fromDepth.back().offsets;
+        for (std::size_t j = 0; j < std::min<std::size_t>(offsets.size(), 16); ++j) {
+          const std::int64_t to = static_cast<std::int64_t>(ahead) + offsets[j];
           if (to >= 0 && to < static_cast<std::int64_t>(dayEnd_.size())) {
             __builtin_prefetch(&dayEnd_[static_cast<std::size_t>(to)], 1);
           }
@@ -592,14 +632,15 @@ class Chain {
       const auto d = static_cast<std::int64_t>(i % depths) - lattice_.depthOffset;
       const long double mass = now_[i];
       now_[i] = 0;
-      if (!Inside(plan, p, d)) {
+      const DayMoves* moves = Inside(plan, p, d);
+      if (!moves) {
         Walk(first, length, 0, p, d, 0, mass, ended);
         continue;
       }
       inside += mass;
-      for (std::size_t j = 0; j < plan.nets.size(); ++j) {
-        AddAtDayEnd(static_cast<std::size_t>(static_cast<std::int64_t>(i) - plan.nets[j]),
-                    plan.weights[j] * mass);
+      for (std::size_t j = 0; j < moves->offsets.size(); ++j) {
+        AddAtDayEnd(static_cast<std::size_t>(static_cast<std::int64_t>(i) + moves->offsets[j]),
+                    moves->weights[j] * mass);
       }
     }
     for (std::int32_t t = 1; t <= length; ++t) {
@@ -607,14 +648,17 @@ class Chain {
       failDailyAt_[static_cast<std::size_t>(first + t)] += failed;
       ended[static_cast<std::size_t>(t)] += failed;
     }
-    std::sort(dayReached_.begin(), dayReached_.end());
+    // The cells reached, in order, from their marks.
     live_.clear();
-    for (const std::size_t i : dayReached_) {
-      now_[i] = static_cast<Cell>(dayEnd_[i]);
-      dayEnd_[i] = 0;
-      if (now_[i] != 0) live_.push_back(i);
+    for (std::size_t word = 0; word < dayReached_.size(); ++word) {
+      for (std::uint64_t bits = dayReached_[word]; bits != 0; bits &= bits - 1) {
+        const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        now_[i] = static_cast<Cell>(dayEnd_[i]);
+        dayEnd_[i] = 0;
+        if (now_[i] != 0) live_.push_back(i);
+      }
+      dayReached_[word] = 0;
     }
-    dayReached_.clear();
     const long double start = runningAfter_[static_cast<std::size_t>(first)];
     long double gone = 0;
     for (std::int32_t i = 1; i < length; ++i) {
@@ -624,11 +668,10 @@ class Chain {
     runningAfter_[static_cast<std::size_t>(first + length)] = Mass();
   }
 
-  // Adds to a cell of the day's end, keeping a list of those reached.
+  // Adds to a cell of the day's end, marking it reached.
   void AddAtDayEnd(std::size_t cell, long double mass) {
-    long double& end = dayEnd_[cell];
-    if (end == 0 && mass != 0) dayReached_.push_back(cell);
-    end += mass;
+    dayEnd_[cell] += mass;
+    dayReached_[cell / 64] |= std::uint64_t{1} << (cell % 64);
   }
 
   void Walk(std::int32_t first, std::int32_t length, std::int32_t i, std::int64_t p, std::int64_t d,
@@ -741,8 +784,9 @@ class Chain {
   // each goes into its cell once.
   std::vector<long double> atPeak_, dayEnd_;
   // Days followed whole: the cells with mass at a day's start, in order
-  // (known once worked out), and those the day has reached.
-  std::vector<std::size_t> live_, dayReached_;
+  // (known once worked out), and a mark for each cell the day has reached.
+  std::vector<std::size_t> live_;
+  std::vector<std::uint64_t> dayReached_;
   bool liveKnown_ = false;
   DayPlan plan_;           // for the days of plan_.length trials
   std::int32_t done_ = 0;  // trials followed
