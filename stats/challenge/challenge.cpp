@@ -412,15 +412,20 @@ class Chain {
   void Shift(std::int32_t k) {
     const auto at = static_cast<std::size_t>(k);
     const std::int64_t D = lattice_.depths, off = lattice_.depthOffset;
-    const auto sum = [](const Cell* from, std::int64_t begin, std::int64_t end) {
-      long double total = 0;
-      for (std::int64_t j = begin; j < end; ++j) total += from[j];
-      return total;
-    };
+    // Each row's sums from every cell to its end, in 80 bits from the end
+    // down: what a move takes past the floor is one of them (a sum of
+    // positive terms, within as many roundings as it has terms).
+    tails_.resize(static_cast<std::size_t>(D) + 1);
+    rises_.resize(static_cast<std::size_t>(mostUp_) + 1);
     std::fill(next_.begin(), next_.end(), Cell{0});
     for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
       const Cell* row = now_.data() + lattice_.Row(p, -off);
       Cell* same = next_.data() + lattice_.Row(p, -off);
+      tails_[static_cast<std::size_t>(D)] = 0;
+      for (std::int64_t j = D - 1; j >= 0; --j) {
+        tails_[static_cast<std::size_t>(j)] = row[j] + tails_[static_cast<std::size_t>(j + 1)];
+      }
+      const auto tail = [&](std::int64_t from) { return tails_[static_cast<std::size_t>(from)]; };
       // A drop of `limit` or more below the peak fails (j = d + off).
       const std::int64_t limit = rules_.rule == LossRule::TrailingToStart
                                      ? std::max(p, lattice_.maxLoss)
@@ -434,8 +439,10 @@ class Chain {
           const std::int64_t passEnd =
               std::clamp(m - lattice_.target + off + 1, std::int64_t{0}, D);
           const std::int64_t failBegin = std::clamp(limit + m + off, passEnd, D);
-          passAt_[at] += chance * sum(row, 0, passEnd);
-          failMaxAt_[at] += chance * sum(row, failBegin, D);
+          long double passed = 0;
+          for (std::int64_t j = 0; j < passEnd; ++j) passed += row[j];
+          passAt_[at] += chance * passed;
+          failMaxAt_[at] += chance * tail(failBegin);
           MultiplyAdd(row + passEnd, same + passEnd - m,
                       static_cast<std::size_t>(failBegin - passEnd), c);
           continue;
@@ -443,21 +450,70 @@ class Chain {
         // d >= m stays under the peak: fails at d - m >= limit.
         const std::int64_t stayBegin = std::clamp(m, std::int64_t{0}, D);
         const std::int64_t failBegin = std::clamp(limit + m, stayBegin, D);
-        failMaxAt_[at] += chance * sum(row, failBegin, D);
+        failMaxAt_[at] += chance * tail(failBegin);
         MultiplyAdd(row + stayBegin, same + stayBegin - m,
                     static_cast<std::size_t>(failBegin - stayBegin), c);
       }
       if (rules_.rule == LossRule::Static) continue;
       // d < m sets a new peak i = m - d above this one, or passes: for each
-      // rise, what every gain brings, summed in 80-bit registers.
-      std::size_t first = firstGain_, last = firstGain_;  // the gains in [i, i + D)
-      for (std::int64_t i = 1; i <= mostUp_; ++i) {
-        while (first < moves_.size() && moves_[first].steps < i) ++first;
-        while (last < moves_.size() && moves_[last].steps < i + D) ++last;
-        long double rise = 0;
-        for (std::size_t k = first; k < last; ++k) {
-          rise += moves_[k].chance * row[moves_[k].steps - i];
+      // rise i, what every gain brings (the gains of m in [i, i + D), from
+      // the cell m - i), summed in 80-bit registers gain by gain. Four
+      // rises side by side, each its own sum in the same order, so that
+      // one sum's additions need not wait for the last's.
+      std::size_t first[4] = {firstGain_, 0, 0, 0}, last[4] = {firstGain_, 0, 0, 0};
+      const auto from = [&](std::int64_t steps, std::size_t g) {  // the first gain of >= steps
+        while (g < moves_.size() && moves_[g].steps < steps) ++g;
+        return g;
+      };
+      const auto sum = [&](std::int64_t i, std::size_t begin, std::size_t end) {
+        long double total = 0;
+        for (std::size_t g = begin; g < end; ++g) {
+          total += moves_[g].chance * row[moves_[g].steps - i];
         }
+        return total;
+      };
+      for (std::int64_t i = 1; i <= mostUp_; i += 4) {
+        const std::int64_t count = std::min<std::int64_t>(4, mostUp_ - i + 1);
+        for (std::int64_t j = 0; j < count; ++j) {
+          first[j] = from(i + j, first[j > 0 ? j - 1 : 0]);
+          last[j] = from(i + j + D, last[j > 0 ? j - 1 : 0]);
+        }
+        if (count < 4 || first[3] >= last[0]) {
+          for (std::int64_t j = 0; j < count; ++j) {
+            rises_[static_cast<std::size_t>(i + j)] = sum(i + j, first[j], last[j]);
+          }
+          continue;
+        }
+        // The gains all four take, between those only the lower rises take
+        // and those only the higher do.
+        long double s0 = sum(i, first[0], first[3]);
+        long double s1 = sum(i + 1, first[1], first[3]);
+        long double s2 = sum(i + 2, first[2], first[3]);
+        long double s3 = 0;
+        for (std::size_t g = first[3]; g < last[0]; ++g) {
+          const long double chance = moves_[g].chance;
+          const Cell* cell = row + (moves_[g].steps - i);
+          s0 += chance * cell[0];
+          s1 += chance * cell[-1];
+          s2 += chance * cell[-2];
+          s3 += chance * cell[-3];
+        }
+        for (std::size_t g = last[0]; g < last[1]; ++g) {
+          s1 += moves_[g].chance * row[moves_[g].steps - i - 1];
+        }
+        for (std::size_t g = last[0]; g < last[2]; ++g) {
+          s2 += moves_[g].chance * row[moves_[g].steps - i - 2];
+        }
+        for (std::size_t g = last[0]; g < last[3]; ++g) {
+          s3 += moves_[g].chance * row[moves_[g].steps - i - 3];
+        }
+        rises_[static_cast<std::size_t>(i)] = s0;
+        rises_[static_cast<std::size_t>(i + 1)] = s1;
+        rises_[static_cast<std::size_t>(i + 2)] = s2;
+        rises_[static_cast<std::size_t>(i + 3)] = s3;
+      }
+      for (std::int64_t i = 1; i <= mostUp_; ++i) {
+        const long double rise = rises_[static_cast<std::size_t>(i)];
         if (rise == 0) continue;
         if (p + i >= lattice_.target) {
           passAt_[at] += rise;
@@ -783,6 +839,8 @@ class Chain {
   // a day brings to each cell: sums of many terms, kept in 80 bits until
   // each goes into its cell once.
   std::vector<long double> atPeak_, dayEnd_;
+  // Shift's scratch: a row's sums to its end, and what each rise brings.
+  std::vector<long double> tails_, rises_;
   // Days followed whole: the cells with mass at a day's start, in order
   // (known once worked out), and a mark for each cell the day has reached.
   std::vector<std::size_t> live_;
