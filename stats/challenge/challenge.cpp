@@ -187,6 +187,7 @@ class Chain {
     mostUp_ = mostUp;
     while (firstGain_ < moves_.size() && moves_[firstGain_].steps <= 0) ++firstGain_;
     lattice_ = LatticeFor(rules, step, mostUp);
+    GroupRises();
     // A day's every sequence of trials, followed from each state at its
     // start, where there are fewer of them than the chain's steps through
     // the day's losses would take.
@@ -244,6 +245,7 @@ class Chain {
     std::vector<Other>().swap(from.now_);
     next_.assign(cells, 0);
     atPeak_.assign(static_cast<std::size_t>(lattice_.peaks * lattice_.dayLosses), 0);
+    GroupRises();
   }
 
   // Follows the attempt up to trial `until` (a day's end where days are
@@ -412,59 +414,60 @@ class Chain {
   void Shift(std::int32_t k) {
     const auto at = static_cast<std::size_t>(k);
     const std::int64_t D = lattice_.depths, off = lattice_.depthOffset;
-    // Each row's sums from every cell to its end, in 80 bits from the end
-    // down: what a move takes past the floor is one of them (a sum of
-    // positive terms, within as many roundings as it has terms).
     tails_.resize(static_cast<std::size_t>(D) + 1);
     rises_.resize(static_cast<std::size_t>(mostUp_) + 1);
     std::fill(next_.begin(), next_.end(), Cell{0});
     for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
       const Cell* row = now_.data() + lattice_.Row(p, -off);
       Cell* same = next_.data() + lattice_.Row(p, -off);
-      tails_[static_cast<std::size_t>(D)] = 0;
-      for (std::int64_t j = D - 1; j >= 0; --j) {
-        tails_[static_cast<std::size_t>(j)] = row[j] + tails_[static_cast<std::size_t>(j + 1)];
-      }
-      const auto tail = [&](std::int64_t from) { return tails_[static_cast<std::size_t>(from)]; };
       // A drop of `limit` or more below the peak fails (j = d + off).
       const std::int64_t limit = rules_.rule == LossRule::TrailingToStart
                                      ? std::max(p, lattice_.maxLoss)
                                      : lattice_.maxLoss;
-      for (const Move& move : moves_) {
-        const std::int64_t m = move.steps;
-        const long double chance = move.chance;
-        const auto c = static_cast<Cell>(chance);
+      // A move of m takes the cells [begin, failBegin) on, fails those from
+      // failBegin and passes those below begin (for the static rule; under
+      // a trailing floor those set a new peak). Both grow with m.
+      struct Range {
+        std::int64_t begin, failBegin;
+      };
+      const auto range = [&](std::int64_t m) {
         if (rules_.rule == LossRule::Static) {
           // Passes at d <= m - target, fails at d >= limit + m.
           const std::int64_t passEnd =
               std::clamp(m - lattice_.target + off + 1, std::int64_t{0}, D);
-          const std::int64_t failBegin = std::clamp(limit + m + off, passEnd, D);
-          long double passed = 0;
-          for (std::int64_t j = 0; j < passEnd; ++j) passed += row[j];
-          passAt_[at] += chance * passed;
-          failMaxAt_[at] += chance * tail(failBegin);
-          MultiplyAdd(row + passEnd, same + passEnd - m,
-                      static_cast<std::size_t>(failBegin - passEnd), c);
-          continue;
+          return Range{passEnd, std::clamp(limit + m + off, passEnd, D)};
         }
         // d >= m stays under the peak: fails at d - m >= limit.
         const std::int64_t stayBegin = std::clamp(m, std::int64_t{0}, D);
-        const std::int64_t failBegin = std::clamp(limit + m, stayBegin, D);
-        failMaxAt_[at] += chance * tail(failBegin);
-        MultiplyAdd(row + stayBegin, same + stayBegin - m,
-                    static_cast<std::size_t>(failBegin - stayBegin), c);
+        return Range{stayBegin, std::clamp(limit + m, stayBegin, D)};
+      };
+      // The row's sums from each cell a move fails from to its end, in 80
+      // bits from the end down: a sum of positive terms, within as many
+      // roundings as it has terms.
+      const std::int64_t failFrom = range(moves_.front().steps).failBegin;
+      tails_[static_cast<std::size_t>(D)] = 0;
+      for (std::int64_t j = D - 1; j >= failFrom; --j) {
+        tails_[static_cast<std::size_t>(j)] = row[j] + tails_[static_cast<std::size_t>(j + 1)];
       }
+      for (const Move& move : moves_) {
+        const std::int64_t m = move.steps;
+        const long double chance = move.chance;
+        const Range r = range(m);
+        if (rules_.rule == LossRule::Static) {
+          long double passed = 0;
+          for (std::int64_t j = 0; j < r.begin; ++j) passed += row[j];
+          passAt_[at] += chance * passed;
+        }
+        failMaxAt_[at] += chance * tails_[static_cast<std::size_t>(r.failBegin)];
+        Queue(row + r.begin, same + r.begin - m, r.failBegin - r.begin, static_cast<Cell>(chance));
+      }
+      TakeQueued();
       if (rules_.rule == LossRule::Static) continue;
       // d < m sets a new peak i = m - d above this one, or passes: for each
       // rise i, what every gain brings (the gains of m in [i, i + D), from
       // the cell m - i), summed in 80-bit registers gain by gain. Four
       // rises side by side, each its own sum in the same order, so that
       // one sum's additions need not wait for the last's.
-      std::size_t first[4] = {firstGain_, 0, 0, 0}, last[4] = {firstGain_, 0, 0, 0};
-      const auto from = [&](std::int64_t steps, std::size_t g) {  // the first gain of >= steps
-        while (g < moves_.size() && moves_[g].steps < steps) ++g;
-        return g;
-      };
       const auto sum = [&](std::int64_t i, std::size_t begin, std::size_t end) {
         long double total = 0;
         for (std::size_t g = begin; g < end; ++g) {
@@ -472,12 +475,10 @@ class Chain {
         }
         return total;
       };
-      for (std::int64_t i = 1; i <= mostUp_; i += 4) {
-        const std::int64_t count = std::min<std::int64_t>(4, mostUp_ - i + 1);
-        for (std::int64_t j = 0; j < count; ++j) {
-          first[j] = from(i + j, first[j > 0 ? j - 1 : 0]);
-          last[j] = from(i + j + D, last[j > 0 ? j - 1 : 0]);
-        }
+      for (const RiseGroup& group : riseGroups_) {
+        const std::int64_t i = group.i, count = group.count;
+        const std::size_t* first = group.first;
+        const std::size_t* last = group.last;
         if (count < 4 || first[3] >= last[0]) {
           for (std::int64_t j = 0; j < count; ++j) {
             rises_[static_cast<std::size_t>(i + j)] = sum(i + j, first[j], last[j]);
@@ -525,6 +526,76 @@ class Chain {
     TakeAtPeak();
     now_.swap(next_);
     runningAfter_[at] = Mass();
+  }
+
+  void GroupRises() {
+    const auto from = [&](std::int64_t steps, std::size_t g) {  // the first gain of >= steps
+      while (g < moves_.size() && moves_[g].steps < steps) ++g;
+      return g;
+    };
+    RiseGroup group;
+    group.first[0] = group.last[0] = firstGain_;
+    for (std::int64_t i = 1; i <= mostUp_; i += 4) {
+      group.i = i;
+      group.count = std::min<std::int64_t>(4, mostUp_ - i + 1);
+      for (std::int64_t j = 0; j < group.count; ++j) {
+        group.first[j] = from(i + j, group.first[j > 0 ? j - 1 : 0]);
+        group.last[j] = from(i + j + lattice_.depths, group.last[j > 0 ? j - 1 : 0]);
+      }
+      riseGroups_.push_back(group);
+    }
+  }
+
+  // A move's share of a row's cells, taken to their cells in the next
+  // trial's row: kept, then done all at once in order, four moves to a pass
+  // over the cells they share, so that each cell is loaded and stored once
+  // for four moves (the same sums in the same order as one by one).
+  struct Segment {
+    const Cell* from;
+    Cell* into;
+    std::size_t count;
+    Cell chance;
+  };
+  void Queue(const Cell* from, Cell* into, std::int64_t count, Cell chance) {
+    if (count > 0) segments_.push_back({from, into, static_cast<std::size_t>(count), chance});
+  }
+  void TakeQueued() {
+    // A segment's cells in [begin, end), one move at a time.
+    const auto part = [](const Segment& s, Cell* begin, Cell* end) {
+      Cell* lo = std::max(begin, s.into);
+      Cell* hi = std::min(end, s.into + s.count);
+      if (lo < hi)
+        MultiplyAdd(s.from + (lo - s.into), lo, static_cast<std::size_t>(hi - lo), s.chance);
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= segments_.size(); k += 4) {
+      const Segment* four = segments_.data() + k;
+      Cell *lo = four[0].into, *hi = four[0].into + four[0].count;  // what all four share
+      Cell *first = lo, *end = hi;                                  // what any of them takes
+      for (int j = 1; j < 4; ++j) {
+        lo = std::max(lo, four[j].into);
+        hi = std::min(hi, four[j].into + four[j].count);
+        first = std::min(first, four[j].into);
+        end = std::max(end, four[j].into + four[j].count);
+      }
+      if (lo >= hi) {
+        for (int j = 0; j < 4; ++j) part(four[j], first, end);
+        continue;
+      }
+      for (int j = 0; j < 4; ++j) part(four[j], first, lo);
+      const Cell* from[4];
+      Cell chance[4];
+      for (int j = 0; j < 4; ++j) {
+        from[j] = four[j].from + (lo - four[j].into);
+        chance[j] = four[j].chance;
+      }
+      MultiplyAddFour(from, lo, static_cast<std::size_t>(hi - lo), chance);
+      for (int j = 0; j < 4; ++j) part(four[j], hi, end);
+    }
+    for (; k < segments_.size(); ++k) {
+      part(segments_[k], segments_[k].into, segments_[k].into + segments_[k].count);
+    }
+    segments_.clear();
   }
 
   // What the trial brought to the peaks, into their cells.
@@ -765,7 +836,6 @@ class Chain {
       // Four sums side by side, for the processor's pipelines.
       Cell block[4] = {0, 0, 0, 0};
       SumInFours(now_.data() + begin, end - begin, block);
-      for (std::size_t i = begin + (end - begin) / 4 * 4; i < end; ++i) block[0] += now_[i];
       mass += (block[0] + block[1]) + (block[2] + block[3]);
     }
     return mass;
@@ -839,8 +909,17 @@ class Chain {
   // a day brings to each cell: sums of many terms, kept in 80 bits until
   // each goes into its cell once.
   std::vector<long double> atPeak_, dayEnd_;
-  // Shift's scratch: a row's sums to its end, and what each rise brings.
+  // Four rises of a peak, from i, and the gains each takes: those of
+  // [first, last), the gains of i + j to i + j + depths (Shift).
+  struct RiseGroup {
+    std::int64_t i = 0, count = 0;
+    std::size_t first[4] = {0, 0, 0, 0}, last[4] = {0, 0, 0, 0};
+  };
+  std::vector<RiseGroup> riseGroups_;
+  // Shift's scratch: a row's sums to its end, what each rise brings, and
+  // the moves' shares waiting to be done.
   std::vector<long double> tails_, rises_;
+  std::vector<Segment> segments_;
   // Days followed whole: the cells with mass at a day's start, in order
   // (known once worked out), and a mark for each cell the day has reached.
   std::vector<std::size_t> live_;

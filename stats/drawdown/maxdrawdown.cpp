@@ -113,7 +113,6 @@ long double MaxDrawdown::Band<Real>::Sum() const {
   Real part[4] = {0, 0, 0, 0};
   const std::size_t count = hi >= lo ? Index(hi - lo + 1) : 0;
   SumInFours(cur_.data() + lo, count, part);
-  for (Int a = lo + static_cast<Int>(count / 4 * 4); a <= hi; ++a) part[0] += cur_[Index(a)];
   return (static_cast<long double>(part[0]) + part[1]) +
          (static_cast<long double>(part[2]) + part[3]);
 }

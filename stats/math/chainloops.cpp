@@ -26,6 +26,19 @@ void MultiplyAdd(const long double* __restrict from, long double* __restrict int
 namespace {
 
 template <typename Real>
+void FourOf(const Real* const from[4], Real* __restrict into, std::size_t count,
+            const Real chance[4]) {
+  const Real* __restrict a = from[0];
+  const Real* __restrict b = from[1];
+  const Real* __restrict c = from[2];
+  const Real* __restrict d = from[3];
+  const Real ca = chance[0], cb = chance[1], cc = chance[2], cd = chance[3];
+  for (std::size_t i = 0; i < count; ++i) {
+    into[i] = (((into[i] + a[i] * ca) + b[i] * cb) + c[i] * cc) + d[i] * cd;
+  }
+}
+
+template <typename Real>
 void StepOf(const Real* __restrict in, Real* __restrict out, std::size_t count, Real p, Real q) {
   for (std::size_t i = 1; i < count; ++i) out[i] = q * in[i] + p * in[i - 1];
 }
@@ -39,10 +52,21 @@ void FoursOf(const Real* __restrict x, std::size_t count, Real part[4]) {
     c += x[i + 2];
     d += x[i + 3];
   }
+  for (std::size_t i = count / 4 * 4; i < count; ++i) a += x[i];  // what is left, in the first
   part[0] = a, part[1] = b, part[2] = c, part[3] = d;
 }
 
 }  // namespace
+
+TUMBLESTAT_WIDEST void MultiplyAddFour(const double* const from[4], double* __restrict into,
+                                       std::size_t count, const double chance[4]) {
+  FourOf(from, into, count, chance);
+}
+
+void MultiplyAddFour(const long double* const from[4], long double* __restrict into,
+                     std::size_t count, const long double chance[4]) {
+  FourOf(from, into, count, chance);
+}
 
 TUMBLESTAT_WIDEST void BinomialStep(const double* __restrict in, double* __restrict out,
                                     std::size_t count, double p, double q) {

@@ -18,6 +18,13 @@ void MultiplyAdd(const double* __restrict from, double* __restrict into, std::si
 void MultiplyAdd(const long double* __restrict from, long double* __restrict into,
                  std::size_t count, long double chance);
 
+// into[i] += from[k][i] x chance[k] for k = 0, 1, 2, 3 in turn, i < count:
+// four MultiplyAdds in one pass over `into`, with the same bits.
+void MultiplyAddFour(const double* const from[4], double* __restrict into, std::size_t count,
+                     const double chance[4]);
+void MultiplyAddFour(const long double* const from[4], long double* __restrict into,
+                     std::size_t count, const long double chance[4]);
+
 // out[i] = q in[i] + p in[i - 1] for 1 <= i < count: a trial of the
 // drawdown's excursion band (a loss keeps the win count, a win adds one).
 void BinomialStep(const double* __restrict in, double* __restrict out, std::size_t count, double p,
@@ -25,8 +32,9 @@ void BinomialStep(const double* __restrict in, double* __restrict out, std::size
 void BinomialStep(const long double* __restrict in, long double* __restrict out, std::size_t count,
                   long double p, long double q);
 
-// part[k] += x[4 j + k] for every whole four of the count: the sums of
-// the drawdown's band and of the challenge's chain.
+// part[k] += x[4 j + k] for every whole four of the count, and the one to
+// three left over into part[0]: the sums of the drawdown's band and of the
+// challenge's chain.
 void SumInFours(const double* __restrict x, std::size_t count, double part[4]);
 void SumInFours(const long double* __restrict x, std::size_t count, long double part[4]);
 
