@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "stats/math/elementary.h"
 
@@ -19,6 +20,54 @@ constexpr long double kSlack = 1e-12L;
 
 long double Slack(long double steps) {
   return kSlack * (1 + std::fabs(steps));
+}
+
+// Every move on the lattice of `anchorSteps` steps to the anchor's,
+// rounded down (toward -1) or up (+1), and the drift that adds: the mean
+// of what the rounding moves, in anchor moves.
+struct Rounded {
+  std::vector<LatticeMove> moves;
+  long double drift = 0;
+};
+
+Rounded RoundAll(const OutcomeTable& table, const std::vector<long double>& logs,
+                 const Outcome* anchor, long double anchorLog, std::int64_t anchorSteps,
+                 int toward) {
+  Rounded rounded;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const Outcome& outcome = table.outcomes()[i];
+    const long double chance = table.Chance(outcome);
+    std::int64_t steps = 0;
+    if (&outcome == anchor) {
+      steps = anchorLog > 0 ? anchorSteps : -anchorSteps;
+    } else if (outcome.r != 0) {
+      const long double exact =
+          logs[i] / std::fabs(anchorLog) * static_cast<long double>(anchorSteps);
+      steps = toward < 0 ? std::llround(std::floor(exact - Slack(exact)))
+                         : std::llround(std::ceil(exact + Slack(exact)));
+      rounded.drift += chance * std::fabs(exact - static_cast<long double>(steps));
+    }
+    rounded.moves.push_back({steps, chance});
+  }
+  rounded.drift /= static_cast<long double>(anchorSteps);
+  return rounded;
+}
+
+// Of the lattices from `most` steps to the anchor's down to about half
+// that (256 of them at most), the one whose rounding toward `toward` drifts
+// least; the finer where they tie.
+std::pair<std::int64_t, Rounded> LeastDrift(const OutcomeTable& table,
+                                            const std::vector<long double>& logs,
+                                            const Outcome* anchor, long double anchorLog,
+                                            std::int64_t most, int toward) {
+  std::int64_t best = most;
+  Rounded bestRounded = RoundAll(table, logs, anchor, anchorLog, most, toward);
+  const std::int64_t least = std::max<std::int64_t>({1, (most + 1) / 2, most - 255});
+  for (std::int64_t steps = most - 1; steps >= least && bestRounded.drift > 0; --steps) {
+    Rounded rounded = RoundAll(table, logs, anchor, anchorLog, steps, toward);
+    if (rounded.drift < bestRounded.drift) best = steps, bestRounded = std::move(rounded);
+  }
+  return {best, std::move(bestRounded)};
 }
 
 }  // namespace
@@ -49,28 +98,19 @@ FractionLattice::FractionLattice(const OutcomeTable& table, ExactDecimal riskPer
   }
   if (anchor == nullptr) return;  // every outcome is nothing: nothing moves
   const long double anchorLog = logs[static_cast<std::size_t>(anchor - table.outcomes().data())];
-  step_ = std::fabs(anchorLog) / static_cast<long double>(anchorSteps);
-  for (std::size_t i = 0; i < logs.size(); ++i) {
-    const Outcome& outcome = table.outcomes()[i];
-    const long double chance = table.Chance(outcome);
-    std::int64_t down = 0, up = 0;
-    if (&outcome == anchor) {
-      down = up = anchorLog > 0 ? anchorSteps : -anchorSteps;
-    } else if (outcome.r != 0) {
-      const long double steps =
-          logs[i] / std::fabs(anchorLog) * static_cast<long double>(anchorSteps);
-      down = std::llround(std::floor(steps - Slack(steps)));
-      up = std::llround(std::ceil(steps + Slack(steps)));
-    }
-    deeper_.push_back({down, chance});
-    shallower_.push_back({up, chance});
-  }
+  auto [down, deeper] = LeastDrift(table, logs, anchor, anchorLog, anchorSteps, -1);
+  auto [up, shallower] = LeastDrift(table, logs, anchor, anchorLog, anchorSteps, +1);
+  deeperStep_ = std::fabs(anchorLog) / static_cast<long double>(down);
+  shallowerStep_ = std::fabs(anchorLog) / static_cast<long double>(up);
   // Rounding keeps the order of the moves; equal ones may sit side by side.
+  deeper_ = std::move(deeper.moves);
+  shallower_ = std::move(shallower.moves);
 }
 
 std::int64_t FractionLattice::FallSteps(long double percent, int toward) const {
-  if (step_ == 0) return 0;
-  const long double steps = -elementary::Log1p(-percent / 100) / step_;
+  const long double step = toward < 0 ? deeperStep_ : shallowerStep_;
+  if (step == 0) return 0;
+  const long double steps = -elementary::Log1p(-percent / 100) / step;
   return std::llround(std::ceil(steps + toward * Slack(steps)));
 }
 
@@ -104,8 +144,8 @@ std::int64_t FractionLattice::LossSpan(std::int64_t trials, long double limitPer
   return std::min(DeeperSteps(limitPercent) + trials * mostGained, trials * mostLost);
 }
 
-long double FractionLattice::Percent(std::int64_t steps) const {
-  return -100 * elementary::Expm1(-static_cast<long double>(steps) * step_);
+long double FractionLattice::Percent(std::int64_t steps, long double step) {
+  return -100 * elementary::Expm1(-static_cast<long double>(steps) * step);
 }
 
 }  // namespace tumblestat

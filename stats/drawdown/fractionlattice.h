@@ -25,7 +25,13 @@
 //   included (a depth is compared on the lattice, rounded the same way).
 //   The fall below the start is bracketed the same way.
 //   h is a whole fraction of the most frequent outcome's step, which both
-//   chains then take exactly; the others round by less than h each.
+//   chains then take exactly; the others round by less than h each. What
+//   widens the bracket most is the drift this rounding adds, the same sign
+//   every trial, so each chain takes its own h: of the whole fractions from
+//   the one asked for down to about half of it, the one whose moves round
+//   the least on average (per trial, in the log of the balance), for each
+//   direction apart. With few outcomes some h round them all by a small
+//   part of a step.
 // Error
 //   The true chance lies between the two chains' chances, widened by their
 //   own rounding (outcomedrawdown.h). The gap shrinks about in proportion
@@ -38,9 +44,9 @@ void CheckFractionStakes(const OutcomeTable& table, ExactDecimal riskPercent);
 
 class FractionLattice {
  public:
-  // `anchorSteps` lattice steps to the most frequent outcome's move.
-  // Throws InputError (field Outcomes) naming an outcome that would take
-  // the whole balance or more at this risk.
+  // At most `anchorSteps` lattice steps to the most frequent outcome's move
+  // (see above). Throws InputError (field Outcomes) naming an outcome that
+  // would take the whole balance or more at this risk.
   FractionLattice(const OutcomeTable& table, ExactDecimal riskPercent, std::int64_t anchorSteps);
 
   // Every move rounded toward a deeper drawdown, and toward a shallower one.
@@ -56,15 +62,17 @@ class FractionLattice {
   std::int64_t LossCells(std::int64_t trials) const;
   // The positions the deeper loss chain keeps room for (outcomedrawdown.h).
   std::int64_t LossSpan(std::int64_t trials, long double limitPercent) const;
-  // The fall from a peak `steps` lattice steps deep, in percent.
-  long double Percent(std::int64_t steps) const;
+  // The fall from a peak `steps` steps deep on each chain's lattice, in percent.
+  long double DeeperPercent(std::int64_t steps) const { return Percent(steps, deeperStep_); }
+  long double ShallowerPercent(std::int64_t steps) const { return Percent(steps, shallowerStep_); }
 
  private:
   // The fall in steps, rounded up after the slack is taken off (-1) or
-  // added (+1).
+  // added (+1), on the deeper (-1) or shallower (+1) chain's lattice.
   std::int64_t FallSteps(long double percent, int toward) const;
+  static long double Percent(std::int64_t steps, long double step);
 
-  long double step_ = 0;  // h, in the log of the balance
+  long double deeperStep_ = 0, shallowerStep_ = 0;  // each chain's h, in the log of the balance
   std::vector<LatticeMove> deeper_, shallower_;
 };
 

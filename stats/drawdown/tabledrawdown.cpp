@@ -228,8 +228,8 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
   const std::vector<std::int64_t> low =
       LatticeDrawdownBounds(lattice.shallower(), trials, kLevelList, -error, stop);
   for (std::size_t i = 0; i < high.size(); ++i) {
-    report.boundPercent[i] = lattice.Percent(high[i]);
-    report.boundLowPercent[i] = lattice.Percent(low[i]);
+    report.boundPercent[i] = lattice.DeeperPercent(high[i]);
+    report.boundLowPercent[i] = lattice.ShallowerPercent(low[i]);
   }
   // The distribution at half as many depths as a fixed stake's, each
   // bracketed by two chains on a lattice they can afford.
@@ -245,7 +245,7 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
   const std::vector<std::int64_t> depths =
       DistributionDepths(points.deeper(), trials, kDrawdownPoints / 2, last, {});
   std::vector<long double> lower(depths.size()), upper(depths.size());
-  const auto percent = [&](std::size_t i) { return points.Percent(depths[i]); };
+  const auto percent = [&](std::size_t i) { return points.DeeperPercent(depths[i]); };
   BothAtOnce(
       [&] {
         for (std::size_t i = 0; i < depths.size(); ++i) {

@@ -158,6 +158,46 @@ TEST(FractionBracket, HoldsASimulation) {
   }
 }
 
+// Each chain takes the lattice whose rounding drifts least: still below
+// (deeper) or above (shallower) every move in the log of the balance, but
+// drifting a small part of what the lattice asked for would, which is what
+// narrows the bracket over long series.
+TEST(FractionBracket, EachChainTakesTheLatticeThatDriftsLeast) {
+  const OutcomeTable table = OutcomeTable::Parse("2:28,0.2:20,-1:52");
+  constexpr std::int64_t kAsked = 1000;
+  const FractionLattice lattice(table, {1, 0}, kAsked);
+  const long double anchor = -std::log1p(-0.01L);  // -1 R, the most frequent
+  // The drift of moves of `steps` on a lattice of `step`, and whether each
+  // lies on its side of the true move.
+  const auto drift = [&](const std::vector<LatticeMove>& moves, long double step, int toward) {
+    long double total = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      const Outcome& outcome = table.outcomes()[i];
+      const long double exact = std::log1p(0.01L * table.R(outcome));
+      const long double rounded = static_cast<long double>(moves[i].steps) * step;
+      EXPECT_LE(toward * (exact - rounded), 1e-15L) << "outcome " << i << " toward " << toward;
+      total += table.Chance(outcome) * std::fabs(exact - rounded);
+    }
+    return total;
+  };
+  const auto asked = [&](int toward) {
+    const long double step = anchor / kAsked;
+    long double total = 0;
+    for (const Outcome& outcome : table.outcomes()) {
+      const long double steps = std::log1p(0.01L * table.R(outcome)) / step;
+      const long double rounded = toward < 0 ? std::floor(steps) : std::ceil(steps);
+      total += table.Chance(outcome) * std::fabs(steps - rounded) * step;
+    }
+    return total;
+  };
+  // One step of each lattice, from the fall of one step in percent.
+  const long double deeperStep = -std::log1p(-lattice.DeeperPercent(1) / 100);
+  const long double shallowerStep = -std::log1p(-lattice.ShallowerPercent(1) / 100);
+  EXPECT_GE(deeperStep, anchor / kAsked * (1 - 1e-12L));
+  EXPECT_LE(drift(lattice.deeper(), deeperStep, -1), 0.2L * asked(-1));
+  EXPECT_LE(drift(lattice.shallower(), shallowerStep, +1), 0.2L * asked(+1));
+}
+
 TEST(FractionBracket, RefusesAnOutcomeThatTakesTheWholeBalance) {
   const OutcomeTable table = OutcomeTable::Parse("2:50,-25:50");
   EXPECT_NO_THROW(FractionLattice(table, {399, 2}, 8));  // 3.99 %: 99.75 % of it

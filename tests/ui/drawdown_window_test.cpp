@@ -289,11 +289,11 @@ TEST(DrawdownWindowSafeRisk, IsTheCommandLinesAnswerAndUseItSetsTheRisk) {
   EXPECT_EQ(answer->text(), "0.518134%");
   EXPECT_TRUE(w.window.findChild<QPushButton*>("bbUseSafeRisk")->isEnabled());
   // A share of the balance over a table: bracketed, as the command line's
-  // answer (0.5656 %) is, with the brackets' half-gaps in the tooltip.
+  // answer (0.5657 %) is, with the brackets' half-gaps in the tooltip.
   w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(0);
   Settle(w.window);
-  EXPECT_EQ(answer->text(), "0.5656%");
-  EXPECT_TRUE(answer->toolTip().startsWith("The chance at 0.5656%: "))
+  EXPECT_EQ(answer->text(), "0.5657%");
+  EXPECT_TRUE(answer->toolTip().startsWith("The chance at 0.5657%: "))
       << answer->toolTip().toStdString();
   EXPECT_TRUE(answer->toolTip().contains(" percentage points")) << answer->toolTip().toStdString();
   EXPECT_TRUE(w.window.findChild<QPushButton*>("bbUseSafeRisk")->isEnabled());
