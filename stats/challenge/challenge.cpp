@@ -557,7 +557,12 @@ class Chain {
     Cell chance;
   };
   void Queue(const Cell* from, Cell* into, std::int64_t count, Cell chance) {
-    if (count > 0) segments_.push_back({from, into, static_cast<std::size_t>(count), chance});
+    if (count <= 0) return;
+    if (moves_.size() < 4) {  // never four to a pass: at once
+      MultiplyAdd(from, into, static_cast<std::size_t>(count), chance);
+      return;
+    }
+    segments_.push_back({from, into, static_cast<std::size_t>(count), chance});
   }
   void TakeQueued() {
     // A segment's cells in [begin, end), one move at a time.
