@@ -819,7 +819,9 @@ TEST(DrawdownWindowOutcomes, ThePanesKeepTheWindowsWidthAndOnItsScreen) {
     const QRect frame = w.window.frameGeometry();
     EXPECT_GE(frame.top(), screen.top());
     EXPECT_GE(frame.left(), screen.left());
-    if (frame.height() <= screen.height()) EXPECT_LE(frame.bottom(), screen.bottom());
+    if (frame.height() <= screen.height()) {
+      EXPECT_LE(frame.bottom(), screen.bottom());
+    }
     EXPECT_LE(frame.right(), screen.right());
   }
 }
