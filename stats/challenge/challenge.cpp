@@ -468,8 +468,8 @@ class Chain {
       // the cell m - i), summed in 80-bit registers gain by gain. Four
       // rises side by side, each its own sum in the same order, so that
       // one sum's additions need not wait for the last's.
-      const auto sum = [&](std::int64_t i, std::size_t begin, std::size_t end) {
-        long double total = 0;
+      // `total` and what the gains [begin, end) bring to rise i, in order.
+      const auto sum = [&](long double total, std::int64_t i, std::size_t begin, std::size_t end) {
         for (std::size_t g = begin; g < end; ++g) {
           total += moves_[g].chance * row[moves_[g].steps - i];
         }
@@ -481,15 +481,15 @@ class Chain {
         const std::size_t* last = group.last;
         if (count < 4 || first[3] >= last[0]) {
           for (std::int64_t j = 0; j < count; ++j) {
-            rises_[static_cast<std::size_t>(i + j)] = sum(i + j, first[j], last[j]);
+            rises_[static_cast<std::size_t>(i + j)] = sum(0, i + j, first[j], last[j]);
           }
           continue;
         }
         // The gains all four take, between those only the lower rises take
         // and those only the higher do.
-        long double s0 = sum(i, first[0], first[3]);
-        long double s1 = sum(i + 1, first[1], first[3]);
-        long double s2 = sum(i + 2, first[2], first[3]);
+        long double s0 = sum(0, i, first[0], first[3]);
+        long double s1 = sum(0, i + 1, first[1], first[3]);
+        long double s2 = sum(0, i + 2, first[2], first[3]);
         long double s3 = 0;
         for (std::size_t g = first[3]; g < last[0]; ++g) {
           const long double chance = moves_[g].chance;
@@ -499,19 +499,10 @@ class Chain {
           s2 += chance * cell[-2];
           s3 += chance * cell[-3];
         }
-        for (std::size_t g = last[0]; g < last[1]; ++g) {
-          s1 += moves_[g].chance * row[moves_[g].steps - i - 1];
-        }
-        for (std::size_t g = last[0]; g < last[2]; ++g) {
-          s2 += moves_[g].chance * row[moves_[g].steps - i - 2];
-        }
-        for (std::size_t g = last[0]; g < last[3]; ++g) {
-          s3 += moves_[g].chance * row[moves_[g].steps - i - 3];
-        }
         rises_[static_cast<std::size_t>(i)] = s0;
-        rises_[static_cast<std::size_t>(i + 1)] = s1;
-        rises_[static_cast<std::size_t>(i + 2)] = s2;
-        rises_[static_cast<std::size_t>(i + 3)] = s3;
+        rises_[static_cast<std::size_t>(i + 1)] = sum(s1, i + 1, last[0], last[1]);
+        rises_[static_cast<std::size_t>(i + 2)] = sum(s2, i + 2, last[0], last[2]);
+        rises_[static_cast<std::size_t>(i + 3)] = sum(s3, i + 3, last[0], last[3]);
       }
       for (std::int64_t i = 1; i <= mostUp_; ++i) {
         const long double rise = rises_[static_cast<std::size_t>(i)];
@@ -745,14 +736,15 @@ class Chain {
     long double inside = 0;  // the mass of the cells the plan took
     const auto depths = static_cast<std::size_t>(lattice_.depths);  // one cell a row
     constexpr std::size_t kAhead = 8;
+    // The cells a day takes a state to lie scattered over a large array:
+    // asked for ahead (where the day sets no new peak), their fetches overlap.
+    const std::vector<std::int64_t>& offsets = plan.fromDepth.back().offsets;
+    const std::size_t fetched = std::min<std::size_t>(offsets.size(), 16);
     for (std::size_t k = 0; k < live_.size(); ++k) {
-      // The cells a day takes a state to lie scattered over a large array:
-      // asked for ahead, their fetches overlap.
       if (k + kAhead < live_.size()) {
         const std::size_t ahead = live_[k + kAhead];
         __builtin_prefetch(&now_[ahead]);
-        const std::vector<std::int64_t>& offsets = plan.fromDepth.back().offsets;
-        for (std::size_t j = 0; j < std::min<std::size_t>(offsets.size(), 16); ++j) {
+        for (std::size_t j = 0; j < fetched; ++j) {
           const std::int64_t to = static_cast<std::int64_t>(ahead) + offsets[j];
           if (to >= 0 && to < static_cast<std::int64_t>(dayEnd_.size())) {
             __builtin_prefetch(&dayEnd_[static_cast<std::size_t>(to)], 1);
