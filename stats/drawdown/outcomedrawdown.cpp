@@ -67,13 +67,54 @@ void AddTap(const Cell* in, std::int64_t inLo, std::int64_t inHi, Tap<Cell> tap,
               tap.chance);
 }
 
+// The taps [first, last) of one group added to to[j - base] for j in
+// [lo, hi], each in its turn: where every tap's source lies in [inLo,
+// inHi], all in one pass over the cells (the chances short of four or
+// eight padded with 0, which adds nothing); at the edges tap by tap. A
+// cell sees the same products summed in the same order either way.
+template <typename Cell>
+void AddGroup(const Cell* in, std::int64_t inLo, std::int64_t inHi, const Tap<Cell>* first,
+              const Tap<Cell>* last, Cell* to, std::int64_t base, std::int64_t lo,
+              std::int64_t hi) {
+  const auto count = static_cast<std::size_t>(last - first);
+  std::int64_t a = lo, b = hi;  // where every tap's source is in use
+  for (const Tap<Cell>* tap = first; tap != last; ++tap) {
+    a = std::max(a, inLo + tap->offset);
+    b = std::min(b, inHi + tap->offset);
+  }
+  if (count < 2 || a > b) {
+    for (const Tap<Cell>* tap = first; tap != last; ++tap) {
+      AddTap(in, inLo, inHi, *tap, to, base, lo, hi);
+    }
+    return;
+  }
+  for (const Tap<Cell>* tap = first; tap != last; ++tap) {
+    AddTap(in, inLo, inHi, *tap, to, base, lo, a - 1);
+    AddTap(in, inLo, inHi, *tap, to, base, b + 1, hi);
+  }
+  const Cell* from[kGroupMoves];
+  Cell chance[kGroupMoves];
+  for (std::size_t k = 0; k < kGroupMoves; ++k) {
+    const Tap<Cell>& tap = k < count ? first[k] : first[0];
+    from[k] = in + (a - tap.offset);
+    chance[k] = k < count ? tap.chance : Cell{0};
+  }
+  const auto width = static_cast<std::size_t>(b - a + 1);
+  if (count <= 4) {
+    MultiplyAddFour(from, to + (a - base), width, chance);
+  } else {
+    MultiplyAddEight(from, to + (a - base), width, chance);
+  }
+}
+
 template <typename Cell>
 void Gather(const Cell* in, std::int64_t inLo, std::int64_t inHi,
             const std::vector<Tap<Cell>>& taps, Cell* out, std::int64_t outLo, std::int64_t outHi) {
   const std::size_t groups = Groups(taps.size());
+  const Tap<Cell>* const tap = taps.data();
   if (groups <= 1) {  // a few moves: straight into the cells
     std::fill(out + outLo, out + outHi + 1, Cell{0});
-    for (const Tap<Cell>& tap : taps) AddTap(in, inLo, inHi, tap, out, 0, outLo, outHi);
+    AddGroup(in, inLo, inHi, tap, tap + taps.size(), out, 0, outLo, outHi);
     return;
   }
   thread_local std::vector<Cell> scratch;
@@ -85,15 +126,11 @@ void Gather(const Cell* in, std::int64_t inLo, std::int64_t inHi,
     for (std::size_t g = 0; g < groups; ++g) {
       std::fill(partial(g), partial(g) + width, Cell{0});
       const std::size_t last = std::min(taps.size(), (g + 1) * kGroupMoves);
-      for (std::size_t k = g * kGroupMoves; k < last; ++k) {
-        AddTap(in, inLo, inHi, taps[k], partial(g), j0, j0, j1 - 1);
-      }
+      AddGroup(in, inLo, inHi, tap + g * kGroupMoves, tap + last, partial(g), j0, j0, j1 - 1);
     }
     for (std::size_t stride = 1; stride < groups; stride *= 2) {
       for (std::size_t g = 0; g + stride < groups; g += 2 * stride) {
-        Cell* __restrict into = partial(g);
-        const Cell* __restrict add = partial(g + stride);
-        for (std::size_t i = 0; i < width; ++i) into[i] += add[i];
+        Add(partial(g + stride), partial(g), width);
       }
     }
     std::copy(partial(0), partial(0) + width, out + j0);

@@ -8,9 +8,17 @@ namespace tumblestat {
 // A copy for machines with 256-bit registers, chosen as the program
 // starts, where the loader can choose (GCC on Linux).
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-#define TUMBLESTAT_WIDEST __attribute__((target_clones("avx2", "default")))
+#define TUMBLESTAT_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define TUMBLESTAT_WIDEST
+#endif
+
+// The shared loops below are taken into each copy, so that they too run in
+// the copy's registers.
+#if defined(__GNUC__)
+#define TUMBLESTAT_INTO_EACH_COPY __attribute__((always_inline)) inline
+#else
+#define TUMBLESTAT_INTO_EACH_COPY inline
 #endif
 
 TUMBLESTAT_WIDEST void MultiplyAdd(const double* __restrict from, double* __restrict into,
@@ -23,11 +31,20 @@ void MultiplyAdd(const long double* __restrict from, long double* __restrict int
   for (std::size_t i = 0; i < count; ++i) into[i] += from[i] * chance;
 }
 
+TUMBLESTAT_WIDEST void Add(const double* __restrict from, double* __restrict into,
+                           std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) into[i] += from[i];
+}
+
+void Add(const long double* __restrict from, long double* __restrict into, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) into[i] += from[i];
+}
+
 namespace {
 
 template <typename Real>
-void FourOf(const Real* const from[4], Real* __restrict into, std::size_t count,
-            const Real chance[4]) {
+TUMBLESTAT_INTO_EACH_COPY void FourOf(const Real* const from[4], Real* __restrict into,
+                                      std::size_t count, const Real chance[4]) {
   const Real* __restrict a = from[0];
   const Real* __restrict b = from[1];
   const Real* __restrict c = from[2];
@@ -39,12 +56,34 @@ void FourOf(const Real* const from[4], Real* __restrict into, std::size_t count,
 }
 
 template <typename Real>
-void StepOf(const Real* __restrict in, Real* __restrict out, std::size_t count, Real p, Real q) {
+TUMBLESTAT_INTO_EACH_COPY void EightOf(const Real* const from[8], Real* __restrict into,
+                                       std::size_t count, const Real chance[8]) {
+  const Real* __restrict a = from[0];
+  const Real* __restrict b = from[1];
+  const Real* __restrict c = from[2];
+  const Real* __restrict d = from[3];
+  const Real* __restrict e = from[4];
+  const Real* __restrict f = from[5];
+  const Real* __restrict g = from[6];
+  const Real* __restrict h = from[7];
+  const Real ca = chance[0], cb = chance[1], cc = chance[2], cd = chance[3];
+  const Real ce = chance[4], cf = chance[5], cg = chance[6], ch = chance[7];
+  for (std::size_t i = 0; i < count; ++i) {
+    into[i] = (((((((into[i] + a[i] * ca) + b[i] * cb) + c[i] * cc) + d[i] * cd) + e[i] * ce) +
+                f[i] * cf) +
+               g[i] * cg) +
+              h[i] * ch;
+  }
+}
+
+template <typename Real>
+TUMBLESTAT_INTO_EACH_COPY void StepOf(const Real* __restrict in, Real* __restrict out,
+                                      std::size_t count, Real p, Real q) {
   for (std::size_t i = 1; i < count; ++i) out[i] = q * in[i] + p * in[i - 1];
 }
 
 template <typename Real>
-void FoursOf(const Real* __restrict x, std::size_t count, Real part[4]) {
+TUMBLESTAT_INTO_EACH_COPY void FoursOf(const Real* __restrict x, std::size_t count, Real part[4]) {
   Real a = part[0], b = part[1], c = part[2], d = part[3];
   for (std::size_t i = 0; i + 4 <= count; i += 4) {
     a += x[i];
@@ -66,6 +105,16 @@ TUMBLESTAT_WIDEST void MultiplyAddFour(const double* const from[4], double* __re
 void MultiplyAddFour(const long double* const from[4], long double* __restrict into,
                      std::size_t count, const long double chance[4]) {
   FourOf(from, into, count, chance);
+}
+
+TUMBLESTAT_WIDEST void MultiplyAddEight(const double* const from[8], double* __restrict into,
+                                        std::size_t count, const double chance[8]) {
+  EightOf(from, into, count, chance);
+}
+
+void MultiplyAddEight(const long double* const from[8], long double* __restrict into,
+                      std::size_t count, const long double chance[8]) {
+  EightOf(from, into, count, chance);
 }
 
 TUMBLESTAT_WIDEST void BinomialStep(const double* __restrict in, double* __restrict out,
