@@ -223,10 +223,10 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
       });
   const FractionLattice lattice(table, inputs.risk, boundSteps);
   const long double error = LatticeChainError(lattice.deeper(), trials);
-  const std::vector<std::int64_t> high =
-      LatticeDrawdownBounds(lattice.deeper(), trials, kLevelList, error, stop);
-  const std::vector<std::int64_t> low =
-      LatticeDrawdownBounds(lattice.shallower(), trials, kLevelList, -error, stop);
+  std::vector<std::int64_t> high, low;
+  BothAtOnce(
+      [&] { high = LatticeDrawdownBounds(lattice.deeper(), trials, kLevelList, error, stop); },
+      [&] { low = LatticeDrawdownBounds(lattice.shallower(), trials, kLevelList, -error, stop); });
   for (std::size_t i = 0; i < high.size(); ++i) {
     report.boundPercent[i] = lattice.DeeperPercent(high[i]);
     report.boundLowPercent[i] = lattice.ShallowerPercent(low[i]);
