@@ -485,29 +485,41 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
       low = high;
     }
     long double fLow = z(low, level), fHigh = z(high, level);
-    int kept = 0;        // which end stayed last: -1 low, +1 high
-    bool halve = false;  // after a guess that did not halve the bracket
+    int kept = 0;  // which end stayed last: -1 low, +1 high
+    // A guess along the line lands next to the crossing more often than
+    // not: its neighbour across the crossing is tried next, which then
+    // ends the search. A guess and its neighbour that did not halve the
+    // bracket are followed by a halving.
+    std::int64_t probe = -1, guessedSpan = 0;
+    bool halve = false;
     while (high - low > 1) {
       const std::int64_t span = high - low;
+      const bool probing = probe > low && probe < high;
+      const bool alongLine = !probing && !halve;
       const std::int64_t middle =
-          halve ? low + span / 2
-                : std::clamp<std::int64_t>(
-                      low + std::llround(moved(fLow, fHigh, static_cast<long double>(span))),
-                      low + 1, high - 1);
-      if (within(middle, level)) {
+          probing ? probe
+          : halve ? low + span / 2
+                  : std::clamp<std::int64_t>(
+                        low + std::llround(moved(fLow, fHigh, static_cast<long double>(span))),
+                        low + 1, high - 1);
+      const bool in = within(middle, level);
+      // The Illinois rule weighs the guesses along the line only.
+      if (in) {
         high = middle;
         fHigh = z(high, level);
-        if (kept == -1) fLow /= 2;
-        kept = -1;
+        if (alongLine && kept == -1) fLow /= 2;
+        if (alongLine) kept = -1;
       } else {
         low = middle;
         fLow = z(low, level);
-        if (kept == 1) fHigh /= 2;
-        kept = 1;
+        if (alongLine && kept == 1) fHigh /= 2;
+        if (alongLine) kept = 1;
       }
       // A step function (few trials) defeats the line: halving then keeps
-      // the search within twice the bisection's chains.
-      halve = !halve && 2 * (high - low) > span;
+      // the search within three times the bisection's chains.
+      if (alongLine) guessedSpan = span;
+      probe = alongLine ? (in ? middle - 1 : middle + 1) : -1;
+      halve = !alongLine && !halve && 2 * (high - low) > guessedSpan;
     }
     bounds.push_back(from = high);
   }

@@ -3,6 +3,9 @@
 
 #include "stats/drawdown/tabledrawdown.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -52,22 +55,74 @@ std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& mov
   return depths;
 }
 
+// Where the distribution ends: a depth whose chance is at most
+// kDistributionTail, and at least a tenth of it or just past a depth above
+// it. The first such depth exactly would take a few more of the deepest
+// chains, for the one row whose chance is only ever read as "about 1e-6".
+// Guessed along ln P, which is close to a straight line in the depth so
+// far out; the chances worked out join `known`.
+std::int64_t DistributionEnd(const std::vector<LatticeMove>& moves, std::int64_t trials,
+                             std::map<std::int64_t, long double>& known, std::stop_token stop) {
+  const long double aim = std::log(kDistributionTail / 2);
+  constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+  std::int64_t lastWidth = kNone;
+  while (true) {
+    // The deepest depth known above the tail, and the shallowest at or
+    // below it (the search always knows depth 1).
+    auto above = known.end(), below = known.end();
+    for (auto it = known.begin(); it != known.end(); ++it) {
+      if (it->second > kDistributionTail) {
+        above = it;
+      } else if (below == known.end()) {
+        below = it;
+      }
+    }
+    const std::int64_t low = above == known.end() ? 0 : above->first;
+    const std::int64_t high = below == known.end() ? kNone : below->first;
+    if (high != kNone && (below->second >= kDistributionTail / 10 || high - low <= 1)) return high;
+    // Along the line through the two points nearest the tail, unless the
+    // last guess left more than half the bracket: then halfway. With no
+    // depth known below the tail, at most four times as deep.
+    const bool halve = high != kNone && lastWidth != kNone && 2 * (high - low) > lastWidth;
+    lastWidth = high == kNone ? kNone : high - low;
+    std::int64_t guess =
+        high == kNone ? 4 * std::max<std::int64_t>(1, low) : low + (high - low) / 2;
+    const auto far = below != known.end()                             ? below
+                     : above != known.end() && above != known.begin() ? std::prev(above)
+                                                                      : known.end();
+    if (!halve && above != known.end() && far != known.end() && above->second < 1 &&
+        far->second > 0 && far->second < 1 && far->second != above->second) {
+      const long double at = std::log(above->second), there = std::log(far->second);
+      const long double x = static_cast<long double>(low) +
+                            (aim - at) / (there - at) * static_cast<long double>(far->first - low);
+      if (std::isfinite(x)) {
+        const std::int64_t along = std::llround(std::min(x, static_cast<long double>(kNone / 8)));
+        guess = high == kNone ? std::min(guess, along) : along;
+      }
+    }
+    guess = std::clamp(guess, low + 1, high == kNone ? guess : high - 1);
+    known.emplace(guess, LatticeDrawdownReachesInDoubles(moves, trials, guess, stop));
+  }
+}
+
 void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
                   TableDrawdownReport& report, std::stop_token stop) {
   const std::vector<LatticeMove> moves = FixedStakeMoves(table);
   const std::int64_t limit = LimitSteps(table, inputs.risk, inputs.limit);
   // The bounds and where the distribution ends, in one search that shares
   // its chains, beside the two chances of the limit.
-  std::vector<long double> levels = kLevelList;
-  levels.push_back(1 - kDistributionTail);
   std::vector<std::int64_t> bounds;
   std::map<std::int64_t, long double> known;  // the search's chances, by depth
-  BothAtOnce([&] { bounds = LatticeDrawdownBounds(moves, inputs.trials, levels, 0, stop, &known); },
-             [&] {
-               report.drawdownReachesLimit =
-                   LatticeDrawdownReaches(moves, inputs.trials, limit, stop);
-               report.lossReachesLimit = LatticeLossReaches(moves, inputs.trials, limit, stop);
-             });
+  std::int64_t end = 0;                       // where the distribution ends
+  BothAtOnce(
+      [&] {
+        bounds = LatticeDrawdownBounds(moves, inputs.trials, kLevelList, 0, stop, &known);
+        if (!moves.empty()) end = DistributionEnd(moves, inputs.trials, known, stop);
+      },
+      [&] {
+        report.drawdownReachesLimit = LatticeDrawdownReaches(moves, inputs.trials, limit, stop);
+        report.lossReachesLimit = LatticeLossReaches(moves, inputs.trials, limit, stop);
+      });
   // One lattice step in R, and in percent of the start.
   const long double stepR = static_cast<long double>(table.LatticeStep()) / kOutcomeUnit;
   for (std::size_t i = 0; i < kLevelList.size(); ++i) {
@@ -76,7 +131,7 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
   }
   if (moves.empty()) return;  // nothing moves: no distribution to give
   const std::vector<std::int64_t> depths =
-      DistributionDepths(moves, inputs.trials, kDrawdownPoints, bounds.back() + 1, known);
+      DistributionDepths(moves, inputs.trials, kDrawdownPoints, end, known);
   report.distribution.resize(depths.size());
   // In doubles, each chance with their error, relative (well below 1e-10
   // but for long series of many results).

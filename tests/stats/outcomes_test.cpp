@@ -15,6 +15,7 @@
 
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
+#include "stats/drawdown/tabledrawdown.h"
 #include "stats/inputs/outcomes.h"
 #include "stats/inputs/tradelist.h"
 
@@ -419,6 +420,54 @@ TEST(FixedStakeDrawdown, LimitsAndBoundsInLatticeSteps) {
     EXPECT_GE(1 - EnumeratedReaches(halves, 8, bound + 1), level) << level;
     if (bound > 0) {
       EXPECT_LT(1 - EnumeratedReaches(halves, 8, bound), level) << level;
+    }
+  }
+}
+
+// The bounds' search ends on the exact bound from both sides, whether the
+// chances fall smoothly (a fine lattice and a long series, where guesses
+// along the line and their neighbours decide) or in steps (a few trials).
+// The distribution ends at a chance of at most 1e-6, and either at least
+// a tenth of that or just past a depth above it.
+TEST(FixedStakeDrawdown, SearchesEndOnTheBoundAndTheDistributionJustPastTheTail) {
+  const struct {
+    const char* table;
+    int trials;
+  } cases[] = {
+      {"2:28,0.2:20,-1:52", 600},         // smooth
+      {"1.37:45,0.05:10,-0.93:45", 300},  // a fine lattice
+      {"1:50,0.5:20,-1:30", 3},           // steps, and nothing past 3 R
+      {"3:30,-1:69.999,-40:0.001", 40},   // a rare deep loss
+  };
+  const std::vector<long double> levels(DrawdownReport::kLevels.begin(),
+                                        DrawdownReport::kLevels.end());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " over " + std::to_string(c.trials));
+    const OutcomeTable table = OutcomeTable::Parse(c.table);
+    const std::vector<LatticeMove> moves = FixedStakeMoves(table);
+    const auto reaches = [&](std::int64_t depth) {
+      return LatticeDrawdownReaches(moves, c.trials, depth, {});
+    };
+    const std::vector<std::int64_t> bounds = FixedStakeDrawdownBounds(table, c.trials, levels);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      EXPECT_GE(1 - reaches(bounds[i] + 1), levels[i]) << levels[i];
+      if (bounds[i] > 0) {
+        EXPECT_LT(1 - reaches(bounds[i]), levels[i]) << levels[i];
+      }
+    }
+    const TableDrawdownReport report =
+        ComputeTableDrawdown(table, CheckedTableInputs::From(c.trials, GivenNumber(1, "1"),
+                                                             Sizing::Fixed, GivenNumber(20, "20")));
+    ASSERT_FALSE(report.distribution.empty());
+    const long double stepR = static_cast<long double>(table.LatticeStep()) / kOutcomeUnit;
+    const auto end = std::llround(report.distribution.back().r / stepR);
+    EXPECT_EQ(report.distribution.back().atLeast, reaches(end)) << "the last row is its chain's";
+    EXPECT_LE(reaches(end), 1e-6L);
+    EXPECT_TRUE(reaches(end) >= 1e-7L || reaches(end - 1) > 1e-6L) << "ends at depth " << end;
+    long double last = 1;
+    for (const TableDrawdownReport::Point& point : report.distribution) {
+      EXPECT_LE(point.atLeast, last) << "at " << point.r << " R";
+      last = point.atLeast;
     }
   }
 }
