@@ -14,6 +14,7 @@
 #include "stats/math/cancel.h"
 #include "stats/math/chainloops.h"
 #include "stats/math/elementary.h"
+#include "stats/math/gather.h"
 
 namespace tumblestat {
 namespace {
@@ -25,117 +26,6 @@ std::size_t At(std::int64_t i) {
 // Cells below this are let go at the ends of the loss chain's band, their
 // mass counted in `dropped`.
 constexpr long double kNegligible = 1e-30L;
-
-// One trial's moves gathered into a run of cells: out[j] is the sum over
-// the moves of chance x in[j - offset], in[] being 0 outside [inLo, inHi].
-// The moves are summed in groups of at most kGroupMoves, each group in a
-// row into a partial sum of its own, and the partials are then added
-// pairwise: every cell then carries at most RoundingsPerTrial roundings a
-// trial, not one per move. The cells go by tiles so that the partials stay
-// in the first-level cache.
-constexpr std::size_t kGroupMoves = 8;
-constexpr std::size_t kTile = 256;
-
-template <typename Cell>
-struct Tap {
-  std::int64_t offset;  // a cell j receives from j - offset
-  Cell chance;
-};
-
-std::size_t Groups(std::size_t moves) {
-  return (moves + kGroupMoves - 1) / kGroupMoves;
-}
-
-// The roundings a cell carries from one trial, relative: a product and at
-// most kGroupMoves - 1 sums in its group, one sum for each level of the
-// pairwise tree, and the chance's own rounding to the cell's format.
-long double RoundingsPerTrial(std::size_t moves) {
-  const std::size_t groups = Groups(moves);
-  return static_cast<long double>(std::min(moves, kGroupMoves) +
-                                  static_cast<std::size_t>(std::bit_width(groups - 1)) + 1);
-}
-
-// to[j - base] += chance x in[j - offset] for j in [lo, hi] whose source
-// lies in [inLo, inHi]: the chains' inner loop.
-template <typename Cell>
-void AddTap(const Cell* in, std::int64_t inLo, std::int64_t inHi, Tap<Cell> tap, Cell* to,
-            std::int64_t base, std::int64_t lo, std::int64_t hi) {
-  const std::int64_t a = std::max(lo, inLo + tap.offset);
-  const std::int64_t b = std::min(hi, inHi + tap.offset);
-  if (a > b) return;
-  MultiplyAdd(in + (a - tap.offset), to + (a - base), static_cast<std::size_t>(b - a + 1),
-              tap.chance);
-}
-
-// The taps [first, last) of one group added to to[j - base] for j in
-// [lo, hi], each in its turn: where every tap's source lies in [inLo,
-// inHi], all in one pass over the cells (the chances short of four or
-// eight padded with 0, which adds nothing); at the edges tap by tap. A
-// cell sees the same products summed in the same order either way.
-template <typename Cell>
-void AddGroup(const Cell* in, std::int64_t inLo, std::int64_t inHi, const Tap<Cell>* first,
-              const Tap<Cell>* last, Cell* to, std::int64_t base, std::int64_t lo,
-              std::int64_t hi) {
-  const auto count = static_cast<std::size_t>(last - first);
-  std::int64_t a = lo, b = hi;  // where every tap's source is in use
-  for (const Tap<Cell>* tap = first; tap != last; ++tap) {
-    a = std::max(a, inLo + tap->offset);
-    b = std::min(b, inHi + tap->offset);
-  }
-  if (count < 2 || a > b) {
-    for (const Tap<Cell>* tap = first; tap != last; ++tap) {
-      AddTap(in, inLo, inHi, *tap, to, base, lo, hi);
-    }
-    return;
-  }
-  for (const Tap<Cell>* tap = first; tap != last; ++tap) {
-    AddTap(in, inLo, inHi, *tap, to, base, lo, a - 1);
-    AddTap(in, inLo, inHi, *tap, to, base, b + 1, hi);
-  }
-  const Cell* from[kGroupMoves];
-  Cell chance[kGroupMoves];
-  for (std::size_t k = 0; k < kGroupMoves; ++k) {
-    const Tap<Cell>& tap = k < count ? first[k] : first[0];
-    from[k] = in + (a - tap.offset);
-    chance[k] = k < count ? tap.chance : Cell{0};
-  }
-  const auto width = static_cast<std::size_t>(b - a + 1);
-  if (count <= 4) {
-    MultiplyAddFour(from, to + (a - base), width, chance);
-  } else {
-    MultiplyAddEight(from, to + (a - base), width, chance);
-  }
-}
-
-template <typename Cell>
-void Gather(const Cell* in, std::int64_t inLo, std::int64_t inHi,
-            const std::vector<Tap<Cell>>& taps, Cell* out, std::int64_t outLo, std::int64_t outHi) {
-  const std::size_t groups = Groups(taps.size());
-  const Tap<Cell>* const tap = taps.data();
-  if (groups <= 1) {  // a few moves: straight into the cells
-    std::fill(out + outLo, out + outHi + 1, Cell{0});
-    AddGroup(in, inLo, inHi, tap, tap + taps.size(), out, 0, outLo, outHi);
-    return;
-  }
-  thread_local std::vector<Cell> scratch;
-  scratch.resize(groups * static_cast<std::size_t>(kTile));
-  const auto partial = [&](std::size_t g) { return scratch.data() + g * kTile; };
-  for (std::int64_t j0 = outLo; j0 <= outHi; j0 += static_cast<std::int64_t>(kTile)) {
-    const std::int64_t j1 = std::min(outHi + 1, j0 + static_cast<std::int64_t>(kTile));
-    const auto width = static_cast<std::size_t>(j1 - j0);
-    for (std::size_t g = 0; g < groups; ++g) {
-      std::fill(partial(g), partial(g) + width, Cell{0});
-      const std::size_t last = std::min(taps.size(), (g + 1) * kGroupMoves);
-      AddGroup(in, inLo, inHi, tap + g * kGroupMoves, tap + last, partial(g), j0, j0, j1 - 1);
-    }
-    for (std::size_t stride = 1; stride < groups; stride *= 2) {
-      for (std::size_t g = 0; g + stride < groups; g += 2 * stride) {
-        Add(partial(g + stride), partial(g), width);
-      }
-    }
-    std::copy(partial(0), partial(0) + width, out + j0);
-  }
-}
 
 // The sums of the first s terms, for each s of `counts` (increasing), in
 // 80 bits: four running sums a block of kBlock terms, and one of the
@@ -320,7 +210,7 @@ long double ChainError(const std::vector<LatticeMove>& moves, std::int64_t trial
   const long double unit = epsilon / 2, wide = std::numeric_limits<long double>::epsilon() / 2;
   const long double sums =
       static_cast<long double>(kBlock) / 4 + static_cast<long double>(widest) / kBlock + 2 * k + 6;
-  return 1.01L * (n * (RoundingsPerTrial(moves.size()) * unit + sums * wide) + unit);
+  return 1.01L * (n * (GatherRoundings(moves.size()) * unit + sums * wide) + unit);
 }
 
 // Doubles are fast enough to need no short cut, and within the promise
