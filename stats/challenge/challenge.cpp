@@ -13,6 +13,7 @@
 
 #include "stats/math/cancel.h"
 #include "stats/math/chainloops.h"
+#include "stats/math/gather.h"
 
 namespace tumblestat {
 namespace {
@@ -187,7 +188,7 @@ class Chain {
     mostUp_ = mostUp;
     while (firstGain_ < moves_.size() && moves_[firstGain_].steps <= 0) ++firstGain_;
     lattice_ = LatticeFor(rules, step, mostUp);
-    GroupRises();
+    MakeTaps();
     // A day's every sequence of trials, followed from each state at its
     // start, where there are fewer of them than the chain's steps through
     // the day's losses would take.
@@ -245,7 +246,7 @@ class Chain {
     std::vector<Other>().swap(from.now_);
     next_.assign(cells, 0);
     atPeak_.assign(static_cast<std::size_t>(lattice_.peaks * lattice_.dayLosses), 0);
-    GroupRises();
+    MakeTaps();
   }
 
   // Follows the attempt up to trial `until` (a day's end where days are
@@ -278,13 +279,13 @@ class Chain {
   // The trials a chain of doubles may run with its rounding within
   // kDoublesBudget. Every cell is a sum of positive products, relative
   // error only: a trial rounds a cell at most once for each move's product
-  // and sum, once for its chance in doubles, and once for what it takes
-  // from a peak's 80-bit sum; that sum holds a term for each cell a move
-  // can bring to the peak (for each gain m, the m + 1 deepest within
-  // reach). A day followed sequence by sequence is summed in 80 bits, each
-  // cell from at most (sequences) x (depths + 1) terms, each a product of a
-  // day's chances or a plan's weight (a sum of at most `sequences` of them)
-  // times the cell, and rounds each cell once a day.
+  // and sum (GatherRoundings, where rows move whole), once for its chance
+  // in doubles, and once for what it takes from a peak's 80-bit sum; that
+  // sum holds a term for each cell a move can bring to the peak (for each
+  // gain m, the m + 1 deepest within reach), each a rise's gather. A day followed sequence by
+  // sequence is summed in 80 bits, each cell from at most (sequences) x (depths + 1) terms, each a
+  // product of a day's chances or a plan's weight (a sum of at most `sequences` of them) times the
+  // cell, and rounds each cell once a day.
   std::int32_t DoublesTrials() const {
     constexpr long double kDoublesBudget = 2e-11L;
     const long double unit = std::numeric_limits<double>::epsilon() / 2;
@@ -303,7 +304,8 @@ class Chain {
           atPeak += std::min(static_cast<long double>(move.steps), depths) + 1;
         }
       }
-      perTrial = (2 * moves + 4) * unit + 2 * atPeak * wide;
+      const long double roundings = rules_.dailyLoss ? 2 * moves : GatherRoundings(moves_.size());
+      perTrial = (roundings + 4) * unit + 2 * atPeak * wide;
     }
     return static_cast<std::int32_t>(
         std::min(static_cast<long double>(rules_.trials), kDoublesBudget / perTrial));
@@ -415,8 +417,8 @@ class Chain {
     const auto at = static_cast<std::size_t>(k);
     const std::int64_t D = lattice_.depths, off = lattice_.depthOffset;
     tails_.resize(static_cast<std::size_t>(D) + 1);
+    reversed_.resize(static_cast<std::size_t>(D));
     rises_.resize(static_cast<std::size_t>(mostUp_) + 1);
-    std::fill(next_.begin(), next_.end(), Cell{0});
     for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
       const Cell* row = now_.data() + lattice_.Row(p, -off);
       Cell* same = next_.data() + lattice_.Row(p, -off);
@@ -450,60 +452,29 @@ class Chain {
         tails_[static_cast<std::size_t>(j)] = row[j] + tails_[static_cast<std::size_t>(j + 1)];
       }
       for (const Move& move : moves_) {
-        const std::int64_t m = move.steps;
-        const long double chance = move.chance;
-        const Range r = range(m);
+        const Range r = range(move.steps);
         if (rules_.rule == LossRule::Static) {
           long double passed = 0;
           for (std::int64_t j = 0; j < r.begin; ++j) passed += row[j];
-          passAt_[at] += chance * passed;
+          passAt_[at] += move.chance * passed;
         }
-        failMaxAt_[at] += chance * tails_[static_cast<std::size_t>(r.failBegin)];
-        Queue(row + r.begin, same + r.begin - m, r.failBegin - r.begin, static_cast<Cell>(chance));
+        failMaxAt_[at] += move.chance * tails_[static_cast<std::size_t>(r.failBegin)];
       }
-      TakeQueued();
+      // What neither passes, fails nor sets a new peak stays in the row,
+      // a move of m taking the cell j to j - m (short of the limit, which
+      // is the row's end for the static rule).
+      // The gather sets the row's cells up to the limit; the rest are empty.
+      const std::int64_t end = rules_.rule == LossRule::Static ? D : limit;
+      Gather(row, 0, D - 1, stayTaps_, same, 0, end - 1);
+      std::fill(same + end, same + D, Cell{0});
       if (rules_.rule == LossRule::Static) continue;
-      // d < m sets a new peak i = m - d above this one, or passes: for each
-      // rise i, what every gain brings (the gains of m in [i, i + D), from
-      // the cell m - i), summed in 80-bit registers gain by gain. Four
-      // rises side by side, each its own sum in the same order, so that
-      // one sum's additions need not wait for the last's.
-      // `total` and what the gains [begin, end) bring to rise i, in order.
-      const auto sum = [&](long double total, std::int64_t i, std::size_t begin, std::size_t end) {
-        for (std::size_t g = begin; g < end; ++g) {
-          total += moves_[g].chance * row[moves_[g].steps - i];
-        }
-        return total;
-      };
-      for (const RiseGroup& group : riseGroups_) {
-        const std::int64_t i = group.i, count = group.count;
-        const std::size_t* first = group.first;
-        const std::size_t* last = group.last;
-        if (count < 4 || first[3] >= last[0]) {
-          for (std::int64_t j = 0; j < count; ++j) {
-            rises_[static_cast<std::size_t>(i + j)] = sum(0, i + j, first[j], last[j]);
-          }
-          continue;
-        }
-        // The gains all four take, between those only the lower rises take
-        // and those only the higher do.
-        long double s0 = sum(0, i, first[0], first[3]);
-        long double s1 = sum(0, i + 1, first[1], first[3]);
-        long double s2 = sum(0, i + 2, first[2], first[3]);
-        long double s3 = 0;
-        for (std::size_t g = first[3]; g < last[0]; ++g) {
-          const long double chance = moves_[g].chance;
-          const Cell* cell = row + (moves_[g].steps - i);
-          s0 += chance * cell[0];
-          s1 += chance * cell[-1];
-          s2 += chance * cell[-2];
-          s3 += chance * cell[-3];
-        }
-        rises_[static_cast<std::size_t>(i)] = s0;
-        rises_[static_cast<std::size_t>(i + 1)] = sum(s1, i + 1, last[0], last[1]);
-        rises_[static_cast<std::size_t>(i + 2)] = sum(s2, i + 2, last[0], last[2]);
-        rises_[static_cast<std::size_t>(i + 3)] = sum(s3, i + 3, last[0], last[3]);
-      }
+      // d < m sets a new peak i = m - d above this one, or passes: rise i
+      // takes chance x row[m - i] from every gain of m in [i, i + D). Read
+      // from the row's head (the cells a gain can lift) reversed, each gain
+      // is one tap of a gather.
+      const std::int64_t head = std::min(D, mostUp_);
+      std::reverse_copy(row, row + head, reversed_.begin());
+      Gather(reversed_.data(), 0, head - 1, riseTaps_, rises_.data(), 1, mostUp_);
       for (std::int64_t i = 1; i <= mostUp_; ++i) {
         const long double rise = rises_[static_cast<std::size_t>(i)];
         if (rise == 0) continue;
@@ -519,79 +490,17 @@ class Chain {
     runningAfter_[at] = Mass();
   }
 
-  void GroupRises() {
-    const auto from = [&](std::int64_t steps, std::size_t g) {  // the first gain of >= steps
-      while (g < moves_.size() && moves_[g].steps < steps) ++g;
-      return g;
-    };
-    RiseGroup group;
-    group.first[0] = group.last[0] = firstGain_;
-    for (std::int64_t i = 1; i <= mostUp_; i += 4) {
-      group.i = i;
-      group.count = std::min<std::int64_t>(4, mostUp_ - i + 1);
-      for (std::int64_t j = 0; j < group.count; ++j) {
-        group.first[j] = from(i + j, group.first[j > 0 ? j - 1 : 0]);
-        group.last[j] = from(i + j + lattice_.depths, group.last[j > 0 ? j - 1 : 0]);
-      }
-      riseGroups_.push_back(group);
+  // The taps of Shift's gathers: every move within a row, and every gain
+  // to the rises, from the row's head reversed (rise i reads row[m - i]).
+  void MakeTaps() {
+    const std::int64_t head = std::min(lattice_.depths, mostUp_);
+    stayTaps_.clear();
+    riseTaps_.clear();
+    for (const Move& move : moves_) {
+      const auto chance = static_cast<Cell>(move.chance);
+      stayTaps_.push_back({-move.steps, chance});
+      if (move.steps > 0) riseTaps_.push_back({move.steps - (head - 1), chance});
     }
-  }
-
-  // A move's share of a row's cells, taken to their cells in the next
-  // trial's row: kept, then done all at once in order, four moves to a pass
-  // over the cells they share, so that each cell is loaded and stored once
-  // for four moves (the same sums in the same order as one by one).
-  struct Segment {
-    const Cell* from;
-    Cell* into;
-    std::size_t count;
-    Cell chance;
-  };
-  void Queue(const Cell* from, Cell* into, std::int64_t count, Cell chance) {
-    if (count <= 0) return;
-    if (moves_.size() < 4) {  // never four to a pass: at once
-      MultiplyAdd(from, into, static_cast<std::size_t>(count), chance);
-      return;
-    }
-    segments_.push_back({from, into, static_cast<std::size_t>(count), chance});
-  }
-  void TakeQueued() {
-    // A segment's cells in [begin, end), one move at a time.
-    const auto part = [](const Segment& s, Cell* begin, Cell* end) {
-      Cell* lo = std::max(begin, s.into);
-      Cell* hi = std::min(end, s.into + s.count);
-      if (lo < hi)
-        MultiplyAdd(s.from + (lo - s.into), lo, static_cast<std::size_t>(hi - lo), s.chance);
-    };
-    std::size_t k = 0;
-    for (; k + 4 <= segments_.size(); k += 4) {
-      const Segment* four = segments_.data() + k;
-      Cell *lo = four[0].into, *hi = four[0].into + four[0].count;  // what all four share
-      Cell *first = lo, *end = hi;                                  // what any of them takes
-      for (int j = 1; j < 4; ++j) {
-        lo = std::max(lo, four[j].into);
-        hi = std::min(hi, four[j].into + four[j].count);
-        first = std::min(first, four[j].into);
-        end = std::max(end, four[j].into + four[j].count);
-      }
-      if (lo >= hi) {
-        for (int j = 0; j < 4; ++j) part(four[j], first, end);
-        continue;
-      }
-      for (int j = 0; j < 4; ++j) part(four[j], first, lo);
-      const Cell* from[4];
-      Cell chance[4];
-      for (int j = 0; j < 4; ++j) {
-        from[j] = four[j].from + (lo - four[j].into);
-        chance[j] = four[j].chance;
-      }
-      MultiplyAddFour(from, lo, static_cast<std::size_t>(hi - lo), chance);
-      for (int j = 0; j < 4; ++j) part(four[j], hi, end);
-    }
-    for (; k < segments_.size(); ++k) {
-      part(segments_[k], segments_[k].into, segments_[k].into + segments_[k].count);
-    }
-    segments_.clear();
   }
 
   // What the trial brought to the peaks, into their cells.
@@ -906,17 +815,11 @@ class Chain {
   // a day brings to each cell: sums of many terms, kept in 80 bits until
   // each goes into its cell once.
   std::vector<long double> atPeak_, dayEnd_;
-  // Four rises of a peak, from i, and the gains each takes: those of
-  // [first, last), the gains of i + j to i + j + depths (Shift).
-  struct RiseGroup {
-    std::int64_t i = 0, count = 0;
-    std::size_t first[4] = {0, 0, 0, 0}, last[4] = {0, 0, 0, 0};
-  };
-  std::vector<RiseGroup> riseGroups_;
-  // Shift's scratch: a row's sums to its end, what each rise brings, and
-  // the moves' shares waiting to be done.
-  std::vector<long double> tails_, rises_;
-  std::vector<Segment> segments_;
+  std::vector<Tap<Cell>> stayTaps_, riseTaps_;  // see MakeTaps
+  // Shift's scratch: a row's sums to its end, the row reversed, and what
+  // each rise brings.
+  std::vector<long double> tails_;
+  std::vector<Cell> reversed_, rises_;
   // Days followed whole: the cells with mass at a day's start, in order
   // (known once worked out), and a mark for each cell the day has reached.
   std::vector<std::size_t> live_;
