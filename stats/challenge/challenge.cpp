@@ -278,14 +278,15 @@ class Chain {
 
   // The trials a chain of doubles may run with its rounding within
   // kDoublesBudget. Every cell is a sum of positive products, relative
-  // error only: a trial rounds a cell at most once for each move's product
-  // and sum (GatherRoundings, where rows move whole), once for its chance
-  // in doubles, and once for what it takes from a peak's 80-bit sum; that
-  // sum holds a term for each cell a move can bring to the peak (for each
-  // gain m, the m + 1 deepest within reach), each a rise's gather. A day followed sequence by
-  // sequence is summed in 80 bits, each cell from at most (sequences) x (depths + 1) terms, each a
-  // product of a day's chances or a plan's weight (a sum of at most `sequences` of them) times the
-  // cell, and rounds each cell once a day.
+  // error only: a trial rounds a cell once for each move's product and sum
+  // (GatherRoundings, where rows move whole), once for its chance in
+  // doubles, and once for what it takes from a peak's 80-bit sum; that sum
+  // holds a term for each cell a move can bring to the peak (for each gain
+  // m, the m + 1 deepest within reach), each a rise's gather. A day
+  // followed sequence by sequence is summed in 80 bits, each cell from at
+  // most (sequences) x (depths + 1) terms, each a product of a day's
+  // chances or a plan's weight (a sum of at most `sequences` of them) times
+  // the cell, and rounds each cell once a day.
   std::int32_t DoublesTrials() const {
     constexpr long double kDoublesBudget = 2e-11L;
     const long double unit = std::numeric_limits<double>::epsilon() / 2;
@@ -461,9 +462,9 @@ class Chain {
         failMaxAt_[at] += move.chance * tails_[static_cast<std::size_t>(r.failBegin)];
       }
       // What neither passes, fails nor sets a new peak stays in the row,
-      // a move of m taking the cell j to j - m (short of the limit, which
-      // is the row's end for the static rule).
-      // The gather sets the row's cells up to the limit; the rest are empty.
+      // a move of m taking the cell j to j - m: the gather sets the cells
+      // short of the limit (the row's end for the static rule), and the
+      // rest are empty.
       const std::int64_t end = rules_.rule == LossRule::Static ? D : limit;
       Gather(row, 0, D - 1, stayTaps_, same, 0, end - 1);
       std::fill(same + end, same + D, Cell{0});

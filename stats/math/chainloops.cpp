@@ -5,8 +5,9 @@
 
 namespace tumblestat {
 
-// A copy for machines with 256-bit registers, chosen as the program
-// starts, where the loader can choose (GCC on Linux).
+// Copies for machines with 512-bit and 256-bit registers, chosen as the
+// program starts, where the loader can choose (GCC on Linux). Products and
+// sums are never fused (CMakeLists.txt), so every copy gives the same bits.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
 #define TUMBLESTAT_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
 #else

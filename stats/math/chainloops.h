@@ -25,16 +25,16 @@ void MultiplyAddFour(const double* const from[4], double* __restrict into, std::
 void MultiplyAddFour(const long double* const from[4], long double* __restrict into,
                      std::size_t count, const long double chance[4]);
 
-// into[i] += from[i] for i < count: the drawdown chains' sums of groups.
-void Add(const double* __restrict from, double* __restrict into, std::size_t count);
-void Add(const long double* __restrict from, long double* __restrict into, std::size_t count);
-
-// The same for eight, in one pass: the drawdown chains' groups of moves
-// (a move of chance 0 adds nothing, which fills a group short of eight).
+// The same for eight: a gather's groups of moves (gather.h; a move of
+// chance 0 adds nothing, which fills a group short of four or eight).
 void MultiplyAddEight(const double* const from[8], double* __restrict into, std::size_t count,
                       const double chance[8]);
 void MultiplyAddEight(const long double* const from[8], long double* __restrict into,
                       std::size_t count, const long double chance[8]);
+
+// into[i] += from[i] for i < count: a gather's sums of its groups.
+void Add(const double* __restrict from, double* __restrict into, std::size_t count);
+void Add(const long double* __restrict from, long double* __restrict into, std::size_t count);
 
 // out[i] = q in[i] + p in[i - 1] for 1 <= i < count: a trial of the
 // drawdown's excursion band (a loss keeps the win count, a win adds one).
