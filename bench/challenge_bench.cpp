@@ -80,10 +80,14 @@ void BM_ChallengeDailyToStart_n40000(benchmark::State& state) {
 
 // A 300-trade journal (results in hundredths of an R) under a trailing
 // floor: 1,000 peaks by 1,000 depths of the lattice, each moved by every
-// one of some 210 results a trial. 100 trials here; a thousand take ten
-// times as long.
+// one of some 210 results a trial.
 void BM_ChallengeTradeJournalTrailing_n100(benchmark::State& state) {
   Run(state, tumblestat::bench::TradeJournal(), Rules(100, LossRule::Trailing, false));
+}
+// The slowest input found so far: the same over 1,000 trials, of which the
+// chain follows about 250 (all but 1e-15 of the attempts have ended).
+void BM_ChallengeTradeJournalTrailing_n1000(benchmark::State& state) {
+  Run(state, tumblestat::bench::TradeJournal(), Rules(1000, LossRule::Trailing, false));
 }
 
 BENCHMARK(BM_ChallengeStatic)->Unit(benchmark::kMillisecond);
@@ -93,6 +97,7 @@ BENCHMARK(BM_ChallengeTableTrailingDaily_n5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeWorstFound)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ChallengeDailyToStart_n40000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ChallengeTradeJournalTrailing_n100)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ChallengeTradeJournalTrailing_n1000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
