@@ -14,6 +14,7 @@
 #include "stats/math/cancel.h"
 #include "stats/math/chainloops.h"
 #include "stats/math/gather.h"
+#include "stats/math/parallel.h"
 
 namespace tumblestat {
 namespace {
@@ -165,6 +166,10 @@ std::int32_t TrialsToPass(const std::vector<long double>& passed, long double sh
 // the 1e-10 promised (they are printed to 10 decimals) however it ends: the
 // attempt is followed no further, and what remains is given as unfinished.
 constexpr long double kNegligible = 1e-15L;
+// The cell updates of a trial (rows x cells x moves) from which Shift
+// moves its rows on two threads: a millisecond's work or so, against the
+// tens of microseconds a thread takes to start.
+constexpr long double kTwoThreadsWork = 4e6L;
 
 // Where one trial takes an attempt at (p, d): past the target, to the
 // maximum loss's floor, or on to (peak, depth).
@@ -414,13 +419,48 @@ class Chain {
   // Trial k without a daily loss: each row of one peak moves as a whole,
   // down or up by a move's steps, its ends passing, failing or setting a
   // new peak. The same chances as Trial, in runs over contiguous cells.
+  // Rows move independently: where a trial is much work, the upper half of
+  // the rows moves on a second thread, with sums of its own that are added
+  // to the first half's after (in that order, so the figures do not depend
+  // on which thread ends first).
   void Shift(std::int32_t k) {
     const auto at = static_cast<std::size_t>(k);
+    const long double work = static_cast<long double>(lattice_.peaks) *
+                             static_cast<long double>(lattice_.depths) *
+                             static_cast<long double>(moves_.size());
+    if (work < kTwoThreadsWork) {
+      ShiftRows(0, lattice_.peaks, lower_, atPeak_.data());
+    } else {
+      const std::int64_t middle = lattice_.peaks / 2;
+      upper_.atPeak.assign(atPeak_.size(), 0);
+      BothAtOnce([&] { ShiftRows(0, middle, lower_, atPeak_.data()); },
+                 [&] { ShiftRows(middle, lattice_.peaks, upper_, upper_.atPeak.data()); });
+      lower_.pass += upper_.pass;
+      lower_.failMax += upper_.failMax;
+      for (std::size_t p = 0; p < atPeak_.size(); ++p) atPeak_[p] += upper_.atPeak[p];
+    }
+    passAt_[at] += lower_.pass;
+    failMaxAt_[at] += lower_.failMax;
+    TakeAtPeak();
+    now_.swap(next_);
+    runningAfter_[at] = Mass();
+  }
+
+  // A trial's rows [first, last) in Shift: what passes and fails into
+  // `sums`, what comes to each peak into `atPeak`.
+  struct RowSums {
+    long double pass = 0, failMax = 0;
+    std::vector<long double> tails, atPeak;
+    std::vector<Cell> reversed, rises;
+  };
+  void ShiftRows(std::int64_t first, std::int64_t last, RowSums& sums, long double* atPeak) {
     const std::int64_t D = lattice_.depths, off = lattice_.depthOffset;
-    tails_.resize(static_cast<std::size_t>(D) + 1);
-    reversed_.resize(static_cast<std::size_t>(D));
-    rises_.resize(static_cast<std::size_t>(mostUp_) + 1);
-    for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
+    sums.pass = sums.failMax = 0;
+    std::vector<long double>& tails = sums.tails;
+    tails.resize(static_cast<std::size_t>(D) + 1);
+    sums.reversed.resize(static_cast<std::size_t>(D));
+    sums.rises.resize(static_cast<std::size_t>(mostUp_) + 1);
+    for (std::int64_t p = first; p < last; ++p) {
       const Cell* row = now_.data() + lattice_.Row(p, -off);
       Cell* same = next_.data() + lattice_.Row(p, -off);
       // A drop of `limit` or more below the peak fails (j = d + off).
@@ -448,18 +488,18 @@ class Chain {
       // bits from the end down: a sum of positive terms, within as many
       // roundings as it has terms.
       const std::int64_t failFrom = range(moves_.front().steps).failBegin;
-      tails_[static_cast<std::size_t>(D)] = 0;
+      tails[static_cast<std::size_t>(D)] = 0;
       for (std::int64_t j = D - 1; j >= failFrom; --j) {
-        tails_[static_cast<std::size_t>(j)] = row[j] + tails_[static_cast<std::size_t>(j + 1)];
+        tails[static_cast<std::size_t>(j)] = row[j] + tails[static_cast<std::size_t>(j + 1)];
       }
       for (const Move& move : moves_) {
         const Range r = range(move.steps);
         if (rules_.rule == LossRule::Static) {
           long double passed = 0;
           for (std::int64_t j = 0; j < r.begin; ++j) passed += row[j];
-          passAt_[at] += move.chance * passed;
+          sums.pass += move.chance * passed;
         }
-        failMaxAt_[at] += move.chance * tails_[static_cast<std::size_t>(r.failBegin)];
+        sums.failMax += move.chance * tails[static_cast<std::size_t>(r.failBegin)];
       }
       // What neither passes, fails nor sets a new peak stays in the row,
       // a move of m taking the cell j to j - m: the gather sets the cells
@@ -474,21 +514,18 @@ class Chain {
       // from the row's head (the cells a gain can lift) reversed, each gain
       // is one tap of a gather.
       const std::int64_t head = std::min(D, mostUp_);
-      std::reverse_copy(row, row + head, reversed_.begin());
-      Gather(reversed_.data(), 0, head - 1, riseTaps_, rises_.data(), 1, mostUp_);
+      std::reverse_copy(row, row + head, sums.reversed.begin());
+      Gather(sums.reversed.data(), 0, head - 1, riseTaps_, sums.rises.data(), 1, mostUp_);
       for (std::int64_t i = 1; i <= mostUp_; ++i) {
-        const long double rise = rises_[static_cast<std::size_t>(i)];
+        const long double rise = sums.rises[static_cast<std::size_t>(i)];
         if (rise == 0) continue;
         if (p + i >= lattice_.target) {
-          passAt_[at] += rise;
+          sums.pass += rise;
         } else {
-          atPeak_[static_cast<std::size_t>(p + i)] += rise;
+          atPeak[p + i] += rise;
         }
       }
     }
-    TakeAtPeak();
-    now_.swap(next_);
-    runningAfter_[at] = Mass();
   }
 
   // The taps of Shift's gathers: every move within a row, and every gain
@@ -817,10 +854,7 @@ class Chain {
   // each goes into its cell once.
   std::vector<long double> atPeak_, dayEnd_;
   std::vector<Tap<Cell>> stayTaps_, riseTaps_;  // see MakeTaps
-  // Shift's scratch: a row's sums to its end, the row reversed, and what
-  // each rise brings.
-  std::vector<long double> tails_;
-  std::vector<Cell> reversed_, rises_;
+  RowSums lower_, upper_;  // Shift's sums and scratch, for each half of the rows
   // Days followed whole: the cells with mass at a day's start, in order
   // (known once worked out), and a mark for each cell the day has reached.
   std::vector<std::size_t> live_;

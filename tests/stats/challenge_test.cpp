@@ -397,6 +397,39 @@ TEST(Challenge, AFairGameIsGamblersRuin) {
   EXPECT_GT(at(30000), at(22000));
 }
 
+// A trial of many rows and moves moves its rows on two threads. Under a
+// trailing floor, a daily loss as large as the maximum loss never ends an
+// attempt first (a day starts at or under the peak), so the same attempt
+// followed day by day, one trial a day and state by state, must give the
+// same figures.
+TEST(Challenge, RowsOnTwoThreadsAgreeWithTheAttemptFollowedStateByState) {
+  ChallengeInputs in;
+  in.trials = 120;
+  in.riskPercent = 1;  // steps of 0.25 R: 1,400 peaks by 240 depths, 12 moves
+  in.targetPercent = 350;
+  in.maxLossPercent = 60;
+  in.rule = LossRule::Trailing;
+  const OutcomeTable table =
+      OutcomeTable::Parse("10:25,5:20,2:10,1:5,0.5:5,0.25:5,-0.25:5,-0.5:5,-1:5,-2:5,-5:5,-10:5");
+  const ChallengeReport rows = ComputeChallenge(table, ChallengeRules::From(in));
+  in.dailyLossPercent = 15;
+  in.perDay = 1;
+  const ChallengeReport states = ComputeChallenge(table, ChallengeRules::From(in));
+  constexpr long double kClose = 1e-13L;
+  EXPECT_NEAR(rows.pass, states.pass, kClose);
+  EXPECT_NEAR(rows.failMaxLoss, states.failMaxLoss, kClose);
+  EXPECT_EQ(states.failDaily, 0);
+  EXPECT_NEAR(rows.unfinished, states.unfinished, kClose);
+  // The attempt reaches the upper rows, and fails from some.
+  EXPECT_GT(rows.pass, 0.1L);
+  EXPECT_GT(rows.failMaxLoss, 1e-4L);
+  ASSERT_EQ(rows.byTrial.size(), states.byTrial.size());
+  for (std::size_t k = 0; k < rows.byTrial.size(); ++k) {
+    EXPECT_NEAR(rows.byTrial[k].passed, states.byTrial[k].passed, kClose) << k;
+    EXPECT_NEAR(rows.byTrial[k].failedMaxLoss, states.byTrial[k].failedMaxLoss, kClose) << k;
+  }
+}
+
 // Sums of rounded terms may pass 1: a chance reads 1 exactly where nothing
 // else can happen, and below 1 wherever anything else can.
 TEST(Challenge, AChanceIsOneOnlyWhereNothingElseCanHappen) {
