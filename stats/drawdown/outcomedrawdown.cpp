@@ -4,7 +4,6 @@
 #include "stats/drawdown/outcomedrawdown.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -194,7 +193,7 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
   return std::min<long double>(reached, 1);
 }
 
-// Each cell carries at most RoundingsPerTrial roundings of its format a
+// Each cell carries at most GatherRoundings roundings of its format a
 // trial, relative (every cell is a sum of products of positive numbers);
 // the peak's cell one for its chance and one to its format. The sums in 80
 // bits (PrefixSums over at most the widest move's cells, a product and a
