@@ -450,14 +450,16 @@ class Chain {
   // `sums`, what comes to each peak into `atPeak`.
   struct RowSums {
     long double pass = 0, failMax = 0;
-    std::vector<long double> tails, atPeak;
+    std::vector<long double> tails, heads, atPeak;
     std::vector<Cell> reversed, rises;
   };
   void ShiftRows(std::int64_t first, std::int64_t last, RowSums& sums, long double* atPeak) {
     const std::int64_t D = lattice_.depths, off = lattice_.depthOffset;
     sums.pass = sums.failMax = 0;
     std::vector<long double>& tails = sums.tails;
+    std::vector<long double>& heads = sums.heads;
     tails.resize(static_cast<std::size_t>(D) + 1);
+    heads.resize(static_cast<std::size_t>(D) + 1);
     sums.reversed.resize(static_cast<std::size_t>(D));
     sums.rises.resize(static_cast<std::size_t>(mostUp_) + 1);
     for (std::int64_t p = first; p < last; ++p) {
@@ -485,19 +487,25 @@ class Chain {
         return Range{stayBegin, std::clamp(limit + m, stayBegin, D)};
       };
       // The row's sums from each cell a move fails from to its end, in 80
-      // bits from the end down: a sum of positive terms, within as many
-      // roundings as it has terms.
+      // bits from the end down, and (for the static rule) from its start to
+      // each cell a move passes below, from the start up: sums of positive
+      // terms, within as many roundings as they have terms.
       const std::int64_t failFrom = range(moves_.front().steps).failBegin;
       tails[static_cast<std::size_t>(D)] = 0;
       for (std::int64_t j = D - 1; j >= failFrom; --j) {
         tails[static_cast<std::size_t>(j)] = row[j] + tails[static_cast<std::size_t>(j + 1)];
       }
+      if (rules_.rule == LossRule::Static) {
+        const std::int64_t passTo = range(moves_.back().steps).begin;
+        heads[0] = 0;
+        for (std::int64_t j = 0; j < passTo; ++j) {
+          heads[static_cast<std::size_t>(j + 1)] = heads[static_cast<std::size_t>(j)] + row[j];
+        }
+      }
       for (const Move& move : moves_) {
         const Range r = range(move.steps);
         if (rules_.rule == LossRule::Static) {
-          long double passed = 0;
-          for (std::int64_t j = 0; j < r.begin; ++j) passed += row[j];
-          sums.pass += move.chance * passed;
+          sums.pass += move.chance * heads[static_cast<std::size_t>(r.begin)];
         }
         sums.failMax += move.chance * tails[static_cast<std::size_t>(r.failBegin)];
       }
