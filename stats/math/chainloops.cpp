@@ -43,6 +43,9 @@ void Add(const long double* __restrict from, long double* __restrict into, std::
 
 namespace {
 
+// FourOf and EightOf name each source as a pointer of its own: written as
+// a loop over the sources, GCC vectorises that inner loop instead of the
+// cells.
 template <typename Real>
 TUMBLESTAT_INTO_EACH_COPY void FourOf(const Real* const from[4], Real* __restrict into,
                                       std::size_t count, const Real chance[4]) {
