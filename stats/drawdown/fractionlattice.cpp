@@ -30,10 +30,11 @@ struct Rounded {
   long double drift = 0;
 };
 
-Rounded RoundAll(const OutcomeTable& table, const std::vector<long double>& logs,
-                 const Outcome* anchor, long double anchorLog, std::int64_t anchorSteps,
-                 int toward) {
-  Rounded rounded;
+void RoundAll(const OutcomeTable& table, const std::vector<long double>& logs,
+              const Outcome* anchor, long double anchorLog, std::int64_t anchorSteps, int toward,
+              Rounded& rounded) {
+  rounded.moves.clear();
+  rounded.drift = 0;
   for (std::size_t i = 0; i < logs.size(); ++i) {
     const Outcome& outcome = table.outcomes()[i];
     const long double chance = table.Chance(outcome);
@@ -50,7 +51,6 @@ Rounded RoundAll(const OutcomeTable& table, const std::vector<long double>& logs
     rounded.moves.push_back({steps, chance});
   }
   rounded.drift /= static_cast<long double>(anchorSteps);
-  return rounded;
 }
 
 // Of the lattices from `most` steps to the anchor's down to about half
@@ -60,12 +60,15 @@ std::pair<std::int64_t, Rounded> LeastDrift(const OutcomeTable& table,
                                             const std::vector<long double>& logs,
                                             const Outcome* anchor, long double anchorLog,
                                             std::int64_t most, int toward) {
+  // Each candidate is rounded into one buffer, kept by swapping it with the
+  // best so far.
   std::int64_t best = most;
-  Rounded bestRounded = RoundAll(table, logs, anchor, anchorLog, most, toward);
+  Rounded bestRounded, rounded;
+  RoundAll(table, logs, anchor, anchorLog, most, toward, bestRounded);
   const std::int64_t least = std::max<std::int64_t>({1, (most + 1) / 2, most - 255});
   for (std::int64_t steps = most - 1; steps >= least && bestRounded.drift > 0; --steps) {
-    Rounded rounded = RoundAll(table, logs, anchor, anchorLog, steps, toward);
-    if (rounded.drift < bestRounded.drift) best = steps, bestRounded = std::move(rounded);
+    RoundAll(table, logs, anchor, anchorLog, steps, toward, rounded);
+    if (rounded.drift < bestRounded.drift) best = steps, std::swap(bestRounded, rounded);
   }
   return {best, std::move(bestRounded)};
 }
