@@ -7,12 +7,11 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <numbers>
 
 #include "stats/math/elementary.h"
+#include "stats/math/fourier.h"
 
 namespace tumblestat::renewal {
 namespace {
@@ -21,92 +20,6 @@ using Int = std::int64_t;
 
 std::size_t At(Int i) {
   return static_cast<std::size_t>(i);
-}
-
-// cos and sin of 2 pi k / N for k < N / 2, each from the library's own
-// functions (not by recurrence, which would pile up rounding), kept per N.
-struct Roots {
-  std::vector<long double> cos, sin;
-};
-
-std::shared_ptr<const Roots> RootsFor(std::size_t N) {
-  static std::mutex mutex;
-  static std::map<std::size_t, std::shared_ptr<const Roots>> cache;
-  const std::lock_guard lock(mutex);
-  auto& entry = cache[N];
-  if (!entry) {
-    auto roots = std::make_shared<Roots>();
-    roots->cos.resize(N / 2);
-    roots->sin.resize(N / 2);
-    for (std::size_t k = 0; k < N / 2; ++k) {
-      const elementary::CosSin root =
-          elementary::UnitRoot(static_cast<std::int64_t>(k), static_cast<std::int64_t>(N));
-      roots->cos[k] = root.cos;
-      roots->sin[k] = root.sin;
-    }
-    entry = std::move(roots);
-  }
-  return entry;
-}
-
-struct Complex {
-  long double re, im;
-};
-
-// X_j = sum_m x_m exp(-2 pi i j m / N), in place; N a power of two.
-void Transform(std::vector<Complex>& x, const Roots& roots) {
-  const std::size_t N = x.size();
-  for (std::size_t i = 1, j = 0; i < N; ++i) {
-    std::size_t bit = N >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  // Two levels at a time (2h and 4h): four entries read and written once
-  // for what would be two passes. W_4h^(j + h) = -i W_4h^j.
-  const auto twoLevels = [&](std::size_t h, std::size_t begin, std::size_t end) {
-    const std::size_t step2 = N / (2 * h), step4 = N / (4 * h);
-    for (std::size_t j = 0; j < h; ++j) {
-      const long double ar = roots.cos[j * step2], ai = -roots.sin[j * step2];
-      const long double br = roots.cos[j * step4], bi = -roots.sin[j * step4];
-      for (std::size_t s = begin + j; s < end; s += 4 * h) {
-        Complex& x0 = x[s];
-        Complex& x1 = x[s + h];
-        Complex& x2 = x[s + 2 * h];
-        Complex& x3 = x[s + 3 * h];
-        const long double t1r = x1.re * ar - x1.im * ai, t1i = x1.re * ai + x1.im * ar;
-        const long double t3r = x3.re * ar - x3.im * ai, t3i = x3.re * ai + x3.im * ar;
-        const long double a0r = x0.re + t1r, a0i = x0.im + t1i;
-        const long double a1r = x0.re - t1r, a1i = x0.im - t1i;
-        const long double a2r = x2.re + t3r, a2i = x2.im + t3i;
-        const long double a3r = x2.re - t3r, a3i = x2.im - t3i;
-        const long double u2r = a2r * br - a2i * bi, u2i = a2r * bi + a2i * br;
-        // (a3 w) (-i) = (im, -re) of a3 w
-        const long double v3r = a3r * br - a3i * bi, v3i = a3r * bi + a3i * br;
-        const long double u3r = v3i, u3i = -v3r;
-        x0 = {a0r + u2r, a0i + u2i};
-        x2 = {a0r - u2r, a0i - u2i};
-        x1 = {a1r + u3r, a1i + u3i};
-        x3 = {a1r - u3r, a1i - u3i};
-      }
-    }
-  };
-  const auto oneLevel = [&](std::size_t h) {  // length 2h, the last when levels are odd
-    const std::size_t step = N / (2 * h);
-    for (std::size_t j = 0; j < h; ++j) {
-      const long double wr = roots.cos[j * step], wi = -roots.sin[j * step];
-      for (std::size_t a = j; a < N; a += 2 * h) {
-        Complex& u = x[a];
-        Complex& v = x[a + h];
-        const long double vr = v.re * wr - v.im * wi, vi = v.re * wi + v.im * wr;
-        v = {u.re - vr, u.im - vi};
-        u = {u.re + vr, u.im + vi};
-      }
-    }
-  };
-  std::size_t h = 1;
-  for (; 4 * h <= N; h *= 4) twoLevels(h, 0, N);
-  if (2 * h <= N) oneLevel(h);
 }
 
 // rho^m for m < count, re-anchored on exp every 64 terms so that the
@@ -182,16 +95,17 @@ std::size_t TransformSize(Int n) {
 long double ByTransform(const std::vector<long double>& ret, const std::vector<long double>& surv,
                         Int n) {
   const std::size_t N = TransformSize(n);
-  const auto roots = RootsFor(N);
+  const auto roots = fourier::RootsFor(N);
   const long double digits = 17 / (1 + static_cast<long double>(n) / static_cast<long double>(N));
   const long double logRho = -digits * elementary::Log(10) / static_cast<long double>(N);
+  using Complex = fourier::Complex<long double>;
   thread_local std::vector<Complex> x;
   x.assign(N, Complex{0, 0});
   const std::vector<long double> rho =
       Powers(logRho, std::min(N, std::max(ret.size(), surv.size())));
   for (std::size_t m = 0; m < std::min(N, ret.size()); ++m) x[m].re = ret[m] * rho[m];
   for (std::size_t m = 0; m < std::min(N, surv.size()); ++m) x[m].im = surv[m] * rho[m];
-  Transform(x, *roots);
+  fourier::Transform(x, *roots);
   // R_j and S_j from the packed transform; F_j = S_j / (1 - R_j); the sum
   // of F_j exp(2 pi i j n / N), of which F_(N-j) is the conjugate of F_j.
   long double sum = 0;
