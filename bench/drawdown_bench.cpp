@@ -28,6 +28,7 @@
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
 #include "stats/drawdown/tabledrawdown.h"
+#include "stats/drawdown/tableequity.h"
 #include "stats/inputs/outcomes.h"
 #include "tradejournal.h"
 
@@ -126,11 +127,36 @@ void BM_TradeJournalBounds_n1000(benchmark::State& state) {
   }
 }
 
+// The balance's fan alone: a fixed stake's exact percentiles and a share
+// of the balance's brackets, for the three-outcome table and the journal.
+void RunEquity(benchmark::State& state, const tumblestat::OutcomeTable& table, std::int64_t trials,
+               Sizing sizing) {
+  const auto inputs =
+      tumblestat::CheckedTableInputs::From(static_cast<long double>(trials), 1, sizing, 20);
+  for (auto _ : state) benchmark::DoNotOptimize(tumblestat::ComputeTableEquity(table, inputs));
+}
+void BM_TableEquityFixed_n10000(benchmark::State& s) {
+  RunEquity(s, tumblestat::OutcomeTable::Parse("2:28,0.2:20,-1:52"), 10000, Sizing::Fixed);
+}
+void BM_TableEquityFraction_n10000(benchmark::State& s) {
+  RunEquity(s, tumblestat::OutcomeTable::Parse("2:28,0.2:20,-1:52"), 10000, Sizing::Fraction);
+}
+void BM_TradeJournalEquityFixed_n1000(benchmark::State& s) {
+  RunEquity(s, TradeJournal(), 1000, Sizing::Fixed);
+}
+void BM_TradeJournalEquityFraction_n1000(benchmark::State& s) {
+  RunEquity(s, TradeJournal(), 1000, Sizing::Fraction);
+}
+
 }  // namespace
 
 BENCHMARK(BM_TradeJournalFixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TradeJournalLossChain_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TradeJournalBounds_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableEquityFixed_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableEquityFraction_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TradeJournalEquityFixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TradeJournalEquityFraction_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableFixed_n1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableFixed_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableFraction_n1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -37,13 +37,15 @@ QLineSeries* Line(const QList<QPointF>& points, const QPen& pen, const QString& 
   return line;
 }
 
-// The band between two percentiles, `per` percent of the start a unit.
-QAreaSeries* Band(const std::vector<EquityPoint>& percentiles, std::size_t lower, std::size_t upper,
-                  const QColor& colour, const QString& name, double per) {
+// The band between two percentiles, `per` percent of the start a unit:
+// from the bottom of the lower one's bracket to the top of the upper's.
+QAreaSeries* Band(const EquityFan& fan, std::size_t lower, std::size_t upper, const QColor& colour,
+                  const QString& name, double per) {
   auto *low = new QLineSeries, *high = new QLineSeries;
-  for (const EquityPoint& point : percentiles) {
-    low->append(point.trial, static_cast<double>(point.balance[lower] * 100) / per);
-    high->append(point.trial, static_cast<double>(point.balance[upper] * 100) / per);
+  for (std::size_t i = 0; i < fan.percentiles.size(); ++i) {
+    const int trial = fan.percentiles[i].trial;
+    low->append(trial, static_cast<double>(fan.Low()[i].balance[lower] * 100) / per);
+    high->append(trial, static_cast<double>(fan.percentiles[i].balance[upper] * 100) / per);
   }
   auto* band = new QAreaSeries(high, low);
   // The area draws its edges but does not own them.
@@ -177,7 +179,7 @@ QList<QPointF> ChartPath(const std::vector<long double>& balances) {
 }
 
 bool FanIsPositive(const EquityFan& fan) {
-  for (const EquityPoint& point : fan.percentiles) {
+  for (const EquityPoint& point : fan.Low()) {
     if (point.balance.front() <= 0) return false;
   }
   for (const QPointF& p : fan.line) {
@@ -218,6 +220,8 @@ EquityFan TableFan(const CheckedTableInputs& inputs, const TableDrawdownReport& 
   EquityFan fan;
   fan.paths = std::move(paths);
   fan.trials = inputs.trials;
+  fan.percentiles = report.equity;
+  if (report.equityLow != report.equity) fan.percentilesLow = report.equityLow;
   const bool fixed = inputs.sizing == Sizing::Fixed;
   fan.lineName = fixed ? QStringLiteral("expected") : QStringLiteral("growth");
   fan.lineMeaning = fixed ? QStringLiteral("Expected balance")
@@ -267,9 +271,9 @@ void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
   // further are cut at its edges rather than squeeze the band flat. With no
   // band, it spans the line and the paths.
   double low = 100, high = 100;
-  for (const EquityPoint& point : fan.percentiles) {
-    low = std::min(low, static_cast<double>(point.balance[EquityIndex(5)] * 100));
-    high = std::max(high, static_cast<double>(point.balance[EquityIndex(95)] * 100));
+  for (std::size_t i = 0; i < fan.percentiles.size(); ++i) {
+    low = std::min(low, static_cast<double>(fan.Low()[i].balance[EquityIndex(5)] * 100));
+    high = std::max(high, static_cast<double>(fan.percentiles[i].balance[EquityIndex(95)] * 100));
   }
   if (fan.percentiles.empty()) {
     for (const QList<QPointF>& points : fan.paths) {
@@ -323,12 +327,10 @@ void FillEquityChart(QChart& chart, const EquityFan& fan, bool logScale) {
   inner.setAlphaF(0.35);
   if (!fan.percentiles.empty()) {
     AttachSeries(chart,
-                 Band(fan.percentiles, EquityIndex(5), EquityIndex(95), outer,
-                      QStringLiteral("5-95%"), unit),
+                 Band(fan, EquityIndex(5), EquityIndex(95), outer, QStringLiteral("5-95%"), unit),
                  x, y);
     AttachSeries(chart,
-                 Band(fan.percentiles, EquityIndex(25), EquityIndex(75), inner,
-                      QStringLiteral("25-75%"), unit),
+                 Band(fan, EquityIndex(25), EquityIndex(75), inner, QStringLiteral("25-75%"), unit),
                  x, y);
   }
   QColor pathColour = text;
@@ -427,11 +429,15 @@ QString EquityToolTip(const EquityFan& fan, double trial, const QLocale& locale)
                          [&](const EquityPoint& a, const EquityPoint& b) {
                            return std::abs(a.trial - trial) < std::abs(b.trial - trial);
                          });
+    const EquityPoint& bottom =
+        fan.Low()[static_cast<std::size_t>(nearest - fan.percentiles.begin())];
     QStringList lines{QStringLiteral("After %1 trials").arg(locale.toString(nearest->trial))};
     for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
+      const QString top = Percent(nearest->balance[i] * 100, 2, locale);
+      const QString from = Percent(bottom.balance[i] * 100, 2, locale);
       lines << QStringLiteral("%1%: %2 of the start")
                    .arg(kEquityPercentiles[i])
-                   .arg(Percent(nearest->balance[i] * 100, 2, locale));
+                   .arg(from == top ? top : from + QStringLiteral(" to ") + top);
     }
     return lines.join(u'\n');
   }

@@ -35,7 +35,12 @@ struct CheckedTableInputs;
 // is known exactly (the expected balance, or the geometric mean); and the
 // sample paths, as ChartPath draws them.
 struct EquityFan {
-  std::vector<EquityPoint> percentiles;
+  // The percentiles, each the top of its bracket where one is open; and
+  // the bottoms, empty where every percentile is known.
+  std::vector<EquityPoint> percentiles, percentilesLow;
+  const std::vector<EquityPoint>& Low() const {
+    return percentilesLow.empty() ? percentiles : percentilesLow;
+  }
   QList<QPointF> line;  // (trial, balance in percent of the start)
   QString lineName;     // in the legend
   QString lineMeaning;  // in the tooltip, where there are no percentiles

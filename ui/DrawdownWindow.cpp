@@ -586,12 +586,21 @@ QString DrawdownWindow::ClipboardText() const {
     if (bracketed) row += u'\t' + number(figures->curve.halfGaps[i]);
     lines << row;
   }
-  if (!figures->fan.percentiles.empty()) {
+  const tumblestat::EquityFan& fan = figures->fan;
+  if (!fan.percentiles.empty()) {
+    // Where a bracket is open, its bottom and top, each in a column.
+    const bool open = !fan.percentilesLow.empty();
     lines << QString()
-          << QStringLiteral("Trial\t5%\t25%\t50%\t75%\t95% (balance, times the start)");
-    for (const tumblestat::EquityPoint& point : figures->fan.percentiles) {
-      QString row = QString::number(point.trial);
-      for (const long double balance : point.balance) row += u'\t' + number(balance);
+          << (open ? QStringLiteral("Trial\t5% from\t5% to\t25% from\t25% to\t50% from\t50% "
+                                    "to\t75% from\t75% to\t95% from\t95% to (balance, times "
+                                    "the start)")
+                   : QStringLiteral("Trial\t5%\t25%\t50%\t75%\t95% (balance, times the start)"));
+    for (std::size_t i = 0; i < fan.percentiles.size(); ++i) {
+      QString row = QString::number(fan.percentiles[i].trial);
+      for (std::size_t j = 0; j < tumblestat::kEquityPercentiles.size(); ++j) {
+        if (open) row += u'\t' + number(fan.percentilesLow[i].balance[j]);
+        row += u'\t' + number(fan.percentiles[i].balance[j]);
+      }
       lines << row;
     }
   }

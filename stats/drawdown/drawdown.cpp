@@ -371,9 +371,15 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
   }
   Bounds(solver, scale, points, report);
   report.droppedMass = solver.dropped();
-  report.equity = EquityPercentiles(scale, p, q, exactlevel::ShortestDecimal(series.winPercent()),
-                                    series.trials(), kEquityPoints, stop);
+  report.equity = GameEquity(inputs, stop);
   return report;
+}
+
+std::vector<EquityPoint> GameEquity(const CheckedDrawdownInputs& inputs, std::stop_token stop) {
+  const TrialSeries& series = inputs.series();
+  return EquityPercentiles(inputs.Scale(), series.p(), series.q(),
+                           exactlevel::ShortestDecimal(series.winPercent()), series.trials(),
+                           kEquityPoints, stop);
 }
 
 }  // namespace tumblestat

@@ -71,4 +71,8 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
 constexpr int kDrawdownPoints = 100;
 constexpr int kEquityPoints = 200;
 
+// The balance's percentiles at kEquityPoints trial counts, exactly
+// (equity.h): the `equity` above on its own.
+std::vector<EquityPoint> GameEquity(const CheckedDrawdownInputs& inputs, std::stop_token stop = {});
+
 }  // namespace tumblestat

@@ -53,6 +53,7 @@ std::int64_t BinomialPercentile(std::int64_t k, long double p, long double q,
 struct EquityPoint {
   std::int32_t trial = 0;
   std::array<long double, kEquityPercentiles.size()> balance{};  // multiples of the start
+  bool operator==(const EquityPoint&) const = default;
 };
 
 // The percentiles at about `points` trial counts from 0 to `trials`, always

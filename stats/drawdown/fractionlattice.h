@@ -52,6 +52,9 @@ class FractionLattice {
   // Every move rounded toward a deeper drawdown, and toward a shallower one.
   const std::vector<LatticeMove>& deeper() const { return deeper_; }
   const std::vector<LatticeMove>& shallower() const { return shallower_; }
+  // Each chain's step h, in the log of the balance.
+  long double deeperStep() const { return deeperStep_; }
+  long double shallowerStep() const { return shallowerStep_; }
   // A fall of `percent` from a peak, in steps, for each chain: compared
   // with the lattice's depths, the deeper chain's reaches it whenever the
   // series does, and the series whenever the shallower chain's does.

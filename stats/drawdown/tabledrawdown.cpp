@@ -13,6 +13,7 @@
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/fractionlattice.h"
 #include "stats/drawdown/outcomedrawdown.h"
+#include "stats/drawdown/tableequity.h"
 #include "stats/math/elementary.h"
 #include "stats/math/parallel.h"
 #include "stats/math/worklimits.h"
@@ -330,6 +331,16 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
 // an exact engine for a share of the balance too (drawdown.h).
 void ComputeGame(const OutcomeTable& table, const CheckedTableInputs& inputs,
                  TableDrawdownReport& report, std::stop_token stop) {
+  const DrawdownReport exact = ComputeDrawdown(WinLossGame(table, inputs), stop);
+  report.drawdownReachesLimit = exact.drawdownReachesLimit;
+  report.lossReachesLimit = exact.lossReachesLimit;
+  report.boundPercent = report.boundLowPercent = exact.boundPercent;
+  report.growth = exact.growth;
+}
+
+}  // namespace
+
+CheckedDrawdownInputs WinLossGame(const OutcomeTable& table, const CheckedTableInputs& inputs) {
   const Outcome& win = table.outcomes()[1];
   DrawdownInputs game;
   game.winPercent = 100 * table.Chance(win);
@@ -340,14 +351,8 @@ void ComputeGame(const OutcomeTable& table, const CheckedTableInputs& inputs,
   game.limitPercent =
       GivenNumber(inputs.limit.Value(), ScaledText(inputs.limit.units, inputs.limit.scale));
   game.sizing = inputs.sizing;
-  const DrawdownReport exact = ComputeDrawdown(CheckedDrawdownInputs::From(game), stop);
-  report.drawdownReachesLimit = exact.drawdownReachesLimit;
-  report.lossReachesLimit = exact.lossReachesLimit;
-  report.boundPercent = report.boundLowPercent = exact.boundPercent;
-  report.growth = exact.growth;
+  return CheckedDrawdownInputs::From(game);
 }
-
-}  // namespace
 
 TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
                                          const CheckedTableInputs& inputs, std::stop_token stop) {
@@ -361,6 +366,9 @@ TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
   } else {
     ComputeFraction(table, inputs, report, stop);
   }
+  TableEquity fan = ComputeTableEquity(table, inputs, stop);
+  report.equity = std::move(fan.high);
+  report.equityLow = std::move(fan.low);
   return report;
 }
 

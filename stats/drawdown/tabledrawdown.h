@@ -52,6 +52,9 @@ struct TableDrawdownReport {
     long double percent = 0, r = 0, atLeast = 0, halfGap = 0;
   };
   std::vector<Point> distribution;
+  // The balance's percentiles (tableequity.h): `equity` each one's balance
+  // or the top of its bracket, `equityLow` the bottom.
+  std::vector<EquityPoint> equity, equityLow;
   // The largest half-gap of any chance given.
   long double ErrorBound() const { return std::max(drawdownHalfGap, lossHalfGap); }
 };
@@ -59,6 +62,10 @@ struct TableDrawdownReport {
 // Fixed stakes exactly, a share of the balance bracketed with a half-gap
 // of at most 1e-4 where the work allows (tabledrawdown.cpp).
 constexpr long double kFractionHalfGap = 1e-4L;
+// A table of a win of b R and a loss of 1 R (OutcomeTable::IsWinLoss) as
+// the two-outcome game's inputs.
+CheckedDrawdownInputs WinLossGame(const OutcomeTable& table, const CheckedTableInputs& inputs);
+
 TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
                                          const CheckedTableInputs& inputs,
                                          std::stop_token stop = {});

@@ -47,6 +47,20 @@ void AddLimitsAndBounds(nlohmann::ordered_json& json, Sizing sizing, long double
   if (sizing == Sizing::Fixed) json["bounds_r"] = boundsStakes;
 }
 
+// The balance's percentiles, one row a trial count.
+nlohmann::ordered_json EquityJson(const std::vector<EquityPoint>& equity) {
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const EquityPoint& point : equity) {
+    nlohmann::ordered_json row;
+    row["trial"] = point.trial;
+    for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
+      row["p" + std::to_string(kEquityPercentiles[i])] = static_cast<double>(point.balance[i]);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 void AddGrowth(nlohmann::ordered_json& json, std::optional<long double> growth) {
   const auto orNull = [](std::optional<long double> value) {
     return value ? nlohmann::ordered_json(static_cast<double>(*value))
@@ -252,15 +266,7 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
         {{"drawdown", DrawdownPercentValue(point.percent, inputs.sizing())},
          {"p_at_least", Probability(point.atLeast)}});
   }
-  json["equity"] = nlohmann::ordered_json::array();
-  for (const EquityPoint& point : report.equity) {
-    nlohmann::ordered_json row;
-    row["trial"] = point.trial;
-    for (std::size_t i = 0; i < kEquityPercentiles.size(); ++i) {
-      row["p" + std::to_string(kEquityPercentiles[i])] = static_cast<double>(point.balance[i]);
-    }
-    json["equity"].push_back(row);
-  }
+  json["equity"] = EquityJson(report.equity);
   return json.dump(2) + "\n";
 }
 
@@ -414,6 +420,10 @@ std::string TableDrawdownJson(const TableSource& source, const CheckedTableInput
     }
     json["bounds_from"] = from;
   }
+  // Each percentile's balance, or where a bracket leaves it open the top
+  // of it and, in `equity_from`, the bottom.
+  json["equity"] = EquityJson(report.equity);
+  if (report.equity != report.equityLow) json["equity_from"] = EquityJson(report.equityLow);
   return json.dump(2) + "\n";
 }
 

@@ -451,12 +451,22 @@ TEST(ReportCliDrawdown, AShareOfTheBalanceOverATableIsBracketed) {
   for (const auto& [level, from] : j["bounds_from"].items()) {
     EXPECT_LE(from.get<double>(), j["bounds"][level].get<double>()) << level;
   }
+  // The balance's percentiles: each bracket's bottom in `equity_from`.
+  ASSERT_EQ(j["equity"].size(), j["equity_from"].size());
+  ASSERT_EQ(j["equity"].back()["trial"], 300);
+  for (std::size_t i = 0; i < j["equity"].size(); ++i) {
+    for (const char* key : {"p5", "p25", "p50", "p75", "p95"}) {
+      EXPECT_LE(j["equity_from"][i][key].get<double>(), j["equity"][i][key].get<double>()) << key;
+    }
+  }
   const CliResult game = Report({"--drawdown", "--outcomes", "1.5:45,-1:55", "--trials", "1000",
                                  "--risk", "1", "--format", "json"});
   const CliResult exact = Report({"--drawdown", "--win", "45", "--payoff", "1.5", "--trials",
                                   "1000", "--risk", "1", "--format", "json"});
   const auto g = nlohmann::json::parse(game.out), e = nlohmann::json::parse(exact.out);
   EXPECT_FALSE(g.contains("error_bound"));
+  EXPECT_FALSE(g.contains("equity_from"));
+  EXPECT_EQ(g["equity"], e["equity"]);
   // The distribution: from certain, never rising, down to below 1e-6; the
   // table quoted, its commas kept inside the field.
   const CliResult csv = Report({"--drawdown", "--outcomes", "2:28,0.2:20,-1:52", "--trials", "300",

@@ -687,8 +687,8 @@ TEST(DrawdownWindowOutcomes, ATableGivesTheCommandLinesFigures) {
     EXPECT_EQ(bounds->isColumnHidden(2), c.sizing == tumblestat::Sizing::Fraction);
     EXPECT_EQ(bounds->item(2, 1)->text().toStdString(),
               TableBoundDepthText(inputs, report, 2, tumblestat::Separators{}));
-    // The charts: the distribution as computed, and a fan of sample paths
-    // around the line the edge gives (no percentile bands).
+    // The charts: the distribution as computed, and a fan of the balance's
+    // percentiles, sample paths and the line the edge gives.
     QChart* chart = w.window.findChild<QChartView*>("cvDrawdown")->chart();
     const auto* curve = qobject_cast<QLineSeries*>(chart->series().front());
     ASSERT_TRUE(curve);
@@ -698,9 +698,20 @@ TEST(DrawdownWindowOutcomes, ATableGivesTheCommandLinesFigures) {
     for (QAbstractSeries* series : w.window.findChild<QChartView*>("cvEquity")->chart()->series()) {
       if (!series->name().isEmpty()) names << series->name();
     }
-    EXPECT_EQ(names,
-              (QStringList{"samples", c.sizing == tumblestat::Sizing::Fixed ? "expected" : "growth",
-                           "start"}));
+    EXPECT_EQ(names, (QStringList{"5-95%", "25-75%",
+                                  c.sizing == tumblestat::Sizing::Fixed ? "expected" : "growth",
+                                  "start"}));
+    // Each percentile in the tooltip, as the range its bracket leaves
+    // where that shows.
+    const QLocale locale(QLocale::C);
+    const tumblestat::EquityPoint &top = report.equity[150], &bottom = report.equityLow[150];
+    const QStringList tip = EquityToolTip(shown->fan, top.trial, locale).split('\n');
+    ASSERT_EQ(tip.size(), 6);
+    const std::string high = tumblestat::PercentText(top.balance[4] * 100, 2, {});
+    const std::string low = tumblestat::PercentText(bottom.balance[4] * 100, 2, {});
+    EXPECT_EQ(tip[5].toStdString(),
+              "95%: " + (low == high ? high : low + " to " + high) + " of the start");
+    EXPECT_EQ(low != high, c.sizing == tumblestat::Sizing::Fraction);
   }
 }
 
