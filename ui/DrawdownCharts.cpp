@@ -6,6 +6,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -87,6 +88,7 @@ void FitLegend(QChart& chart) {
     font.setPointSizeF(std::max(kSmallestLegendPoints, font.pointSizeF() - 0.5));
   }
   if (chart.legend()->font() != font) chart.legend()->setFont(font);
+  chart.legend()->layout()->invalidate();
 }
 
 // The round step at or above `raw`: 1, 2, 2.5 or 5 times a power of ten.
