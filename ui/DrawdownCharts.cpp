@@ -74,7 +74,11 @@ void FitLegend(QChart& chart) {
   }
   QFont font = chart.font();
   font.setPointSizeF(font.pointSizeF() * kLegendScale);
-  const qreal room = chart.size().width();
+  // The legend lays its entries out within the chart's margins and its own.
+  qreal left = 0, right = 0, top = 0, bottom = 0;
+  chart.legend()->getContentsMargins(&left, &top, &right, &bottom);
+  const qreal room =
+      chart.size().width() - chart.margins().left() - chart.margins().right() - left - right;
   const auto needed = [&](const QFont& tried) {
     // Each entry: its marker, a gap and its name, then a gap to the next;
     // the legend's own margins at either end.
