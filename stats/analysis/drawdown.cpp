@@ -173,7 +173,10 @@ class Drawdown : public Analysis {
         ChoiceOption(given, "sizing", {"fixed", "fraction"}) == "fixed" ? Sizing::Fixed
                                                                         : Sizing::Fraction,
         RealOption(given, "limit", separators));
-    const TableDrawdownReport report = ComputeTableDrawdown(table.table, inputs, stop);
+    // Only the JSON gives the balance's percentiles.
+    const TableDrawdownReport report = ComputeTableDrawdown(
+        table.table, inputs, stop,
+        format == Format::Json ? BalancePercentiles::Computed : BalancePercentiles::Skipped);
     if (format == Format::Json) return TableDrawdownJson(table, inputs, report);
     if (format == Format::Csv) return TableDrawdownCsv(table, inputs, report);
     return Lines(TableDrawdownSummary(table, inputs, report, separators));

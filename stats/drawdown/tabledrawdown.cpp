@@ -355,7 +355,8 @@ CheckedDrawdownInputs WinLossGame(const OutcomeTable& table, const CheckedTableI
 }
 
 TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
-                                         const CheckedTableInputs& inputs, std::stop_token stop) {
+                                         const CheckedTableInputs& inputs, std::stop_token stop,
+                                         BalancePercentiles percentiles) {
   TableDrawdownReport report;
   report.expectancyR = table.Expectancy();
   report.kellyPercent = KellyPercent(table);
@@ -366,9 +367,11 @@ TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
   } else {
     ComputeFraction(table, inputs, report, stop);
   }
-  TableEquity fan = ComputeTableEquity(table, inputs, stop);
-  report.equity = std::move(fan.high);
-  report.equityLow = std::move(fan.low);
+  if (percentiles == BalancePercentiles::Computed) {
+    TableEquity fan = ComputeTableEquity(table, inputs, stop);
+    report.equity = std::move(fan.high);
+    report.equityLow = std::move(fan.low);
+  }
   return report;
 }
 

@@ -66,8 +66,11 @@ constexpr long double kFractionHalfGap = 1e-4L;
 // the two-outcome game's inputs.
 CheckedDrawdownInputs WinLossGame(const OutcomeTable& table, const CheckedTableInputs& inputs);
 
-TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
-                                         const CheckedTableInputs& inputs,
-                                         std::stop_token stop = {});
+// The balance's percentiles (`equity`) only where they are asked for:
+// they may take as long as the rest.
+enum class BalancePercentiles { Computed, Skipped };
+TableDrawdownReport ComputeTableDrawdown(
+    const OutcomeTable& table, const CheckedTableInputs& inputs, std::stop_token stop = {},
+    BalancePercentiles percentiles = BalancePercentiles::Computed);
 
 }  // namespace tumblestat
