@@ -18,6 +18,9 @@ namespace {
 // were on the other side of it, which only widens the bracket.
 constexpr long double kSlack = 1e-12L;
 
+// The least share of the largest move the anchor's may be (see below).
+constexpr long double kAnchorShare = 1.0L / 4096;
+
 long double Slack(long double steps) {
   return kSlack * (1 + std::fabs(steps));
 }
@@ -94,10 +97,22 @@ FractionLattice::FractionLattice(const OutcomeTable& table, ExactDecimal riskPer
   CheckFractionStakes(table, riskPercent);
   const long double risk = riskPercent.Value() / 100;
   std::vector<long double> logs;
-  const Outcome* anchor = nullptr;
+  long double largest = 0;
   for (const Outcome& outcome : table.outcomes()) {
     logs.push_back(elementary::Log1p(risk * table.R(outcome)));
-    if (outcome.r != 0 && (anchor == nullptr || outcome.weight > anchor->weight)) anchor = &outcome;
+    largest = std::max(largest, std::fabs(logs.back()));
+  }
+  // The anchor is the most frequent outcome of those that move the balance
+  // at least kAnchorShare of the largest move: a step that is a whole
+  // fraction of a far smaller move would put the larger ones, and any
+  // depth, millions of steps away.
+  const Outcome* anchor = nullptr;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const Outcome& outcome = table.outcomes()[i];
+    if (outcome.r != 0 && std::fabs(logs[i]) >= largest * kAnchorShare &&
+        (anchor == nullptr || outcome.weight > anchor->weight)) {
+      anchor = &outcome;
+    }
   }
   if (anchor == nullptr) return;  // every outcome is nothing: nothing moves
   const long double anchorLog = logs[static_cast<std::size_t>(anchor - table.outcomes().data())];

@@ -25,7 +25,9 @@
 //   included (a depth is compared on the lattice, rounded the same way).
 //   The fall below the start is bracketed the same way.
 //   h is a whole fraction of the most frequent outcome's step, which both
-//   chains then take exactly; the others round by less than h each. What
+//   chains then take exactly (of the outcomes that move the balance at
+//   least 1/4096 of the largest move, so that no move and no depth is
+//   millions of steps); the others round by less than h each. What
 //   widens the bracket most is the drift this rounding adds, the same sign
 //   every trial, so each chain takes its own h: of the whole fractions from
 //   the one asked for down to about half of it, the one whose moves round
@@ -44,8 +46,8 @@ void CheckFractionStakes(const OutcomeTable& table, ExactDecimal riskPercent);
 
 class FractionLattice {
  public:
-  // At most `anchorSteps` lattice steps to the most frequent outcome's move
-  // (see above). Throws InputError (field Outcomes) naming an outcome that
+  // At most `anchorSteps` lattice steps to the anchor's move (see above).
+  // Throws InputError (field Outcomes) naming an outcome that
   // would take the whole balance or more at this risk.
   FractionLattice(const OutcomeTable& table, ExactDecimal riskPercent, std::int64_t anchorSteps);
 

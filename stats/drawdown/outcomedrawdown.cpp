@@ -62,7 +62,11 @@ template <typename Cell>
 Cell DrawdownChain(const std::vector<LatticeMove>& moves, std::int64_t trials,
                    std::int64_t depthSteps, std::stop_token stop) {
   if (depthSteps <= 0) return 1;
-  if (trials <= 0) return 0;
+  if (trials <= 0 || moves.empty()) return 0;
+  // Nothing loses, or not enough to fall that far in the trials: no chain
+  // (whose cells would span the whole depth).
+  const std::int64_t mostLost = std::max<std::int64_t>(0, -moves.front().steps);
+  if (mostLost == 0 || depthSteps > trials * mostLost) return 0;
   const auto depth = static_cast<std::size_t>(depthSteps);
   // The cells each move takes to the peak (gains) or past the depth (losses).
   const auto span = [&](const LatticeMove& move) {

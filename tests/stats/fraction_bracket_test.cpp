@@ -198,6 +198,29 @@ TEST(FractionBracket, EachChainTakesTheLatticeThatDriftsLeast) {
   EXPECT_LE(drift(lattice.shallower(), shallowerStep, +1), 0.2L * asked(+1));
 }
 
+// A rare win of 100 R beside a frequent loss of 0.0001 R, at 0.001 %: the
+// loss moves the log of the balance by 1e-9, a millionth of the win. A step
+// that is a fraction of the loss's would put a 20 % fall billions of steps
+// deep (the chains once asked for gigabytes and were killed); the lattice
+// takes its step from the win instead, and still brackets every sequence.
+TEST(FractionBracket, KeepsTheLatticeSmallBesideAFarLargerMove) {
+  const OutcomeTable table = OutcomeTable::Parse("100:1,-0.0001:99");
+  const FractionLattice lattice(table, {1, 3}, 8);
+  for (const auto* moves : {&lattice.deeper(), &lattice.shallower()}) {
+    for (const LatticeMove& move : *moves) EXPECT_LE(std::abs(move.steps), 8) << move.steps;
+  }
+  constexpr int kTrials = 4;
+  const TableDrawdownReport report = ComputeTableDrawdown(table, Inputs(kTrials, "0.001", 20));
+  // No series of four trials falls 20 %; the deepest falls 4e-9 of a peak.
+  EXPECT_LE(report.drawdownReachesLimit - report.drawdownHalfGap, 0);
+  EXPECT_LE(report.lossReachesLimit - report.lossHalfGap, 0);
+  const long double deepest = 100 * -std::expm1(4 * std::log1p(-1e-9L));
+  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+    EXPECT_LE(report.boundLowPercent[i], deepest) << i;
+    EXPECT_GE(report.boundPercent[i], 0) << i;
+  }
+}
+
 TEST(FractionBracket, RefusesAnOutcomeThatTakesTheWholeBalance) {
   const OutcomeTable table = OutcomeTable::Parse("2:50,-25:50");
   EXPECT_NO_THROW(FractionLattice(table, {399, 2}, 8));  // 3.99 %: 99.75 % of it

@@ -424,6 +424,21 @@ TEST(FixedStakeDrawdown, LimitsAndBoundsInLatticeSteps) {
   }
 }
 
+// A limit no series can reach in its trials takes no chain: a fall of 20 %
+// at 0.001 % a stake is 2e8 steps of 0.0001 R, and 1,000 trials lose at most
+// 1,000 steps (the chains once spanned the whole depth, for minutes).
+TEST(FixedStakeDrawdown, ADepthNoSeriesReachesTakesNoChain) {
+  const OutcomeTable table = OutcomeTable::Parse("100:1,-0.0001:99");
+  const auto inputs =
+      CheckedTableInputs::From(1000, GivenNumber(0.001L, "0.001"), Sizing::Fixed, 20);
+  const TableDrawdownReport report =
+      ComputeTableDrawdown(table, inputs, {}, BalancePercentiles::Skipped);
+  EXPECT_EQ(report.drawdownReachesLimit, 0);
+  EXPECT_EQ(report.lossReachesLimit, 0);
+  EXPECT_EQ(FixedStakeDrawdownReaches(table, 1000, 1001), 0);
+  EXPECT_GT(FixedStakeDrawdownReaches(table, 1000, 1000), 0);  // 0.99^1000, every trial lost
+}
+
 // The bounds' search ends on the exact bound from both sides, whether the
 // chances fall smoothly (a fine lattice and a long series, where guesses
 // along the line and their neighbours decide) or in steps (a few trials).
