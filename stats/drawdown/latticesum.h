@@ -26,15 +26,19 @@
 //   function is the last one's times a power of one move's, so a fan costs
 //   one transform back per point.
 // Error
-//   The mass outside the window, at most 2e-15, may fold into it. Every
-//   point of the k-th power is off by a few roundings of the doubles per
-//   step to it (the steps are few), and the transform back adds about
-//   log2(M) roundings of its inputs, which are at most 1 each: summed over
-//   M places that is below 1e-11 of a chance (kSumCdfError allows 1e-9; the
-//   tests hold a fan to sums taken one by one in 80 bits). A percentile is
-//   the place where P(S <= s) first reaches its level; where a chance lies
-//   within that error of the level, both neighbouring places are given
-//   (as for a balanced table's median at an odd count, an exact tie).
+//   The mass outside the window, at most 2e-15, may fold into it. One
+//   move's function is within a few 80-bit roundings; a power of it, taken
+//   by squaring in 80 bits, within the power times that; each count's
+//   function is the last one's times such a power in doubles, so within
+//   about 2 roundings of the doubles a step (200 steps: 5e-14). The
+//   transform back adds about log2(M) roundings of its inputs, which are at
+//   most 1 each. Summed over M places by the usual norm bounds, a chance
+//   P(S <= s) is within about 1e-10 at 100,000 moves and 262,144 places;
+//   kSumCdfError allows 1e-9 (the tests hold every percentile it decides to
+//   sums taken one trial at a time in 80 bits). A percentile is the place
+//   where P(S <= s) first reaches its level; where a chance lies within
+//   that error of the level, both neighbouring places are given (as for a
+//   balanced table's median at an odd count, an exact tie).
 namespace tumblestat {
 
 constexpr long double kSumCdfError = 1e-9L;

@@ -22,14 +22,16 @@
 //     percentile is one balance, exact but where a chance lies within
 //     kSumCdfError of its level. Where the spread would need more than
 //     kMostSumCells places, the lattice is coarsened m times and each move
-//     rounded down and up: path by path the two sums bracket the true one,
-//     and so do their percentiles.
+//     rounded down and up.
 //   - a share of the balance moves its log by ln(1 + r x / 100); the
 //     moves are rounded down and up on the drawdown's lattices
-//     (fractionlattice.h), as fine as kMostSumCells places allow, and the
-//     two sums bracket the true one path by path, so their percentiles
-//     bracket the true percentile. The bracket widens with k, by what the
-//     moves round on average and a part of a step.
+//     (fractionlattice.h), as fine as kMostSumCells places allow.
+//   A rounded sum differs from the true one by the sum of what each move
+//   lost to the rounding: path by path between k times the least and the
+//   most of that, and, but for a chance of 1e-12 on each side, within
+//   Chernoff's bound of k times its mean. So the true percentile at a level
+//   lies between the rounded sum's at the level -+ 1e-12, shifted by either
+//   (the tighter), for each rounding; the two roundings' ranges are met.
 namespace tumblestat {
 
 constexpr std::int64_t kMostSumCells = std::int64_t{1} << 18;
