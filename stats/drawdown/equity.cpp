@@ -163,18 +163,25 @@ Int BinomialPercentile(Int k, long double p, long double q, const exactlevel::De
   return PercentileOf(BinomialCdf(k, p, q), k, p, q, winPercent, percentile);
 }
 
+std::vector<Int> EquityTrialCounts(Int trials, Int points) {
+  const Int steps = std::max<Int>(1, std::min<Int>(trials, points));
+  std::vector<Int> counts;
+  for (Int i = 0; i <= steps; ++i) {
+    const Int k = i * trials / steps;
+    if (counts.empty() || counts.back() != k) counts.push_back(k);
+  }
+  return counts;
+}
+
 std::vector<EquityPoint> EquityPercentiles(const DrawdownScale& scale, long double p, long double q,
                                            const exactlevel::Decimal& winPercent,
                                            std::int32_t trials, std::int32_t points,
                                            std::stop_token stop) {
   std::vector<EquityPoint> out;
-  const Int steps = std::max<Int>(1, std::min<Int>(trials, points));
-  for (Int i = 0; i <= steps; ++i) {
+  for (const Int k : EquityTrialCounts(trials, points)) {
     ThrowIfStopped(stop);
-    const auto k = static_cast<std::int32_t>(i * trials / steps);
-    if (!out.empty() && out.back().trial == k) continue;
     EquityPoint point;
-    point.trial = k;
+    point.trial = static_cast<std::int32_t>(k);
     const BinomialCdf cdf(k, p, q);
     for (std::size_t j = 0; j < kEquityPercentiles.size(); ++j) {
       const Int w = PercentileOf(cdf, k, p, q, winPercent, kEquityPercentiles[j]);

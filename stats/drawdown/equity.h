@@ -56,9 +56,12 @@ struct EquityPoint {
   bool operator==(const EquityPoint&) const = default;
 };
 
-// The percentiles at about `points` trial counts from 0 to `trials`, always
-// both ends. With a stop token, throws Cancelled soon after a stop is
-// requested.
+// About `points` trial counts from 0 to `trials`, evenly spread, always
+// both ends: where a fan's percentiles are worked out.
+std::vector<std::int64_t> EquityTrialCounts(std::int64_t trials, std::int64_t points);
+
+// The percentiles at EquityTrialCounts(trials, points). With a stop token, throws Cancelled soon
+// after a stop is requested.
 std::vector<EquityPoint> EquityPercentiles(const DrawdownScale& scale, long double p, long double q,
                                            const exactlevel::Decimal& winPercent,
                                            std::int32_t trials, std::int32_t points,

@@ -22,17 +22,6 @@ namespace {
 
 using Int = std::int64_t;
 
-// The counts the two-outcome game's fan is drawn at (EquityPercentiles).
-std::vector<Int> TrialCounts(Int trials) {
-  const Int steps = std::max<Int>(1, std::min<Int>(trials, kEquityPoints));
-  std::vector<Int> counts;
-  for (Int i = 0; i <= steps; ++i) {
-    const Int k = i * trials / steps;
-    if (counts.empty() || counts.back() != k) counts.push_back(k);
-  }
-  return counts;
-}
-
 Int FloorDivide(Int a, Int b) {
   return a / b - (a % b != 0 && a < 0 ? 1 : 0);
 }
@@ -207,20 +196,13 @@ TableEquity Fraction(const OutcomeTable& table, const CheckedTableInputs& inputs
 
 }  // namespace
 
-bool TableEquity::Bracketed() const {
-  for (std::size_t i = 0; i < low.size(); ++i) {
-    if (low[i].balance != high[i].balance) return true;
-  }
-  return false;
-}
-
 TableEquity ComputeTableEquity(const OutcomeTable& table, const CheckedTableInputs& inputs,
                                std::stop_token stop) {
   if (table.IsWinLoss()) {
     const std::vector<EquityPoint> exact = GameEquity(WinLossGame(table, inputs), stop);
     return {exact, exact};
   }
-  const std::vector<Int> counts = TrialCounts(inputs.trials);
+  const std::vector<Int> counts = EquityTrialCounts(inputs.trials, kEquityPoints);
   return inputs.sizing == Sizing::Fixed ? Fixed(table, inputs, counts, stop)
                                         : Fraction(table, inputs, counts, stop);
 }

@@ -40,7 +40,6 @@ constexpr std::int64_t kMostSumCells = std::int64_t{1} << 18;
 // `low` the bottom (the same balance where it is known).
 struct TableEquity {
   std::vector<EquityPoint> low, high;
-  bool Bracketed() const;
 };
 
 TableEquity ComputeTableEquity(const OutcomeTable& table, const CheckedTableInputs& inputs,
