@@ -336,6 +336,7 @@ void ComputeGame(const OutcomeTable& table, const CheckedTableInputs& inputs,
   report.lossReachesLimit = exact.lossReachesLimit;
   report.boundPercent = report.boundLowPercent = exact.boundPercent;
   report.growth = exact.growth;
+  report.equity = report.equityLow = exact.equity;
 }
 
 }  // namespace
@@ -367,7 +368,8 @@ TableDrawdownReport ComputeTableDrawdown(const OutcomeTable& table,
   } else {
     ComputeFraction(table, inputs, report, stop);
   }
-  if (percentiles == BalancePercentiles::Computed) {
+  // The game has its percentiles already.
+  if (percentiles == BalancePercentiles::Computed && report.equity.empty()) {
     TableEquity fan = ComputeTableEquity(table, inputs, stop);
     report.equity = std::move(fan.high);
     report.equityLow = std::move(fan.low);
