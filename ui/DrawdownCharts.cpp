@@ -91,8 +91,11 @@ void FitLegend(QChart& chart) {
   while (room > 0 && font.pointSizeF() > kSmallestLegendPoints && needed(font) > room) {
     font.setPointSizeF(std::max(kSmallestLegendPoints, font.pointSizeF() - 0.5));
   }
-  if (chart.legend()->font() != font) chart.legend()->setFont(font);
-  chart.legend()->layout()->invalidate();
+  if (chart.legend()->font() != font) {
+    chart.legend()->setFont(font);
+    // Entries cut to the old font's widths are laid out again.
+    chart.legend()->layout()->invalidate();
+  }
 }
 
 // The round step at or above `raw`: 1, 2, 2.5 or 5 times a power of ten.
