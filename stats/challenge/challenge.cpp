@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "stats/challenge/attempt.h"
 #include "stats/math/cancel.h"
 #include "stats/math/chainloops.h"
 #include "stats/math/gather.h"
@@ -82,11 +83,6 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
   return lattice;
 }
 
-struct Move {
-  std::int64_t steps;
-  long double chance;
-};
-
 // Throws InputError naming `what` and `value` unless it lies in `range`
 // (ends included), and where `whole`, is a whole number.
 void RequireInside(InputField field, const char* what, const GivenNumber& value, InputRange range,
@@ -136,36 +132,6 @@ ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
 
 namespace {
 
-// The trials of byTrial, in order.
-std::vector<std::int32_t> RecordedTrials(std::int32_t trials) {
-  std::vector<std::int32_t> recorded;
-  for (std::int32_t k = 0; k <= std::min(trials, kChallengeEveryTrialUpTo); ++k) {
-    recorded.push_back(k);
-  }
-  if (trials > kChallengeEveryTrialUpTo) {
-    const std::int32_t rest = trials - kChallengeEveryTrialUpTo;
-    const std::int32_t stride = std::max(1, rest / kChallengeLaterPoints);
-    for (std::int32_t k = kChallengeEveryTrialUpTo + stride; k < trials; k += stride) {
-      recorded.push_back(k);
-    }
-    recorded.push_back(trials);
-  }
-  return recorded;
-}
-
-// The smallest k with passed[k] >= share * total, the last k where the
-// sums' rounding leaves it short.
-std::int32_t TrialsToPass(const std::vector<long double>& passed, long double share) {
-  const long double level = share * passed.back();
-  const auto at = std::lower_bound(passed.begin(), passed.end(), level);
-  return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(
-      at - passed.begin(), static_cast<std::ptrdiff_t>(passed.size()) - 1));
-}
-
-// Below this, what is still running cannot move any chance by more than
-// the 1e-10 promised (they are printed to 10 decimals) however it ends: the
-// attempt is followed no further, and what remains is given as unfinished.
-constexpr long double kNegligible = 1e-15L;
 // The cell updates of a trial (rows x cells x moves) from which Shift
 // moves its rows on two threads: a millisecond's work or so, against the
 // tens of microseconds a thread takes to start.
@@ -183,7 +149,8 @@ struct Landing {
 template <typename Cell>
 class Chain {
  public:
-  Chain(const OutcomeTable& table, const ChallengeRules& rules) : rules_(rules) {
+  Chain(const OutcomeTable& table, const ChallengeRules& rules)
+      : rules_(rules), ends_(rules.trials) {
     const std::int64_t step = table.LatticeStep();
     std::int64_t mostUp = 0;
     for (const Outcome& outcome : table.outcomes()) {
@@ -209,25 +176,12 @@ class Chain {
       }
     }
     const Wide cellCount = Wide{lattice_.peaks} * lattice_.depths * lattice_.dayLosses;
-    if (cellCount > kMostCells) {
-      throw InputError(InputField::Target,
-                       "These limits are " + std::to_string(lattice_.target) + " and " +
-                           std::to_string(lattice_.maxLoss) +
-                           " steps of the outcomes' lattice from the start: too fine to compute "
-                           "(a larger risk per trial, or results with fewer decimals, make it "
-                           "coarser)");
-    }
+    if (cellCount > kMostCells) RefuseTooFine(lattice_.target, lattice_.maxLoss);
     const auto cells = static_cast<std::size_t>(cellCount);
     now_.assign(cells, 0);
     next_.assign(cells, 0);
     atPeak_.assign(static_cast<std::size_t>(lattice_.peaks * lattice_.dayLosses), 0);
     now_[static_cast<std::size_t>(lattice_.Row(0, 0) + lattice_.dayOffset)] = 1;
-    const auto trials = static_cast<std::size_t>(rules.trials) + 1;
-    passAt_.assign(trials, 0);
-    failMaxAt_.assign(trials, 0);
-    failDailyAt_.assign(trials, 0);
-    runningAfter_.assign(trials, 0);
-    runningAfter_[0] = 1;
   }
 
   // The same attempt, its cells converted; `from`'s cells are let go on
@@ -241,10 +195,7 @@ class Chain {
         firstGain_(from.firstGain_),
         byDays_(from.byDays_),
         done_(from.done_),
-        passAt_(std::move(from.passAt_)),
-        failMaxAt_(std::move(from.failMaxAt_)),
-        failDailyAt_(std::move(from.failDailyAt_)),
-        runningAfter_(std::move(from.runningAfter_)) {
+        ends_(std::move(from.ends_)) {
     const std::size_t cells = from.now_.size();
     std::vector<Other>().swap(from.next_);
     now_.assign(from.now_.begin(), from.now_.end());
@@ -258,8 +209,7 @@ class Chain {
   // followed whole), or until it has ended.
   void Run(std::int32_t until, std::stop_token stop) {
     std::int32_t& done = done_;
-    while (done < std::min(until, rules_.trials) &&
-           runningAfter_[static_cast<std::size_t>(done)] >= kNegligible) {
+    while (done < std::min(until, rules_.trials) && !ends_.Negligible(done)) {
       ThrowIfStopped(stop);
       if (byDays_) {
         const std::int32_t length = std::min(rules_.perDay, rules_.trials - done);
@@ -277,9 +227,7 @@ class Chain {
     }
   }
 
-  bool Ended() const {
-    return done_ >= rules_.trials || runningAfter_[static_cast<std::size_t>(done_)] < kNegligible;
-  }
+  bool Ended() const { return done_ >= rules_.trials || ends_.Negligible(done_); }
 
   // The trials a chain of doubles may run with its rounding within
   // kDoublesBudget. Every cell is a sum of positive products, relative
@@ -317,13 +265,7 @@ class Chain {
         std::min(static_cast<long double>(rules_.trials), kDoublesBudget / perTrial));
   }
 
-  ChallengeReport Report() {
-    // Past a negligible remainder, the chances stay as they are.
-    for (std::int32_t k = done_ + 1; k <= rules_.trials; ++k) {
-      runningAfter_[static_cast<std::size_t>(k)] = runningAfter_[static_cast<std::size_t>(done_)];
-    }
-    return Summary();
-  }
+  ChallengeReport Report() { return ends_.Report(done_, rules_.fee); }
 
  private:
   Landing Land(std::int64_t p, std::int64_t d, std::int64_t steps) const {
@@ -375,11 +317,11 @@ class Chain {
         const Landing landing = Land(p, d, move.steps);
         // A trial that breaks both limits counts as the maximum loss.
         if (landing.kind == Landing::Passes) {
-          passAt_[at] += move.chance * rowMass;
+          ends_.passAt[at] += move.chance * rowMass;
           continue;
         }
         if (landing.kind == Landing::FailsMaxLoss) {
-          failMaxAt_[at] += move.chance * rowMass;
+          ends_.failMaxAt[at] += move.chance * rowMass;
           continue;
         }
         Cell* into = next_.data() + lattice_.Row(landing.peak, landing.depth);
@@ -402,7 +344,7 @@ class Chain {
           if (row[e] == 0) continue;
           const std::int64_t lost = e - lattice_.dayOffset - move.steps;
           if (lost >= lattice_.daily) {
-            failDailyAt_[at] += move.chance * row[e];
+            ends_.failDailyAt[at] += move.chance * row[e];
           } else if (peak) {
             peak[lost + lattice_.dayOffset] += move.chance * row[e];
           } else {
@@ -413,7 +355,7 @@ class Chain {
     });
     TakeAtPeak();
     now_.swap(next_);
-    runningAfter_[at] = Mass();
+    ends_.runningAfter[at] = Mass();
   }
 
   // Trial k without a daily loss: each row of one peak moves as a whole,
@@ -439,11 +381,11 @@ class Chain {
       lower_.failMax += upper_.failMax;
       for (std::size_t p = 0; p < atPeak_.size(); ++p) atPeak_[p] += upper_.atPeak[p];
     }
-    passAt_[at] += lower_.pass;
-    failMaxAt_[at] += lower_.failMax;
+    ends_.passAt[at] += lower_.pass;
+    ends_.failMaxAt[at] += lower_.failMax;
     TakeAtPeak();
     now_.swap(next_);
-    runningAfter_[at] = Mass();
+    ends_.runningAfter[at] = Mass();
   }
 
   // A trial's rows [first, last) in Shift: what passes and fails into
@@ -724,7 +666,7 @@ class Chain {
     }
     for (std::int32_t t = 1; t <= length; ++t) {
       const long double failed = plan.failAt[static_cast<std::size_t>(t)] * inside;
-      failDailyAt_[static_cast<std::size_t>(first + t)] += failed;
+      ends_.failDailyAt[static_cast<std::size_t>(first + t)] += failed;
       ended[static_cast<std::size_t>(t)] += failed;
     }
     // The cells reached, in order, from their marks.
@@ -738,13 +680,13 @@ class Chain {
       }
       dayReached_[word] = 0;
     }
-    const long double start = runningAfter_[static_cast<std::size_t>(first)];
+    const long double start = ends_.runningAfter[static_cast<std::size_t>(first)];
     long double gone = 0;
     for (std::int32_t i = 1; i < length; ++i) {
       gone += ended[static_cast<std::size_t>(i)];
-      runningAfter_[static_cast<std::size_t>(first + i)] = std::max(start - gone, 0.0L);
+      ends_.runningAfter[static_cast<std::size_t>(first + i)] = std::max(start - gone, 0.0L);
     }
-    runningAfter_[static_cast<std::size_t>(first + length)] = Mass();
+    ends_.runningAfter[static_cast<std::size_t>(first + length)] = Mass();
   }
 
   // Adds to a cell of the day's end, marking it reached.
@@ -764,11 +706,11 @@ class Chain {
       const long double w = mass * move.chance;
       const Landing landing = Land(p, d, move.steps);
       if (landing.kind == Landing::Passes) {
-        passAt_[at] += w;
+        ends_.passAt[at] += w;
       } else if (landing.kind == Landing::FailsMaxLoss) {
-        failMaxAt_[at] += w;
+        ends_.failMaxAt[at] += w;
       } else if (lost - move.steps >= lattice_.daily) {
-        failDailyAt_[at] += w;
+        ends_.failDailyAt[at] += w;
       } else {
         Walk(first, length, i + 1, landing.peak, landing.depth, lost - move.steps, w, ended);
         continue;
@@ -791,60 +733,6 @@ class Chain {
       mass += (block[0] + block[1]) + (block[2] + block[3]);
     }
     return mass;
-  }
-
-  ChallengeReport Summary() const {
-    ChallengeReport report;
-    const std::vector<std::int32_t> recorded = RecordedTrials(rules_.trials);
-    std::vector<long double> passedBy{0};
-    passedBy.reserve(static_cast<std::size_t>(rules_.trials) + 1);
-    std::size_t next = 0;
-    for (std::int32_t k = 0; k <= rules_.trials; ++k) {
-      const auto at = static_cast<std::size_t>(k);
-      report.pass += passAt_[at];
-      report.failMaxLoss += failMaxAt_[at];
-      report.failDaily += failDailyAt_[at];
-      if (k > 0) passedBy.push_back(report.pass);
-      if (k < rules_.trials) report.meanTrials += runningAfter_[at];
-      if (next < recorded.size() && recorded[next] == k) {
-        ChallengeReport::Point point{k, report.pass, report.failMaxLoss, report.failDaily};
-        long double running = runningAfter_[at];
-        Bound(point.passed, point.failedMaxLoss, point.failedDaily, running);
-        report.byTrial.push_back(point);
-        ++next;
-      }
-    }
-    report.unfinished = runningAfter_.back();
-    Bound(report.pass, report.failMaxLoss, report.failDaily, report.unfinished);
-    if (report.pass > 0) {
-      report.medianToPass = TrialsToPass(passedBy, 0.5L);
-      report.p90ToPass = TrialsToPass(passedBy, 0.9L);
-      report.attemptsPerPass = 1 / report.pass;
-      if (rules_.fee) report.feesPerPass = *rules_.fee / report.pass;
-    }
-    return report;
-  }
-
-  // Sums of rounded terms may pass 1 by a few units in the last place: each
-  // chance is held within [0, 1], and reads 1 only where the others are
-  // none at all (a zero is exact: nothing was ever added to it).
-  static void Bound(long double& a, long double& b, long double& c, long double& d) {
-    const long double belowOne = std::nextafter(1.0L, 0.0L);
-    const auto bounded = [&](long double p, bool othersNone) {
-      if (othersNone) return p > 0 ? 1.0L : 0.0L;
-      return std::clamp(p, 0.0L, belowOne);
-    };
-    const long double ends[] = {a, b, c, d};
-    const auto none = [&](int except) {
-      for (int i = 0; i < 4; ++i) {
-        if (i != except && ends[i] > 0) return false;
-      }
-      return true;
-    };
-    a = bounded(a, none(0));
-    b = bounded(b, none(1));
-    c = bounded(c, none(2));
-    d = bounded(d, none(3));
   }
 
   template <typename>
@@ -870,8 +758,7 @@ class Chain {
   bool liveKnown_ = false;
   DayPlan plan_;           // for the days of plan_.length trials
   std::int32_t done_ = 0;  // trials followed
-  // What ends at each trial, and what is still running after it.
-  std::vector<long double> passAt_, failMaxAt_, failDailyAt_, runningAfter_;
+  AttemptEnds ends_;
 };
 
 }  // namespace

@@ -1,0 +1,120 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "stats/challenge/attempt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "stats/inputs/inputs.h"
+
+namespace tumblestat {
+
+void RefuseTooFine(std::int64_t target, std::int64_t maxLoss) {
+  throw InputError(InputField::Target,
+                   "These limits are " + std::to_string(target) + " and " +
+                       std::to_string(maxLoss) +
+                       " steps of the outcomes' lattice from the start: too fine to compute "
+                       "(a larger risk per trial, or results with fewer decimals, make it "
+                       "coarser)");
+}
+
+AttemptEnds::AttemptEnds(std::int32_t trials)
+    : passAt(static_cast<std::size_t>(trials) + 1, 0),
+      failMaxAt(passAt.size(), 0),
+      failDailyAt(passAt.size(), 0),
+      runningAfter(passAt.size(), 0) {
+  runningAfter[0] = 1;
+}
+
+namespace {
+
+// The trials of byTrial, in order.
+std::vector<std::int32_t> RecordedTrials(std::int32_t trials) {
+  std::vector<std::int32_t> recorded;
+  for (std::int32_t k = 0; k <= std::min(trials, kChallengeEveryTrialUpTo); ++k) {
+    recorded.push_back(k);
+  }
+  if (trials > kChallengeEveryTrialUpTo) {
+    const std::int32_t rest = trials - kChallengeEveryTrialUpTo;
+    const std::int32_t stride = std::max(1, rest / kChallengeLaterPoints);
+    for (std::int32_t k = kChallengeEveryTrialUpTo + stride; k < trials; k += stride) {
+      recorded.push_back(k);
+    }
+    recorded.push_back(trials);
+  }
+  return recorded;
+}
+
+// The smallest k with passed[k] >= share * total, the last k where the
+// sums' rounding leaves it short.
+std::int32_t TrialsToPass(const std::vector<long double>& passed, long double share) {
+  const long double level = share * passed.back();
+  const auto at = std::lower_bound(passed.begin(), passed.end(), level);
+  return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(
+      at - passed.begin(), static_cast<std::ptrdiff_t>(passed.size()) - 1));
+}
+
+// Sums of rounded terms may pass 1 by a few units in the last place: each
+// chance is held within [0, 1], and reads 1 only where the others are
+// none at all (a zero is exact: nothing was ever added to it).
+void Bound(long double& a, long double& b, long double& c, long double& d) {
+  const long double belowOne = std::nextafter(1.0L, 0.0L);
+  const auto bounded = [&](long double p, bool othersNone) {
+    if (othersNone) return p > 0 ? 1.0L : 0.0L;
+    return std::clamp(p, 0.0L, belowOne);
+  };
+  const long double ends[] = {a, b, c, d};
+  const auto none = [&](int except) {
+    for (int i = 0; i < 4; ++i) {
+      if (i != except && ends[i] > 0) return false;
+    }
+    return true;
+  };
+  a = bounded(a, none(0));
+  b = bounded(b, none(1));
+  c = bounded(c, none(2));
+  d = bounded(d, none(3));
+}
+
+}  // namespace
+
+ChallengeReport AttemptEnds::Report(std::int32_t done, std::optional<long double> fee) {
+  const auto trials = static_cast<std::int32_t>(passAt.size()) - 1;
+  // Past a negligible remainder, the chances stay as they are.
+  for (std::int32_t k = done + 1; k <= trials; ++k) {
+    runningAfter[static_cast<std::size_t>(k)] = runningAfter[static_cast<std::size_t>(done)];
+  }
+  ChallengeReport report;
+  const std::vector<std::int32_t> recorded = RecordedTrials(trials);
+  std::vector<long double> passedBy{0};
+  passedBy.reserve(static_cast<std::size_t>(trials) + 1);
+  std::size_t next = 0;
+  for (std::int32_t k = 0; k <= trials; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    report.pass += passAt[at];
+    report.failMaxLoss += failMaxAt[at];
+    report.failDaily += failDailyAt[at];
+    if (k > 0) passedBy.push_back(report.pass);
+    if (k < trials) report.meanTrials += runningAfter[at];
+    if (next < recorded.size() && recorded[next] == k) {
+      ChallengeReport::Point point{k, report.pass, report.failMaxLoss, report.failDaily};
+      long double running = runningAfter[at];
+      Bound(point.passed, point.failedMaxLoss, point.failedDaily, running);
+      report.byTrial.push_back(point);
+      ++next;
+    }
+  }
+  report.unfinished = runningAfter.back();
+  Bound(report.pass, report.failMaxLoss, report.failDaily, report.unfinished);
+  if (report.pass > 0) {
+    report.medianToPass = TrialsToPass(passedBy, 0.5L);
+    report.p90ToPass = TrialsToPass(passedBy, 0.9L);
+    report.attemptsPerPass = 1 / report.pass;
+    if (fee) report.feesPerPass = *fee / report.pass;
+  }
+  return report;
+}
+
+}  // namespace tumblestat

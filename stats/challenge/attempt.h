@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "stats/challenge/challenge.h"
+
+// What the ways of following an attempt share: the moves on the outcomes'
+// lattice, and the record of what ends at each trial.
+namespace tumblestat {
+
+struct Move {
+  std::int64_t steps;  // lattice steps, in increasing order over a table
+  long double chance;
+};
+
+// Below this, what is still running cannot move any chance by more than
+// the 1e-10 promised (they are printed to 10 decimals) however it ends: the
+// attempt is followed no further, and what remains is given as unfinished.
+constexpr long double kNegligible = 1e-15L;
+
+// The refusal of limits `target` and `maxLoss` lattice steps from the start
+// that would take more cells than a computation may hold.
+[[noreturn]] void RefuseTooFine(std::int64_t target, std::int64_t maxLoss);
+
+// What ends at each trial of an attempt, by pass, maximum loss and daily
+// loss, and what is still running after it (all of it after trial 0).
+struct AttemptEnds {
+  explicit AttemptEnds(std::int32_t trials);
+
+  std::vector<long double> passAt, failMaxAt, failDailyAt, runningAfter;
+
+  bool Negligible(std::int32_t trial) const {
+    return runningAfter[static_cast<std::size_t>(trial)] < kNegligible;
+  }
+  // The report of an attempt followed to trial `done`: what still ran then
+  // is taken as running to the end.
+  ChallengeReport Report(std::int32_t done, std::optional<long double> fee);
+};
+
+}  // namespace tumblestat
