@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "stats/challenge/attempt.h"
+#include "stats/challenge/staticdays.h"
 #include "stats/math/cancel.h"
 #include "stats/math/chainloops.h"
 #include "stats/math/gather.h"
@@ -83,6 +84,32 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
   return lattice;
 }
 
+std::vector<Move> MovesOf(const OutcomeTable& table) {
+  const std::int64_t step = table.LatticeStep();
+  std::vector<Move> moves;
+  for (const Outcome& outcome : table.outcomes()) {
+    moves.push_back({outcome.r / step, table.Chance(outcome)});
+  }
+  return moves;
+}
+
+// The largest gain, in steps (0 where there is none).
+std::int64_t MostUp(const std::vector<Move>& moves) {
+  std::int64_t most = 0;
+  for (const Move& move : moves) most = std::max(most, move.steps);
+  return most;
+}
+
+// Whether a day's every sequence of trials is followed from each state at
+// its start: where there are fewer of them than the chain's steps through
+// the day's losses would take.
+bool DaysBySequence(std::size_t moves, std::int32_t perDay, std::int64_t dayLosses) {
+  const long double sequences =
+      std::pow(static_cast<long double>(moves), static_cast<long double>(perDay));
+  return sequences <= static_cast<long double>(perDay) * static_cast<long double>(moves) *
+                          static_cast<long double>(dayLosses);
+}
+
 // Throws InputError naming `what` and `value` unless it lies in `range`
 // (ends included), and where `whole`, is a whole number.
 void RequireInside(InputField field, const char* what, const GivenNumber& value, InputRange range,
@@ -151,25 +178,13 @@ class Chain {
  public:
   Chain(const OutcomeTable& table, const ChallengeRules& rules)
       : rules_(rules), ends_(rules.trials) {
-    const std::int64_t step = table.LatticeStep();
-    std::int64_t mostUp = 0;
-    for (const Outcome& outcome : table.outcomes()) {
-      moves_.push_back({outcome.r / step, table.Chance(outcome)});
-      mostUp = std::max(mostUp, outcome.r / step);
-    }
-    mostUp_ = mostUp;
+    moves_ = MovesOf(table);
+    mostUp_ = MostUp(moves_);
     while (firstGain_ < moves_.size() && moves_[firstGain_].steps <= 0) ++firstGain_;
-    lattice_ = LatticeFor(rules, step, mostUp);
+    lattice_ = LatticeFor(rules, table.LatticeStep(), mostUp_);
     MakeTaps();
-    // A day's every sequence of trials, followed from each state at its
-    // start, where there are fewer of them than the chain's steps through
-    // the day's losses would take.
     if (rules.dailyLoss) {
-      const long double sequences =
-          std::pow(static_cast<long double>(moves_.size()), static_cast<long double>(rules.perDay));
-      byDays_ = sequences <= static_cast<long double>(rules.perDay) *
-                                 static_cast<long double>(moves_.size()) *
-                                 static_cast<long double>(lattice_.dayLosses);
+      byDays_ = DaysBySequence(moves_.size(), rules.perDay, lattice_.dayLosses);
       if (byDays_) {
         lattice_.dayLosses = 1;
         lattice_.dayOffset = 0;
@@ -769,6 +784,18 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
     throw InputError(
         InputField::Risk,
         "A challenge is computed with a fixed stake only, for now: use --sizing fixed");
+  }
+  // A static floor with a daily loss: day by day, unless a day's every
+  // sequence is fewer still.
+  if (rules.rule == LossRule::Static && rules.dailyLoss) {
+    const std::vector<Move> moves = MovesOf(table);
+    const Lattice lattice = LatticeFor(rules, table.LatticeStep(), MostUp(moves));
+    const StaticDayLimits limits{lattice.target, lattice.maxLoss, lattice.daily, rules.perDay,
+                                 rules.trials};
+    if (!DaysBySequence(moves.size(), rules.perDay, lattice.dayLosses) &&
+        StaticDaysFit(moves, limits)) {
+      return FollowStaticDays(moves, limits, rules.fee, stop);
+    }
   }
   // In doubles while their rounding allows, then in 80 bits.
   Chain<double> fast(table, rules);

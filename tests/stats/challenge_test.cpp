@@ -300,6 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
              "3",
              7,
              10},
+        // A static floor with days too varied to follow sequence by
+        // sequence: each start's day worked out once, a shorter last day,
+        // and trials that break the floor and the day's loss at once.
+        Case{"StaticDaysManyOutcomes", kTwelveOutcomes, "1", "6", "3", LossRule::Static, "2", 4, 5},
+        Case{"StaticDaysBothLimitsAtOnce",
+             {{"1", 2}, {"0.5", 1}, {"-1", 1}, {"-3", 1}},
+             "1",
+             "5",
+             "4",
+             LossRule::Static,
+             "2",
+             4,
+             10},
         // Four outcomes, a scratch among them, at a risk with decimals.
         Case{"FourOutcomes",
              {{"3", 1}, {"0", 1}, {"-0.5", 1}, {"-1", 1}},
@@ -427,6 +440,36 @@ TEST(Challenge, RowsOnTwoThreadsAgreeWithTheAttemptFollowedStateByState) {
   for (std::size_t k = 0; k < rows.byTrial.size(); ++k) {
     EXPECT_NEAR(rows.byTrial[k].passed, states.byTrial[k].passed, kClose) << k;
     EXPECT_NEAR(rows.byTrial[k].failedMaxLoss, states.byTrial[k].failedMaxLoss, kClose) << k;
+  }
+}
+
+// A day of five trials of at most 1 % lost each never reaches a daily
+// loss of 6 %: followed day by day from each balance, the attempt must give
+// the figures of the static floor alone, followed trial by trial. It runs
+// long enough (a fair game between limits 199 steps apart) for its days to
+// be worked out again in 80 bits, and ends with a shorter day.
+TEST(Challenge, DaysFromEachBalanceAgreeWithTheFloorAloneWhereNoDayCanFail) {
+  ChallengeInputs in;
+  in.trials = 99998;
+  in.targetPercent = 100;
+  in.maxLossPercent = 100 - 1;
+  const OutcomeTable table = OutcomeTable::Parse("1:45,0:10,-1:45");
+  const ChallengeReport alone = ComputeChallenge(table, ChallengeRules::From(in));
+  in.dailyLossPercent = 6;
+  in.perDay = 5;
+  const ChallengeReport days = ComputeChallenge(table, ChallengeRules::From(in));
+  constexpr long double kClose = 1e-11L;
+  EXPECT_NEAR(alone.pass, days.pass, kClose);
+  EXPECT_NEAR(alone.failMaxLoss, days.failMaxLoss, kClose);
+  EXPECT_EQ(days.failDaily, 0);
+  EXPECT_NEAR(alone.unfinished, days.unfinished, kClose);
+  EXPECT_NEAR(alone.meanTrials, days.meanTrials, 1e-6L);
+  // Still running at the end, by a share the figures can show.
+  EXPECT_GT(alone.unfinished, 1e-6L);
+  ASSERT_EQ(alone.byTrial.size(), days.byTrial.size());
+  for (std::size_t k = 0; k < alone.byTrial.size(); ++k) {
+    EXPECT_NEAR(alone.byTrial[k].passed, days.byTrial[k].passed, kClose) << k;
+    EXPECT_NEAR(alone.byTrial[k].failedMaxLoss, days.byTrial[k].failedMaxLoss, kClose) << k;
   }
 }
 
