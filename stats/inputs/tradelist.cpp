@@ -4,6 +4,7 @@
 #include "stats/inputs/tradelist.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -160,14 +161,18 @@ TradeList ReadTradeListFile(const std::string& path) {
   if (!in) Refuse(0, "Cannot read " + path + ": " + std::strerror(errno));
   // Read whole, up to a size no journal comes near, so that a device or a
   // pipe that never ends (/dev/zero) is refused rather than read forever.
-  std::string text(kMostTradeListBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) Refuse(0, "Cannot read " + path + ": " + std::strerror(errno));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMostTradeListBytes) {
-    Refuse(0, path + " is larger than " + std::to_string(kMostTradeListBytes >> 20) +
-                  " MB: not a trade list");
+  // In pieces: a journal of a few kilobytes takes a few kilobytes.
+  std::string text;
+  std::array<char, std::size_t{1} << 16> piece;
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMostTradeListBytes) {
+      Refuse(0, path + " is larger than " + std::to_string(kMostTradeListBytes >> 20) +
+                    " MB: not a trade list");
+    }
   }
+  if (in.bad()) Refuse(0, "Cannot read " + path + ": " + std::strerror(errno));
   std::istringstream parsed(text);
   return ReadTradeList(parsed);
 }
