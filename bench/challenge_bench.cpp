@@ -84,6 +84,13 @@ void BM_ChallengeDailyToStart_n40000(benchmark::State& state) {
 void BM_ChallengeTradeJournalTrailing_n100(benchmark::State& state) {
   Run(state, tumblestat::bench::TradeJournal(), Rules(100, LossRule::Trailing, false));
 }
+// The same journal under a static floor with a daily loss of 5 % over
+// days of three trials (1,999 balances, each day's end from each within
+// some 2,000 of them): each start's day worked out once, then some 250
+// days followed through them.
+void BM_ChallengeTradeJournalStaticDaily_n1000(benchmark::State& state) {
+  Run(state, tumblestat::bench::TradeJournal(), Rules(1000, LossRule::Static, true));
+}
 // The slowest input found so far: the same over 1,000 trials, of which the
 // chain follows about 250 (all but 1e-15 of the attempts have ended).
 void BM_ChallengeTradeJournalTrailing_n1000(benchmark::State& state) {
@@ -97,6 +104,7 @@ BENCHMARK(BM_ChallengeTableTrailingDaily_n5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeWorstFound)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ChallengeDailyToStart_n40000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ChallengeTradeJournalTrailing_n100)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ChallengeTradeJournalStaticDaily_n1000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ChallengeTradeJournalTrailing_n1000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "stats/math/cancel.h"
+#include "stats/math/chainloops.h"
 #include "stats/math/gather.h"
 #include "stats/math/parallel.h"
 
@@ -25,6 +28,9 @@ constexpr long double kBudget = 8e-11L;
 // The cell updates of the rows worked out at once from which they are
 // worked out on two threads: a few milliseconds' work.
 constexpr long double kTwoThreadsWork = 4e6L;
+
+// Rows of the table summed in doubles before they go into the balances.
+constexpr std::size_t kRowsAtOnce = 16;
 
 const long double kDoubleUnit = std::numeric_limits<double>::epsilon() / 2;
 const long double kWideUnit = std::numeric_limits<long double>::epsilon() / 2;
@@ -80,7 +86,8 @@ class StaticDays {
       rowAt_[i] = entries;
       entries += rowSize_[i];
     }
-    table_.assign(entries, 0);
+    // Every row is written whole before it is read.
+    table_ = std::make_unique_for_overwrite<double[]>(entries);
     dayEnds_.assign(balances * static_cast<std::size_t>(limits_.perDay) * 3, 0);
     built_.assign(balances, 0);
     now_.assign(balances, 0);
@@ -132,13 +139,15 @@ class StaticDays {
 
   // A day's relative rounding, its table worked out with cells of
   // `cellUnit`: a cell takes one rounding for its chance and a gather's on
-  // each later trial; the table is held in doubles; what ends and each
-  // day's sums over a row add at most a row's and the moves' terms in 80
-  // bits.
+  // each later trial; the table is held in doubles; in doubles, the rows
+  // are summed kRowsAtOnce at a time (their product, each sum and the
+  // chance's rounding to a double); what ends and each day's sums over a
+  // row add at most a row's and the moves' terms in 80 bits.
   long double ErrorPerDay(long double cellUnit) const {
+    const long double rowSums = cellUnit == kDoubleUnit ? (kRowsAtOnce + 1) * kDoubleUnit : 0;
+    const auto terms = static_cast<long double>(widest_) + static_cast<long double>(moves_.size());
     return (1 + (limits_.perDay - 1) * GatherRoundings(moves_.size())) * cellUnit + kDoubleUnit +
-           2 * static_cast<long double>(widest_ + static_cast<std::int64_t>(moves_.size())) *
-               kWideUnit;
+           rowSums + 2 * terms * kWideUnit;
   }
 
   // A day of `length` trials from balance s: ends[3 (t - 1) + 0, 1, 2]
@@ -207,7 +216,7 @@ class StaticDays {
   void BuildRow(std::size_t i, Scratch<Cell>& w) {
     long double* ends = dayEnds_.data() + i * static_cast<std::size_t>(limits_.perDay) * 3;
     std::fill(ends, ends + 3 * limits_.perDay, 0.0L);
-    double* row = table_.data() + rowAt_[i];
+    double* row = table_.get() + rowAt_[i];
     WalkDay(Balance(i), limits_.perDay, w, ends,
             [&](std::int64_t first, const Cell* cells, std::int64_t count) {
               std::transform(cells, cells + count, row + (first - rowFirst_[i]),
@@ -254,12 +263,38 @@ class StaticDays {
     next_.assign(now_.size(), 0);
     std::vector<long double> ended(3 * perDay, 0);
     for (const std::size_t i : live) {
-      const long double mass = now_[i];
-      const double* row = table_.data() + rowAt_[i];
-      long double* out = next_.data() + Index(rowFirst_[i]);
-      for (std::size_t j = 0; j < rowSize_[i]; ++j) out[j] += mass * row[j];
       const long double* ends = dayEnds_.data() + i * perDay * 3;
-      for (std::size_t k = 0; k < 3 * perDay; ++k) ended[k] += mass * ends[k];
+      for (std::size_t k = 0; k < 3 * perDay; ++k) ended[k] += now_[i] * ends[k];
+    }
+    if constexpr (std::is_same_v<Cell, double>) {
+      // Rows in doubles, kRowsAtOnce at a time into a sum of their own,
+      // which vectorises; each sum then goes into the 80-bit balances.
+      block_.resize(now_.size());
+      for (std::size_t k = 0; k < live.size(); k += kRowsAtOnce) {
+        const std::size_t end = std::min(live.size(), k + kRowsAtOnce);
+        std::size_t lo = now_.size(), hi = 0;
+        for (std::size_t r = k; r < end; ++r) {
+          const std::size_t i = live[r];
+          lo = std::min(lo, Index(rowFirst_[i]));
+          hi = std::max(hi, Index(rowFirst_[i]) + rowSize_[i]);
+        }
+        if (lo >= hi) continue;
+        std::fill(block_.begin() + static_cast<std::ptrdiff_t>(lo),
+                  block_.begin() + static_cast<std::ptrdiff_t>(hi), 0.0);
+        for (std::size_t r = k; r < end; ++r) {
+          const std::size_t i = live[r];
+          MultiplyAdd(table_.get() + rowAt_[i], block_.data() + Index(rowFirst_[i]), rowSize_[i],
+                      static_cast<double>(now_[i]));
+        }
+        for (std::size_t b = lo; b < hi; ++b) next_[b] += block_[b];
+      }
+    } else {
+      for (const std::size_t i : live) {
+        const long double mass = now_[i];
+        const double* row = table_.get() + rowAt_[i];
+        long double* out = next_.data() + Index(rowFirst_[i]);
+        for (std::size_t j = 0; j < rowSize_[i]; ++j) out[j] += mass * row[j];
+      }
     }
     Record(first, limits_.perDay, ended);
   }
@@ -315,11 +350,12 @@ class StaticDays {
   // balance is, how many it has, and where it lies in the table.
   std::vector<std::int64_t> rowFirst_;
   std::vector<std::size_t> rowSize_, rowAt_;
-  std::vector<double> table_;
+  std::unique_ptr<double[]> table_;
   std::vector<long double> dayEnds_;     // what ends on each trial of a day, by start
   std::vector<char> built_;              // the rows worked out
   bool wide_ = false;                    // rows worked out in 80 bits
   std::vector<long double> now_, next_;  // the balances' chances at a day's start
+  std::vector<double> block_;            // a few rows' sum, in doubles
 };
 
 }  // namespace
