@@ -785,15 +785,15 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
         InputField::Risk,
         "A challenge is computed with a fixed stake only, for now: use --sizing fixed");
   }
-  // A static floor with a daily loss: day by day, unless a day's every
-  // sequence is fewer still.
+  // A static floor with a daily loss: day by day from each balance, where
+  // its table fits (even where a day has few sequences, following them one
+  // by one near the limits costs more).
   if (rules.rule == LossRule::Static && rules.dailyLoss) {
     const std::vector<Move> moves = MovesOf(table);
     const Lattice lattice = LatticeFor(rules, table.LatticeStep(), MostUp(moves));
     const StaticDayLimits limits{lattice.target, lattice.maxLoss, lattice.daily, rules.perDay,
                                  rules.trials};
-    if (!DaysBySequence(moves.size(), rules.perDay, lattice.dayLosses) &&
-        StaticDaysFit(moves, limits)) {
+    if (StaticDaysFit(moves, limits)) {
       return FollowStaticDays(moves, limits, rules.fee, stop);
     }
   }
