@@ -29,6 +29,10 @@ constexpr long double kBudget = 8e-11L;
 // worked out on two threads: a few milliseconds' work.
 constexpr long double kTwoThreadsWork = 4e6L;
 
+// The table's entries a day sums from which it sums them on two threads:
+// a fraction of a millisecond's work, against the tens of microseconds a
+// thread takes to start.
+constexpr long double kTwoThreadsEntries = 2.5e5L;
 // Rows of the table summed in doubles before they go into the balances.
 constexpr std::size_t kRowsAtOnce = 16;
 
@@ -266,37 +270,59 @@ class StaticDays {
       const long double* ends = dayEnds_.data() + i * perDay * 3;
       for (std::size_t k = 0; k < 3 * perDay; ++k) ended[k] += now_[i] * ends[k];
     }
+    // Rows are independent: where they are much work, the upper half of
+    // them is summed on a second thread into balances of its own, added to
+    // the lower half's after (in that order, whichever thread ends first).
+    long double work = 0;
+    for (const std::size_t i : live) work += static_cast<long double>(rowSize_[i]);
+    if (work < kTwoThreadsEntries || live.size() < 2 * kRowsAtOnce) {
+      SumRows<Cell>(live, 0, live.size(), lower_, next_);
+    } else {
+      const std::size_t middle = live.size() / 2 / kRowsAtOnce * kRowsAtOnce;
+      upperNext_.assign(now_.size(), 0);
+      BothAtOnce([&] { SumRows<Cell>(live, 0, middle, lower_, next_); },
+                 [&] { SumRows<Cell>(live, middle, live.size(), upper_, upperNext_); });
+      for (std::size_t b = 0; b < next_.size(); ++b) next_[b] += upperNext_[b];
+    }
+    Record(first, limits_.perDay, ended);
+  }
+
+  // The rows of live[begin, end), each weighed by its balance's chance,
+  // added into `out`.
+  template <typename Cell>
+  void SumRows(const std::vector<std::size_t>& live, std::size_t begin, std::size_t end,
+               std::vector<double>& block, std::vector<long double>& out) const {
     if constexpr (std::is_same_v<Cell, double>) {
       // Rows in doubles, kRowsAtOnce at a time into a sum of their own,
       // which vectorises; each sum then goes into the 80-bit balances.
-      block_.resize(now_.size());
-      for (std::size_t k = 0; k < live.size(); k += kRowsAtOnce) {
-        const std::size_t end = std::min(live.size(), k + kRowsAtOnce);
+      block.resize(now_.size());
+      for (std::size_t k = begin; k < end; k += kRowsAtOnce) {
+        const std::size_t last = std::min(end, k + kRowsAtOnce);
         std::size_t lo = now_.size(), hi = 0;
-        for (std::size_t r = k; r < end; ++r) {
+        for (std::size_t r = k; r < last; ++r) {
           const std::size_t i = live[r];
           lo = std::min(lo, Index(rowFirst_[i]));
           hi = std::max(hi, Index(rowFirst_[i]) + rowSize_[i]);
         }
         if (lo >= hi) continue;
-        std::fill(block_.begin() + static_cast<std::ptrdiff_t>(lo),
-                  block_.begin() + static_cast<std::ptrdiff_t>(hi), 0.0);
-        for (std::size_t r = k; r < end; ++r) {
+        std::fill(block.begin() + static_cast<std::ptrdiff_t>(lo),
+                  block.begin() + static_cast<std::ptrdiff_t>(hi), 0.0);
+        for (std::size_t r = k; r < last; ++r) {
           const std::size_t i = live[r];
-          MultiplyAdd(table_.get() + rowAt_[i], block_.data() + Index(rowFirst_[i]), rowSize_[i],
+          MultiplyAdd(table_.get() + rowAt_[i], block.data() + Index(rowFirst_[i]), rowSize_[i],
                       static_cast<double>(now_[i]));
         }
-        for (std::size_t b = lo; b < hi; ++b) next_[b] += block_[b];
+        for (std::size_t b = lo; b < hi; ++b) out[b] += block[b];
       }
     } else {
-      for (const std::size_t i : live) {
+      for (std::size_t r = begin; r < end; ++r) {
+        const std::size_t i = live[r];
         const long double mass = now_[i];
         const double* row = table_.get() + rowAt_[i];
-        long double* out = next_.data() + Index(rowFirst_[i]);
-        for (std::size_t j = 0; j < rowSize_[i]; ++j) out[j] += mass * row[j];
+        long double* into = out.data() + Index(rowFirst_[i]);
+        for (std::size_t j = 0; j < rowSize_[i]; ++j) into[j] += mass * row[j];
       }
     }
-    Record(first, limits_.perDay, ended);
   }
 
   // The last day, shorter than the others: each balance walked in 80 bits.
@@ -355,7 +381,10 @@ class StaticDays {
   std::vector<char> built_;              // the rows worked out
   bool wide_ = false;                    // rows worked out in 80 bits
   std::vector<long double> now_, next_;  // the balances' chances at a day's start
-  std::vector<double> block_;            // a few rows' sum, in doubles
+  // A few rows' sum in doubles, for each half of the rows, and the upper
+  // half's balances.
+  std::vector<double> lower_, upper_;
+  std::vector<long double> upperNext_;
 };
 
 }  // namespace

@@ -444,32 +444,43 @@ TEST(Challenge, RowsOnTwoThreadsAgreeWithTheAttemptFollowedStateByState) {
 }
 
 // A day of five trials of at most 1 % lost each never reaches a daily
-// loss of 6 %: followed day by day from each balance, the attempt must give
-// the figures of the static floor alone, followed trial by trial. It runs
-// long enough (a fair game between limits 199 steps apart) for its days to
-// be worked out again in 80 bits, and ends with a shorter day.
+// loss of 6 %: followed day by day from each balance, an attempt must give
+// the figures of the static floor alone, followed trial by trial. The
+// first runs long enough (a fair game between limits 199 steps apart) for
+// its days to be worked out again in 80 bits; the second's days sum enough
+// rows (moves of 100 steps and 1) to do it on two threads. Each ends with a
+// shorter day.
 TEST(Challenge, DaysFromEachBalanceAgreeWithTheFloorAloneWhereNoDayCanFail) {
-  ChallengeInputs in;
-  in.trials = 99998;
-  in.targetPercent = 100;
-  in.maxLossPercent = 100 - 1;
-  const OutcomeTable table = OutcomeTable::Parse("1:45,0:10,-1:45");
-  const ChallengeReport alone = ComputeChallenge(table, ChallengeRules::From(in));
-  in.dailyLossPercent = 6;
-  in.perDay = 5;
-  const ChallengeReport days = ComputeChallenge(table, ChallengeRules::From(in));
-  constexpr long double kClose = 1e-11L;
-  EXPECT_NEAR(alone.pass, days.pass, kClose);
-  EXPECT_NEAR(alone.failMaxLoss, days.failMaxLoss, kClose);
-  EXPECT_EQ(days.failDaily, 0);
-  EXPECT_NEAR(alone.unfinished, days.unfinished, kClose);
-  EXPECT_NEAR(alone.meanTrials, days.meanTrials, 1e-6L);
-  // Still running at the end, by a share the figures can show.
-  EXPECT_GT(alone.unfinished, 1e-6L);
-  ASSERT_EQ(alone.byTrial.size(), days.byTrial.size());
-  for (std::size_t k = 0; k < alone.byTrial.size(); ++k) {
-    EXPECT_NEAR(alone.byTrial[k].passed, days.byTrial[k].passed, kClose) << k;
-    EXPECT_NEAR(alone.byTrial[k].failedMaxLoss, days.byTrial[k].failedMaxLoss, kClose) << k;
+  struct Attempt {
+    const char* outcomes;
+    long double target, maxLoss, trials;
+    bool runsToTheEnd;
+  };
+  for (const Attempt& attempt : {Attempt{"1:45,0:10,-1:45", 100, 99, 99998, true},
+                                 Attempt{"1:40,0.01:20,-1:40", 30, 30, 2002, false}}) {
+    SCOPED_TRACE(attempt.outcomes);
+    ChallengeInputs in;
+    in.trials = attempt.trials;
+    in.targetPercent = attempt.target;
+    in.maxLossPercent = attempt.maxLoss;
+    const OutcomeTable table = OutcomeTable::Parse(attempt.outcomes);
+    const ChallengeReport alone = ComputeChallenge(table, ChallengeRules::From(in));
+    in.dailyLossPercent = 6;
+    in.perDay = 5;
+    const ChallengeReport days = ComputeChallenge(table, ChallengeRules::From(in));
+    constexpr long double kClose = 1e-11L;
+    EXPECT_NEAR(alone.pass, days.pass, kClose);
+    EXPECT_NEAR(alone.failMaxLoss, days.failMaxLoss, kClose);
+    EXPECT_EQ(days.failDaily, 0);
+    EXPECT_NEAR(alone.unfinished, days.unfinished, kClose);
+    EXPECT_NEAR(alone.meanTrials, days.meanTrials, 1e-6L);
+    // Still running at the end, by a share the figures can show.
+    if (attempt.runsToTheEnd) EXPECT_GT(alone.unfinished, 1e-6L);
+    ASSERT_EQ(alone.byTrial.size(), days.byTrial.size());
+    for (std::size_t k = 0; k < alone.byTrial.size(); ++k) {
+      EXPECT_NEAR(alone.byTrial[k].passed, days.byTrial[k].passed, kClose) << k;
+      EXPECT_NEAR(alone.byTrial[k].failedMaxLoss, days.byTrial[k].failedMaxLoss, kClose) << k;
+    }
   }
 }
 
