@@ -410,6 +410,21 @@ TEST(Challenge, AFairGameIsGamblersRuin) {
   EXPECT_GT(at(30000), at(22000));
 }
 
+// The same attempt with a daily loss that never ends a day: the same
+// chances, within `close`, and none failed by the daily loss.
+void ExpectTheSameAsWithoutTheDailyLoss(const ChallengeReport& alone, const ChallengeReport& daily,
+                                        long double close) {
+  EXPECT_NEAR(alone.pass, daily.pass, close);
+  EXPECT_NEAR(alone.failMaxLoss, daily.failMaxLoss, close);
+  EXPECT_EQ(daily.failDaily, 0);
+  EXPECT_NEAR(alone.unfinished, daily.unfinished, close);
+  ASSERT_EQ(alone.byTrial.size(), daily.byTrial.size());
+  for (std::size_t k = 0; k < alone.byTrial.size(); ++k) {
+    EXPECT_NEAR(alone.byTrial[k].passed, daily.byTrial[k].passed, close) << k;
+    EXPECT_NEAR(alone.byTrial[k].failedMaxLoss, daily.byTrial[k].failedMaxLoss, close) << k;
+  }
+}
+
 // A trial of many rows and moves moves its rows on two threads. Under a
 // trailing floor, a daily loss as large as the maximum loss never ends an
 // attempt first (a day starts at or under the peak), so the same attempt
@@ -428,19 +443,10 @@ TEST(Challenge, RowsOnTwoThreadsAgreeWithTheAttemptFollowedStateByState) {
   in.dailyLossPercent = 15;
   in.perDay = 1;
   const ChallengeReport states = ComputeChallenge(table, ChallengeRules::From(in));
-  constexpr long double kClose = 1e-13L;
-  EXPECT_NEAR(rows.pass, states.pass, kClose);
-  EXPECT_NEAR(rows.failMaxLoss, states.failMaxLoss, kClose);
-  EXPECT_EQ(states.failDaily, 0);
-  EXPECT_NEAR(rows.unfinished, states.unfinished, kClose);
+  ExpectTheSameAsWithoutTheDailyLoss(rows, states, 1e-13L);
   // The attempt reaches the upper rows, and fails from some.
   EXPECT_GT(rows.pass, 0.1L);
   EXPECT_GT(rows.failMaxLoss, 1e-4L);
-  ASSERT_EQ(rows.byTrial.size(), states.byTrial.size());
-  for (std::size_t k = 0; k < rows.byTrial.size(); ++k) {
-    EXPECT_NEAR(rows.byTrial[k].passed, states.byTrial[k].passed, kClose) << k;
-    EXPECT_NEAR(rows.byTrial[k].failedMaxLoss, states.byTrial[k].failedMaxLoss, kClose) << k;
-  }
 }
 
 // A day of five trials of at most 1 % lost each never reaches a daily
@@ -468,19 +474,10 @@ TEST(Challenge, DaysFromEachBalanceAgreeWithTheFloorAloneWhereNoDayCanFail) {
     in.dailyLossPercent = 6;
     in.perDay = 5;
     const ChallengeReport days = ComputeChallenge(table, ChallengeRules::From(in));
-    constexpr long double kClose = 1e-11L;
-    EXPECT_NEAR(alone.pass, days.pass, kClose);
-    EXPECT_NEAR(alone.failMaxLoss, days.failMaxLoss, kClose);
-    EXPECT_EQ(days.failDaily, 0);
-    EXPECT_NEAR(alone.unfinished, days.unfinished, kClose);
+    ExpectTheSameAsWithoutTheDailyLoss(alone, days, 1e-11L);
     EXPECT_NEAR(alone.meanTrials, days.meanTrials, 1e-6L);
     // Still running at the end, by a share the figures can show.
     if (attempt.runsToTheEnd) EXPECT_GT(alone.unfinished, 1e-6L);
-    ASSERT_EQ(alone.byTrial.size(), days.byTrial.size());
-    for (std::size_t k = 0; k < alone.byTrial.size(); ++k) {
-      EXPECT_NEAR(alone.byTrial[k].passed, days.byTrial[k].passed, kClose) << k;
-      EXPECT_NEAR(alone.byTrial[k].failedMaxLoss, days.byTrial[k].failedMaxLoss, kClose) << k;
-    }
   }
 }
 
