@@ -84,6 +84,7 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
   return lattice;
 }
 
+// The table's outcomes as moves on its lattice, in increasing steps.
 std::vector<Move> MovesOf(const OutcomeTable& table) {
   const std::int64_t step = table.LatticeStep();
   std::vector<Move> moves;

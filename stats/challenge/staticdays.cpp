@@ -58,8 +58,9 @@ class StaticDays {
     }
   }
 
-  // The table's entries, or none where the table and what ends on each
-  // trial of a day would pass the memory allowed (then nothing is held).
+  // Whether the days' table and what ends on each trial of a day fit in
+  // the memory allowed, and the days' rounding in the promise (nothing is
+  // held yet); finds the widest row.
   bool Plan() {
     const auto balances = static_cast<long double>(Balances());
     const long double endsBytes = balances * limits_.perDay * 3 * sizeof(long double);
