@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
-// The discrete Fourier transform of a power-of-two length, in doubles or
-// in the 80-bit format, on roots of unity taken from the library's own
-// cos and sin (not by recurrence, which would pile up rounding).
+// The discrete Fourier transform of a power of two times 1, 3 or 5, in
+// doubles or in the 80-bit format, on roots of unity taken from the
+// library's own cos and sin (not by recurrence, which would pile up
+// rounding).
 namespace tumblestat::fourier {
 
 template <class Real>
@@ -25,8 +26,14 @@ struct Roots {
 };
 std::shared_ptr<const Roots> RootsFor(std::size_t N);
 
-// X_j = sum_m x_m exp(-2 pi i j m / N), in place; N = x.size(), a power of
-// two, and `roots` those of N.
+// The least such length, with a power of two of at least 2, that is
+// `count` or more: never more than a third past it.
+std::size_t LengthAtLeast(std::size_t count);
+
+// X_j = sum_m x_m exp(-2 pi i j m / N), in place; N = x.size(), such a
+// length, and `roots` those of N. A power of two's odd part is transformed
+// last, after the power-of-two runs (as for a power of two alone, in pairs
+// of levels).
 void Transform(std::vector<Complex<long double>>& x, const Roots& roots);
 void Transform(std::vector<Complex<double>>& x, const Roots& roots);
 

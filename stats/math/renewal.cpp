@@ -88,8 +88,17 @@ Result DirectTerm(const std::vector<long double>& ret, const std::vector<long do
 // n-th (a probability of staying short of a depth only falls with more
 // trials), so they add at most 10^-A relative to it; rounding, about 1e-17
 // times rho^-n = 10^(A n / N), is then alike (see renewal.h).
+// A power of two times 3 or 5 comes nearer 2 (n + 1), and is taken up to
+// 2^15 (n up to 16,383; it measured within the same 6.3e-12 of the 113-bit
+// reference at 5,000 and 12,000 trials). Beyond, its length so near 2n
+// carried three times that rounding (1.9e-11 at 95,000 trials, N = 3 x
+// 2^16): too near kTransformError, so a power of two, whose n / N there is
+// smaller.
 std::size_t TransformSize(Int n) {
-  return std::bit_ceil(static_cast<std::size_t>(2 * (n + 1)));
+  constexpr std::size_t kMostMixed = std::size_t{1} << 15;
+  const auto least = static_cast<std::size_t>(2 * (n + 1));
+  const std::size_t mixed = fourier::LengthAtLeast(least);
+  return mixed <= kMostMixed ? mixed : std::bit_ceil(least);
 }
 
 long double ByTransform(const std::vector<long double>& ret, const std::vector<long double>& surv,
@@ -133,7 +142,7 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
   const auto terms =
       static_cast<long double>(std::min<std::size_t>(ret.size(), static_cast<std::size_t>(n) + 1));
   const auto N = static_cast<long double>(TransformSize(n));
-  const auto levels = static_cast<long double>(std::bit_width(TransformSize(n)) - 1);
+  const long double levels = std::log2(N);
   if (static_cast<long double>(last) * terms <= 8 * N * levels) {
     // Sums of at most `terms` products each, nested through u: within
     // (terms + 1) k roundings relative for u(k).

@@ -28,8 +28,9 @@ long double Direct(const std::vector<long double>& ret, const std::vector<long d
 // Whitt's inversion of generating functions): the coefficient is
 // rho^-n (1/N) sum_j F(rho w^j) w^-jn over the N-th roots of unity w, with
 // F = S / (1 - R) evaluated by one fast Fourier transform of ret and surv,
-// scaled by rho^m, in N log N operations (N >= 2 (n + 1), a power of two,
-// so n / N <= 1/2), with rho^N = 10^-A and A = 17 / (1 + n / N) >= 11.3.
+// scaled by rho^m, in N log N operations (N >= 2 (n + 1), a power of two
+// times 1, 3 or 5, so n / N <= 1/2), with rho^N = 10^-A and
+// A = 17 / (1 + n / N) >= 11.3.
 // Its error has two parts:
 //  - Aliasing, proven: the sum also holds the coefficients n + kN, k >= 1,
 //    times rho^kN. Where they are probabilities of staying short of a
@@ -42,9 +43,10 @@ long double Direct(const std::vector<long double>& ret, const std::vector<long d
 //    magnified rounding, about 1e-17 10^(A n / N), against the aliasing.
 //    A bound that can be proven by the usual norm-wise analysis of the
 //    transform is far above any use (1e-3 and more), so this part is held
-//    to measurement: against a 113-bit direct computation at 1,000, 10,000
-//    and 100,000 trials (tests/stats/data/drawdown_wide.tsv) the whole
-//    drawdown is within 6.2e-12, and against the direct sum here within
+//    to measurement: against a 113-bit direct computation at 1,000, 5,000,
+//    10,000, 12,000, 95,000 and 100,000 trials
+//    (tests/stats/data/drawdown_wide.tsv) the whole drawdown is within
+//    6.4e-12, and against the direct sum here within
 //    8e-12 (n 32000, where N is closest to 2n). The transform is held to
 //    kTransformError, four times that, and a value that lies within it of
 //    a level that decides a figure is computed again by DirectTerm, whose
