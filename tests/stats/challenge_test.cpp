@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,15 @@ TEST_P(ChallengeEnumerated, AgreesWithEverySequencePlayedOut) {
   EXPECT_NEAR(report.pass + report.failMaxLoss + report.failDaily + report.unfinished, 1, kClose);
   EXPECT_NEAR(report.meanTrials, share(tally.trialsPlayed), 1e-13L);
   ASSERT_EQ(report.byTrial.size(), static_cast<std::size_t>(c.trials) + 1);
+  ChallengeReport::Point before{};
   for (const ChallengeReport::Point& point : report.byTrial) {
+    // Chances, and never falling from one trial to the next.
+    const long double failed = point.failedMaxLoss + point.failedDaily;
+    EXPECT_GE(point.passed, before.passed) << point.trial;
+    EXPECT_GE(failed, before.failedMaxLoss + before.failedDaily) << point.trial;
+    EXPECT_LE(point.passed + failed, 1) << point.trial;
+    EXPECT_GE(std::min(point.failedMaxLoss, point.failedDaily), 0) << point.trial;
+    before = point;
     const auto k = static_cast<std::size_t>(point.trial);
     EXPECT_NEAR(point.passed, share(tally.passedBy[k]), kClose) << point.trial;
     EXPECT_NEAR(point.failedMaxLoss + point.failedDaily, share(tally.failedBy[k]), kClose)
@@ -525,6 +534,32 @@ TEST(Challenge, RecordsEveryTrialToAThousandThenAtLeastFiveHundredMore) {
   for (std::size_t i = 1; i < report.byTrial.size(); ++i) {
     EXPECT_GT(report.byTrial[i].trial, report.byTrial[i - 1].trial);
     EXPECT_GE(report.byTrial[i].passed, report.byTrial[i - 1].passed);
+  }
+}
+
+// Asked to stop, each way of following an attempt stops: day by day from
+// each balance (a static floor with a daily loss), sequence by sequence,
+// trial by trial with the day's loss, and by rows.
+TEST(Challenge, StopsWhenAsked) {
+  const OutcomeTable table = OutcomeTable::Parse("1.5:30,0.5:20,-0.5:20,-1:30");
+  struct Way {
+    LossRule rule;
+    int perDay;  // 0: no daily loss
+  };
+  for (const Way way : {Way{LossRule::Static, 4}, Way{LossRule::Trailing, 2},
+                        Way{LossRule::Trailing, 6}, Way{LossRule::Trailing, 0}}) {
+    ChallengeInputs in;
+    in.trials = 1000;
+    in.rule = way.rule;
+    if (way.perDay > 0) {
+      in.dailyLossPercent = 3;
+      in.perDay = way.perDay;
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW((void)ComputeChallenge(table, ChallengeRules::From(in), stop.get_token()),
+                 Cancelled)
+        << way.perDay;
   }
 }
 
