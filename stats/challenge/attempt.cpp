@@ -12,12 +12,12 @@
 namespace tumblestat {
 
 void RefuseTooFine(std::int64_t target, std::int64_t maxLoss) {
-  throw InputError(InputField::Target,
-                   "These limits are " + std::to_string(target) + " and " +
-                       std::to_string(maxLoss) +
-                       " steps of the outcomes' lattice from the start: too fine to compute "
-                       "(a larger risk per trial, or results with fewer decimals, make it "
-                       "coarser)");
+  throw TooFineError(InputField::Target,
+                     "These limits are " + std::to_string(target) + " and " +
+                         std::to_string(maxLoss) +
+                         " steps of the outcomes' lattice from the start: too fine to compute "
+                         "(a larger risk per trial, or results with fewer decimals, make it "
+                         "coarser)");
 }
 
 AttemptEnds::AttemptEnds(std::int32_t trials)

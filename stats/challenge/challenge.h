@@ -34,6 +34,14 @@ struct ChallengeInputs {
   std::optional<GivenNumber> account;  // the starting balance, in money
 };
 
+// Limits so many steps of the outcomes' lattice from the start that the
+// computation would not fit in memory: a larger risk per trial makes the
+// lattice coarser (in percent of the start).
+class TooFineError : public InputError {
+ public:
+  using InputError::InputError;
+};
+
 struct ChallengeRules {
   std::int32_t trials = 0;
   ExactDecimal risk, target, maxLoss;
@@ -78,7 +86,8 @@ constexpr std::int32_t kChallengeLaterPoints = 500;
 
 // Exact for a fixed stake: every balance lies on the lattice of the
 // outcomes' common step, and every limit is compared there in integers. A
-// share of the balance is refused (InputError) for now. With a stop token,
+// share of the balance is refused (InputError) for now, and limits too
+// fine for the lattice (TooFineError). With a stop token,
 // throws Cancelled soon after a stop is requested.
 ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules& rules,
                                  std::stop_token stop = {});

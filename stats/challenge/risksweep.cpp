@@ -4,6 +4,7 @@
 #include "stats/challenge/risksweep.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace tumblestat {
@@ -62,12 +63,20 @@ std::vector<ExactDecimal> RiskSweep::Risks() const {
 SweepReport SweepChallengeRisk(const OutcomeTable& table, ChallengeRules rules,
                                const RiskSweep& sweep, std::stop_token stop) {
   SweepReport report;
+  std::optional<TooFineError> refused;
   for (const ExactDecimal& risk : sweep.Risks()) {
-    report.points.push_back(PointAt(table, rules, risk, stop));
+    try {
+      report.points.push_back(PointAt(table, rules, risk, stop));
+    } catch (const TooFineError& tooFine) {
+      ++report.tooFine;
+      refused = tooFine;
+      continue;
+    }
     if (report.points.back().pass > report.best.pass || report.points.size() == 1) {
       report.best = report.points.back();
     }
   }
+  if (report.points.empty()) throw *refused;
   // The finer grid strictly between the best risk's neighbours, inside the
   // sweep's range.
   const int scale = std::max({sweep.step.scale, report.best.risk.scale, kRefinedRiskDecimals});
@@ -79,7 +88,12 @@ SweepReport SweepChallengeRisk(const OutcomeTable& table, ChallengeRules rules,
   const std::int64_t high = std::min(best + by, UnitsAt(sweep.high, scale) + 1);
   for (std::int64_t u = (low / fine + 1) * fine; u < high; u += fine) {
     if (u == best) continue;
-    const SweepPoint point = PointAt(table, rules, {u, scale}, stop);
+    SweepPoint point;
+    try {
+      point = PointAt(table, rules, {u, scale}, stop);
+    } catch (const TooFineError&) {
+      continue;  // below the sweep's first risk worked out: left out likewise
+    }
     if (point.pass > report.best.pass || (point.pass == report.best.pass && u < bestUnits)) {
       report.best = point;
       bestUnits = u;

@@ -36,15 +36,20 @@ struct SweepPoint {
 };
 
 struct SweepReport {
-  std::vector<SweepPoint> points;  // the sweep's risks, in order
+  std::vector<SweepPoint> points;  // the sweep's risks worked out, in order
+  // The risks of the sweep left out as too fine to compute (the lowest:
+  // the lattice grows as the risk falls), however many.
+  std::int64_t tooFine = 0;
   // The largest P(pass) of the sweep and of the risks on the finer grid
   // strictly between the best sweep risk's neighbours, within the sweep's
   // range; the smallest risk among equals.
   SweepPoint best;
 };
 
-// `rules` with each risk of the sweep in turn (its own risk is not used).
-// Throws Cancelled soon after a stop is requested.
+// `rules` with each risk of the sweep in turn (its own risk is not used);
+// a risk too fine to compute is left out, and counted, unless every risk
+// is (then its TooFineError). Throws Cancelled soon after a stop is
+// requested.
 SweepReport SweepChallengeRisk(const OutcomeTable& table, ChallengeRules rules,
                                const RiskSweep& sweep, std::stop_token stop = {});
 

@@ -320,11 +320,19 @@ std::vector<std::string> ChallengeSweepSummary(const ChallengeSource& source,
 }
 
 std::string BestRiskText(const SweepReport& report, const Separators& separators) {
-  if (report.best.pass == 0) return "No risk of the sweep passes";
+  const std::string leftOut = report.tooFine > 0
+                                  ? "the sweep's risks below " +
+                                        Percent(report.points.front().risk, separators) +
+                                        " were too fine to compute"
+                                  : "";
+  if (report.best.pass == 0) {
+    return "No risk of the sweep passes" + (leftOut.empty() ? "" : " (" + leftOut + ")");
+  }
   return "The best risk " + Percent(report.best.risk, separators) + ": passes " +
          ChanceText(report.best.pass, separators) + ", fails " +
          ChanceText(report.best.fail, separators) + " (the best of the sweep, refined to " +
-         PercentText(1.0L / 100, kRefinedRiskDecimals, separators) + " around it)";
+         PercentText(1.0L / 100, kRefinedRiskDecimals, separators) + " around it" +
+         (leftOut.empty() ? "" : "; " + leftOut) + ")";
 }
 
 std::string ChallengeSweepJson(const ChallengeSource& source, const ChallengeRules& rules,
@@ -335,6 +343,11 @@ std::string ChallengeSweepJson(const ChallengeSource& source, const ChallengeRul
                         {"step", static_cast<double>(sweep.step.Value())}};
   json["sweep"] = nlohmann::ordered_json::array();
   for (const SweepPoint& point : report.points) json["sweep"].push_back(PointJson(point));
+  // The risks below the first worked out were too fine to compute.
+  json["too_fine_below"] =
+      report.tooFine > 0
+          ? nlohmann::ordered_json(static_cast<double>(report.points.front().risk.Value()))
+          : nlohmann::ordered_json(nullptr);
   json["best"] = PointJson(report.best);
   return json.dump(2) + "\n";
 }

@@ -486,7 +486,9 @@ TEST(Challenge, DaysFromEachBalanceAgreeWithTheFloorAloneWhereNoDayCanFail) {
     ExpectTheSameAsWithoutTheDailyLoss(alone, days, 1e-11L);
     EXPECT_NEAR(alone.meanTrials, days.meanTrials, 1e-6L);
     // Still running at the end, by a share the figures can show.
-    if (attempt.runsToTheEnd) EXPECT_GT(alone.unfinished, 1e-6L);
+    if (attempt.runsToTheEnd) {
+      EXPECT_GT(alone.unfinished, 1e-6L);
+    }
   }
 }
 

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "stats/challenge/risksweep.h"
+#include "stats/text/challengetext.h"
 
 namespace tumblestat {
 namespace {
@@ -59,6 +61,27 @@ TEST(RiskSweep, TheBestIsRefinedWithinTheSweepOnly) {
                                                RiskSweep::From(0.5L, 3, 0.5L));
   EXPECT_GT(wider.best.pass, report.best.pass);
   EXPECT_LT(wider.best.risk.Value(), 1);
+}
+
+// A lattice of hundredths of an R with a target of 1000 %: at 0.04 % the
+// limits are 2.5 million steps from the start, too fine; from 0.08 % they
+// are not. The sweep leaves the lowest out, says so, and works out the
+// rest; a sweep of nothing but such risks is refused as each one is.
+TEST(RiskSweep, RisksTooFineToComputeAreLeftOut) {
+  const OutcomeTable fine = OutcomeTable::Parse("1.01:50,-1:50");
+  ChallengeInputs in;
+  in.trials = 5;
+  in.targetPercent = 1000;
+  in.maxLossPercent = 10;
+  const ChallengeRules rules = ChallengeRules::From(in);
+  const SweepReport report = SweepChallengeRisk(fine, rules, RiskSweep::From(0.04L, 0.2L, 0.04L));
+  EXPECT_EQ(report.tooFine, 1);
+  ASSERT_EQ(report.points.size(), 4u);
+  EXPECT_EQ(report.points.front().risk.Value(), 0.08L);
+  EXPECT_NE(BestRiskText(report, Separators{}).find("the sweep's risks below 0.08% were too fine"),
+            std::string::npos)
+      << BestRiskText(report, Separators{});
+  EXPECT_THROW(SweepChallengeRisk(fine, rules, RiskSweep::From(0.01L, 0.03L, 0.02L)), TooFineError);
 }
 
 TEST(RiskSweep, SweepsThatCannotBeAreRefused) {
