@@ -139,6 +139,7 @@ class StaticDays {
       a = std::max<std::int64_t>(0, a + lowestMove_);
       z = std::min(width - 1, z + highestMove_);
     }
+    if (a > z) return {lo, lo - 1};  // every sequence ends within the day
     return {lo + a, lo + z};
   }
 
@@ -302,6 +303,7 @@ class StaticDays {
         std::size_t lo = now_.size(), hi = 0;
         for (std::size_t r = k; r < last; ++r) {
           const std::size_t i = live[r];
+          if (rowSize_[i] == 0) continue;
           lo = std::min(lo, Index(rowFirst_[i]));
           hi = std::max(hi, Index(rowFirst_[i]) + rowSize_[i]);
         }

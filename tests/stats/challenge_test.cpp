@@ -322,6 +322,17 @@ INSTANTIATE_TEST_SUITE_P(
              "2",
              4,
              10},
+        // Gains only: near the target every day ends in a pass, and a
+        // balance's day has no end still running.
+        Case{"StaticDaysGainsOnly",
+             {{"1.25", 1}, {"0.75", 1}},
+             "1.5",
+             "13.5",
+             "3",
+             LossRule::Static,
+             "2",
+             3,
+             10},
         // Four outcomes, a scratch among them, at a risk with decimals.
         Case{"FourOutcomes",
              {{"3", 1}, {"0", 1}, {"-0.5", 1}, {"-1", 1}},
