@@ -794,9 +794,7 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
     const Lattice lattice = LatticeFor(rules, table.LatticeStep(), MostUp(moves));
     const StaticDayLimits limits{lattice.target, lattice.maxLoss, lattice.daily, rules.perDay,
                                  rules.trials};
-    if (StaticDaysFit(moves, limits)) {
-      return FollowStaticDays(moves, limits, rules.fee, stop);
-    }
+    if (auto report = FollowStaticDays(moves, limits, rules.fee, stop)) return *report;
   }
   // In doubles while their rounding allows, then in 80 bits.
   Chain<double> fast(table, rules);

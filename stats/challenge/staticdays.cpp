@@ -58,41 +58,40 @@ class StaticDays {
     }
   }
 
-  // Whether the days' table and what ends on each trial of a day fit in
-  // the memory allowed, and the days' rounding in the promise (nothing is
-  // held yet); finds the widest row.
+  // Lays out the days' table, a row for each starting balance, and says
+  // whether it and what ends on each trial of a day fit in the memory
+  // allowed, and the days' rounding in the promise (nothing large is held
+  // yet).
   bool Plan() {
     const auto balances = static_cast<long double>(Balances());
     const long double endsBytes = balances * limits_.perDay * 3 * sizeof(long double);
     const long double rowsBytes = balances * 2 * sizeof(long double);
     if (endsBytes + rowsBytes > kMostBytes) return false;
-    long double entries = 0;
-    for (std::int64_t s = -limits_.maxLoss + 1; s < limits_.target; ++s) {
-      const auto [first, last] = Reach(s, limits_.perDay);
-      entries += static_cast<long double>(std::max<std::int64_t>(0, last - first + 1));
-      widest_ = std::max(widest_, limits_.target - Low(s));
-    }
-    if (entries * sizeof(double) + endsBytes + rowsBytes > kMostBytes) return false;
-    const long double days = static_cast<long double>(limits_.trials) / limits_.perDay + 1;
-    if (kDoublesBudget + days * ErrorPerDay(kWideUnit) > kBudget) return false;
-    return true;
-  }
-
-  ChallengeReport Run(std::optional<long double> fee, std::stop_token stop) {
-    const auto balances = static_cast<std::size_t>(Balances());
-    rowFirst_.assign(balances, 0);
-    rowSize_.assign(balances, 0);
-    rowAt_.assign(balances, 0);
-    std::size_t entries = 0;
-    for (std::size_t i = 0; i < balances; ++i) {
+    const auto count = static_cast<std::size_t>(Balances());
+    rowFirst_.assign(count, 0);
+    rowSize_.assign(count, 0);
+    rowAt_.assign(count, 0);
+    entries_ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
       const auto [first, last] = Reach(Balance(i), limits_.perDay);
       rowFirst_[i] = first;
       rowSize_[i] = static_cast<std::size_t>(std::max<std::int64_t>(0, last - first + 1));
-      rowAt_[i] = entries;
-      entries += rowSize_[i];
+      rowAt_[i] = entries_;
+      entries_ += rowSize_[i];
+      widest_ = std::max(widest_, limits_.target - Low(Balance(i)));
     }
+    if (static_cast<long double>(entries_) * sizeof(double) + endsBytes + rowsBytes > kMostBytes) {
+      return false;
+    }
+    const long double days = static_cast<long double>(limits_.trials) / limits_.perDay + 1;
+    return kDoublesBudget + days * ErrorPerDay(kWideUnit) <= kBudget;
+  }
+
+  // After Plan.
+  ChallengeReport Run(std::optional<long double> fee, std::stop_token stop) {
+    const auto balances = static_cast<std::size_t>(Balances());
     // Every row is written whole before it is read.
-    table_ = std::make_unique_for_overwrite<double[]>(entries);
+    table_ = std::make_unique_for_overwrite<double[]>(entries_);
     dayEnds_.assign(balances * static_cast<std::size_t>(limits_.perDay) * 3, 0);
     built_.assign(balances, 0);
     now_.assign(balances, 0);
@@ -379,6 +378,7 @@ class StaticDays {
   // balance is, how many it has, and where it lies in the table.
   std::vector<std::int64_t> rowFirst_;
   std::vector<std::size_t> rowSize_, rowAt_;
+  std::size_t entries_ = 0;  // in all rows
   std::unique_ptr<double[]> table_;
   std::vector<long double> dayEnds_;     // what ends on each trial of a day, by start
   std::vector<char> built_;              // the rows worked out
@@ -392,14 +392,12 @@ class StaticDays {
 
 }  // namespace
 
-bool StaticDaysFit(const std::vector<Move>& moves, const StaticDayLimits& limits) {
-  return StaticDays(moves, limits).Plan();
-}
-
-ChallengeReport FollowStaticDays(const std::vector<Move>& moves, const StaticDayLimits& limits,
-                                 std::optional<long double> fee, std::stop_token stop) {
+std::optional<ChallengeReport> FollowStaticDays(const std::vector<Move>& moves,
+                                                const StaticDayLimits& limits,
+                                                std::optional<long double> fee,
+                                                std::stop_token stop) {
   StaticDays days(moves, limits);
-  if (!days.Plan()) RefuseTooFine(limits.target, limits.maxLoss);
+  if (!days.Plan()) return std::nullopt;
   return days.Run(fee, stop);
 }
 

@@ -26,12 +26,12 @@ struct StaticDayLimits {
   std::int32_t perDay = 1, trials = 0;
 };
 
-// Whether the days' table fits in memory and its rounding in the promise.
-bool StaticDaysFit(const std::vector<Move>& moves, const StaticDayLimits& limits);
-
-// Exact on the lattice, within 1e-10. Throws Cancelled soon after a stop
-// is requested.
-ChallengeReport FollowStaticDays(const std::vector<Move>& moves, const StaticDayLimits& limits,
-                                 std::optional<long double> fee, std::stop_token stop = {});
+// Exact on the lattice, within 1e-10; none where the days' table would not
+// fit in memory or its rounding in the promise. Throws Cancelled soon after
+// a stop is requested.
+std::optional<ChallengeReport> FollowStaticDays(const std::vector<Move>& moves,
+                                                const StaticDayLimits& limits,
+                                                std::optional<long double> fee,
+                                                std::stop_token stop = {});
 
 }  // namespace tumblestat
