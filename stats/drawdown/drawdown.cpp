@@ -14,6 +14,7 @@
 #include "stats/math/elementary.h"
 #include "stats/math/parallel.h"
 #include "stats/math/realtext.h"
+#include "stats/math/rounding.h"
 
 namespace tumblestat {
 namespace {
@@ -94,16 +95,18 @@ class Solver {
     for (Int c = 1; c <= n_; ++c) {
       if ((c & 4095) == 0) CheckStop();
       // The win counts on either side of `depth`, inside 0 .. n - c.
-      const long double guess = std::floor((static_cast<long double>(c) * l - depth) / g);
-      const Int a0 =
-          static_cast<Int>(std::clamp<long double>(guess, 0, static_cast<long double>(n_ - c)));
+      const Int a0 = std::clamp<Int>(
+          FloorToInt(std::clamp<long double>((static_cast<long double>(c) * l - depth) / g, -1,
+                                             static_cast<long double>(n_))),
+          0, n_ - c);
       for (Int a = a0; a <= std::min(a0 + 1, n_ - c); ++a) {
-        const State s{a, c};
+        // The exact checks only for what would be nearer than the best.
+        const long double gap = std::abs(scale_.Depth(a, c) - depth);
+        if (best && !(gap < bestGap)) continue;
         if (scale_.Sign(a, c) <= 0) continue;
         if (above && scale_.Sign(a - above->wins, c - above->losses) <= 0) continue;
         if (below && scale_.Sign(a - below->wins, c - below->losses) >= 0) continue;
-        const long double gap = std::abs(scale_.Depth(a, c) - depth);
-        if (!best || gap < bestGap) best = s, bestGap = gap;
+        best = State{a, c}, bestGap = gap;
       }
     }
     return best;
@@ -117,8 +120,10 @@ class Solver {
     std::optional<State> best;
     for (Int c = 1; c <= n_ && (!best || c < best->wins + best->losses); ++c) {
       if ((c & 4095) == 0) CheckStop();
-      const long double guess = std::floor((static_cast<long double>(c) * l - top) / g);
-      Int a = static_cast<Int>(std::clamp<long double>(guess, 0, static_cast<long double>(n_ - c)));
+      Int a = std::clamp<Int>(
+          FloorToInt(std::clamp<long double>((static_cast<long double>(c) * l - top) / g, -1,
+                                             static_cast<long double>(n_))),
+          0, n_ - c);
       while (a > 0 && scale_.Sign(a - 1 - below.wins, c - below.losses) < 0) --a;
       while (a <= n_ - c && scale_.Sign(a - below.wins, c - below.losses) >= 0) ++a;
       if (a > n_ - c || scale_.Sign(a, c) <= 0) continue;

@@ -10,6 +10,7 @@
 #include "stats/math/chainloops.h"
 #include "stats/math/elementary.h"
 #include "stats/math/renewal.h"
+#include "stats/math/rounding.h"
 
 namespace tumblestat {
 namespace {
@@ -132,7 +133,10 @@ Int MaxDrawdown::ReachedEdge(const DrawdownThreshold& t, Int m, Int floor) const
   const long double target = t.isLimit ? scale_.LimitDepth() : scale_.Depth(t.wins, t.losses);
   const long double guess = (static_cast<long double>(m) * scale_.lossStep() - target) /
                             (scale_.lossStep() + scale_.winStep());
-  Int a = std::clamp<Int>(static_cast<Int>(std::floor(guess)), floor - 1, m);
+  Int a =
+      std::clamp<Int>(FloorToInt(std::clamp<long double>(guess, static_cast<long double>(floor - 2),
+                                                         static_cast<long double>(m))),
+                      floor - 1, m);
   while (a + 1 <= m && Reached(t, a + 1, m - a - 1)) ++a;
   while (a >= floor && !Reached(t, a, m - a)) --a;
   return a;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "stats/math/rounding.h"
+
 namespace tumblestat::elementary {
 namespace {
 
@@ -47,7 +49,7 @@ long double ExpMinusOne(long double r) {
 
 // k and r with x = k ln 2 + r, |r| <= ln 2 / 2 (a little more at ties).
 std::pair<long double, long double> Reduced(long double x) {
-  const long double k = std::nearbyint(x * kLog2E);
+  const long double k = NearestInteger(x * kLog2E);
   return {k, (x - k * kLn2High) - k * kLn2Low};
 }
 

@@ -76,6 +76,13 @@ long double Direct(const std::vector<long double>& ret, const std::vector<long d
 
 Result DirectTerm(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
                   Int uEnd) {
+  if (uEnd >= n) {
+    const long double directError = 4 * static_cast<long double>(n + 1) * (LDBL_EPSILON / 2);
+    if (const std::optional<Result> pole = ByPole(ret, surv, n, directError / 4);
+        pole && pole->error <= directError) {
+      return *pole;
+    }
+  }
   // Each u(k) is a compensated sum of products of earlier ones (within 3
   // roundings of its terms, which are within k - m of their own), so within
   // 4 k roundings relative; the term likewise.
@@ -139,11 +146,17 @@ long double ByTransform(const std::vector<long double>& ret, const std::vector<l
 Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
             Int uEnd) {
   const Int last = std::min(n, uEnd);
+  // The pole costs some twenty passes over ret and a short transform: less
+  // than the direct sum wherever the series is long.
+  if (last >= n && n > 64) {
+    if (const std::optional<Result> pole = ByPole(ret, surv, n, kTransformError / 100)) {
+      return *pole;
+    }
+  }
   const auto terms =
       static_cast<long double>(std::min<std::size_t>(ret.size(), static_cast<std::size_t>(n) + 1));
   const auto N = static_cast<long double>(TransformSize(n));
-  const long double levels = std::log2(N);
-  if (static_cast<long double>(last) * terms <= 8 * N * levels) {
+  if (static_cast<long double>(last) * terms <= 8 * N * std::log2(N)) {
     // Sums of at most `terms` products each, nested through u: within
     // (terms + 1) k roundings relative for u(k).
     const long double value = DirectSum<false>(ret, surv, n, last);

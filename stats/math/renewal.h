@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The n-th term of a renewal: with u(0) = 1 and u(k) = sum_{m >= 1} ret(m)
@@ -56,13 +57,46 @@ long double ByTransform(const std::vector<long double>& ret, const std::vector<l
 // The error the transform is held to (see above).
 constexpr long double kTransformError = 2.5e-11L;
 
-// Direct where it is cheaper, by transform otherwise. With `uEnd`, u(k) is
-// taken as 0 for k > uEnd (the caller bounds what that leaves out).
+// From the pole of S / (1 - R) nearest the origin, where the series is
+// long enough past the excursions' length that it decides the term: with
+// z1 > 0 the zero of 1 - R(z) nearest 0 (R has non-negative
+// coefficients, so no other lies as near),
+//   term = S(z1) / (R'(z1) z1^(n+1)) + (1 / 2 pi i) (integral over |z| = r
+//          of S(z) z^(-n-1) / (1 - R(z)) dz)
+// for any r past z1 with no other zero of 1 - R within it, and the
+// integral is at most r^-n S(r) / min |1 - R| on that circle (Cauchy).
+// Every part of that is proven:
+//  - z1 is bracketed beyond doubt: 1 - R(1) is summed to far below one
+//    rounding (a two-part sum), R(z) - R(1) as a sum of terms of one sign
+//    with its error bound, and each factor of the residue rises with z, so
+//    the residue lies between its values at the bracket's ends;
+//  - that z1 is the only zero within |z| = r is the winding number of
+//    1 - R about 0 on the circle, from samples of R (one transform in
+//    doubles): each sample stays further from 0 than R can move between two
+//    samples (|R'| <= R'(r)) plus a generous bound on its rounding, so the
+//    polygon of samples winds as the circle's image does, and that margin
+//    bounds min |1 - R| from below.
+// Nothing is given where the bound on the integral is not below
+// `tolerance`: short series, excursions about as long as the series (no
+// edge), or a circle that would reach the truncated R's own zeros. The
+// error given is the bracket's half-width (some 10^-17 relative), that
+// bound and the last rounding. It costs a few sums over ret, most of them
+// in doubles, and a transform in doubles of the length the sampling needs
+// (a small share of n), in place of one of twice the trials in 80 bits.
+std::optional<Result> ByPole(const std::vector<long double>& ret,
+                             const std::vector<long double>& surv, std::int64_t n,
+                             long double tolerance);
+
+// Direct where it is cheaper, by the pole where that decides it, by
+// transform otherwise. With `uEnd`, u(k) is taken as 0 for k > uEnd (the
+// caller bounds what that leaves out).
 Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv,
             std::int64_t n, std::int64_t uEnd);
-// Directly always, with compensated sums: within 4 (n + 1) roundings of
-// the 80-bit format, relative. Slow where excursions are long: for deciding
-// a value the others leave too close to a level.
+// By the pole where that decides it (its error far below the direct sum's),
+// else directly, with compensated sums: within 4 (n + 1) roundings of the
+// 80-bit format, relative. Slow where excursions are long and the pole
+// does not decide: for deciding a value the others leave too close to a
+// level.
 Result DirectTerm(const std::vector<long double>& ret, const std::vector<long double>& surv,
                   std::int64_t n, std::int64_t uEnd);
 

@@ -237,17 +237,21 @@ TEST(Renewal, TransformAgreesWithTheDirectSum) {
   }
 }
 
-// P(MDD >= a depth) at the sizes the program reaches, against the 113-bit
-// slow way (tests/support/drawdown_wide_reference.cpp): the drawdown's own
-// chain on the stake lattice for fixed stakes, the renewal summed term by
-// term for a share of the balance. Winning and losing games, 1000 to 100000
-// trials; each within the promised 5e-11.
-TEST(Drawdown, WithinItsPromiseOfTheWideReference) {
+// One row of tests/stats/data/drawdown_wide.tsv, made by the 113-bit slow
+// way (tests/support/drawdown_wide_reference.cpp): the drawdown's own chain
+// on the stake lattice for fixed stakes, the renewal summed term by term
+// for a share of the balance.
+struct WideCase {
+  std::string line, payoff;
+  CheckedDrawdownInputs inputs;
+  std::int64_t losses = 0;
+  long double expected = 0;  // P(MDD >= `losses` losses in a row)
+};
+
+std::vector<WideCase> WideCases() {
   std::ifstream file(TUMBLESTAT_TEST_DATA "/drawdown_wide.tsv");
-  ASSERT_TRUE(file) << "missing reference data";
+  std::vector<WideCase> cases;
   std::string line;
-  long double worst = 0;
-  int cases = 0;
   while (std::getline(file, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
@@ -258,19 +262,53 @@ TEST(Drawdown, WithinItsPromiseOfTheWideReference) {
     const std::size_t split = value.find_first_of("+-", value.find('e') + 2);
     const long double expected = std::strtold(value.substr(0, split).c_str(), nullptr) +
                                  std::strtold(value.substr(split).c_str(), nullptr);
-    const auto inputs = CheckedDrawdownInputs::From(
-        {*ParseReal(win, "."), static_cast<long double>(trials), *ParseReal(payoff, "."),
-         *ParseReal(risk, "."), sizing == "fixed" ? Sizing::Fixed : Sizing::Fraction, 20});
-    const DrawdownScale scale = inputs.Scale();
-    const MaxDrawdown engine(scale, inputs.series().p(), inputs.series().q(),
-                             inputs.series().trials());
-    const long double actual = engine.Reaches({false, 0, losses, false}).value;
-    EXPECT_NEAR(actual, expected, 5e-11L) << line;
-    worst = std::max(worst, std::abs(actual - expected));
+    cases.push_back(
+        {line, payoff,
+         CheckedDrawdownInputs::From({*ParseReal(win, "."), static_cast<long double>(trials),
+                                      *ParseReal(payoff, "."), *ParseReal(risk, "."),
+                                      sizing == "fixed" ? Sizing::Fixed : Sizing::Fraction, 20}),
+         losses, expected});
+  }
+  return cases;
+}
+
+MaxDrawdown::Chance WideChance(const WideCase& c, MaxDrawdown::Way way) {
+  const DrawdownScale scale = c.inputs.Scale();
+  const MaxDrawdown engine(scale, c.inputs.series().p(), c.inputs.series().q(),
+                           c.inputs.series().trials());
+  return engine.Reaches({false, 0, c.losses, false}, way);
+}
+
+// P(MDD >= a depth) at the sizes the program reaches, against the 113-bit
+// slow way. Winning and losing games, 1000 to 100000 trials; each within
+// the promised 5e-11.
+TEST(Drawdown, WithinItsPromiseOfTheWideReference) {
+  const std::vector<WideCase> cases = WideCases();
+  long double worst = 0;
+  for (const WideCase& c : cases) {
+    const long double actual = WideChance(c, MaxDrawdown::Way::Fast).value;
+    EXPECT_NEAR(actual, c.expected, 5e-11L) << c.line;
+    worst = std::max(worst, std::abs(actual - c.expected));
+  }
+  EXPECT_GE(cases.size(), 24u);
+  std::printf("largest difference from the 113-bit reference: %.3Lg\n", worst);
+}
+
+// The precise way, which decides the chances that lie next to a level,
+// against the same reference where it is quick (the winning games: by the
+// pole from 5000 trials on, directly below): within the error it states,
+// and that error far below the fast way's.
+TEST(Drawdown, PreciseWayWithinItsOwnBoundOfTheWideReference) {
+  int cases = 0;
+  for (const WideCase& c : WideCases()) {
+    if (c.payoff != "1.5") continue;
+    const MaxDrawdown::Chance chance = WideChance(c, MaxDrawdown::Way::Precise);
+    EXPECT_LE(chance.value - chance.dropped - chance.error, c.expected) << c.line;
+    EXPECT_GE(chance.value + chance.error, c.expected) << c.line;
+    EXPECT_LT(chance.error, 1e-13L) << c.line;
     ++cases;
   }
-  EXPECT_GE(cases, 24);
-  std::printf("largest difference from the 113-bit reference: %.3Lg\n", worst);
+  EXPECT_GE(cases, 16);
 }
 
 // P(MDD >= `losses` losses in a row) by going through every sequence of
