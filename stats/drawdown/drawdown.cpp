@@ -272,6 +272,11 @@ State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
   int sameEnd = 0;  // > 0: lo moved last this many times; < 0: hi did
   for (int step = 1;; ++step) {
     solver.CheckStop();
+    // The bound lies past lo, at hi or short of it: where the two are
+    // written alike, so is the bound (a share of the balance next to 100 %).
+    if (scale.WrittenAlike(lo.state.wins, lo.state.losses, hi.state.wins, hi.state.losses)) {
+      return hi.state;
+    }
     std::optional<State> next;
     const long double d0 = depthOf(lo.state), d1 = depthOf(hi.state);
     if (step % 5 == 0) {

@@ -189,6 +189,21 @@ int DrawdownScale::LogSign(Int wins, Int losses, bool againstLimit) const {
   return wide > 0 ? 1 : -1;
 }
 
+double DrawdownPercentValue(long double percent, Sizing sizing) {
+  const auto value = static_cast<double>(percent);
+  if (sizing == Sizing::Fraction && value >= 100) return std::nextafter(100.0, 0.0);
+  return value;
+}
+
+bool DrawdownScale::WrittenAlike(Int wins1, Int losses1, Int wins2, Int losses2) const {
+  if (DrawdownPercentValue(Percent(wins1, losses1), sizing_) !=
+      DrawdownPercentValue(Percent(wins2, losses2), sizing_)) {
+    return false;
+  }
+  return sizing_ == Sizing::Fraction ||
+         static_cast<double>(Stakes(wins1, losses1)) == static_cast<double>(Stakes(wins2, losses2));
+}
+
 long double DrawdownScale::DepthOfPercent(long double percent) const {
   if (sizing_ == Sizing::Fixed) return percent / risk_.Value();
   return -elementary::Log1p(-percent / 100);

@@ -28,6 +28,12 @@
 // (at most (wins g + losses l) 2^-60), and otherwise from 113-bit ones.
 namespace tumblestat {
 
+// A drawdown in percent as CSV and JSON write it: a share of the balance
+// whose double would be 100 is written as the largest double below it, so
+// that it never reads as the whole balance. Drawdowns deeper than about 37
+// in the logarithm all read so.
+double DrawdownPercentValue(long double percent, Sizing sizing);
+
 class DrawdownScale {
  public:
   // payoff b > 0, 0 < risk < 100 and 0 < limit < 100 in percent, each
@@ -55,6 +61,10 @@ class DrawdownScale {
   long double Percent(std::int64_t wins, std::int64_t losses) const;
   // A fixed-stake drawdown in stakes (R): losses - b wins.
   long double Stakes(std::int64_t wins, std::int64_t losses) const;
+  // Whether two drawdowns are written alike: the same double in percent
+  // (and in stakes, for fixed stakes). So is every drawdown between them.
+  bool WrittenAlike(std::int64_t wins1, std::int64_t losses1, std::int64_t wins2,
+                    std::int64_t losses2) const;
   // The balance after (wins, losses) from the start, as a multiple of it.
   long double Balance(std::int64_t wins, std::int64_t losses) const;
 

@@ -120,12 +120,6 @@ std::string DrawdownPercentText(long double percent, const Separators& separator
   return PercentText(percent, 2, separators);
 }
 
-double DrawdownPercentValue(long double percent, Sizing sizing) {
-  const auto value = static_cast<double>(percent);
-  if (sizing == Sizing::Fraction && value >= 100) return std::nextafter(100.0, 0.0);
-  return value;
-}
-
 namespace {
 
 std::string BoundText(long double percent, long double stakes, Sizing sizing,

@@ -62,10 +62,6 @@ std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const Drawdow
 // for an exact 1 (the calculation gives 1 only when it is certain), "more
 // than 99.99%" for any other that would read so.
 std::string ChanceText(long double probability, const Separators& separators);
-// A drawdown in percent for CSV and JSON: a share of the balance whose
-// double would be 100 is written as the largest double below it, so that
-// it never reads as the whole balance.
-double DrawdownPercentValue(long double percent, Sizing sizing);
 
 // win,trials,payoff,risk,sizing,limit,drawdown_percent,p_at_least: the
 // distribution, each row with the inputs, full stop as decimal mark.
