@@ -102,8 +102,15 @@ TEST_P(DrawdownAgainstEnumeration, EveryFigure) {
   EXPECT_NEAR(report.drawdownReachesLimit, c.limitChance, kProbabilityError);
   EXPECT_NEAR(report.lossReachesLimit, c.lossChance, kProbabilityError);
   ASSERT_EQ(c.bounds.size(), DrawdownReport::kLevels.size());
+  const double largest = std::nextafter(100.0, 0.0);
   for (std::size_t i = 0; i < c.bounds.size(); ++i) {
     EXPECT_NEAR(report.boundPercent[i], c.bounds[i], 1e-15L * (1 + c.bounds[i])) << "level " << i;
+    // A bound written as the largest double below 100, as every drawdown
+    // of a share of the balance deeper than about 36 in the logarithm is,
+    // reads so whichever of those the search settles on.
+    if (DrawdownPercentValue(c.bounds[i], inputs.sizing()) == largest) {
+      EXPECT_EQ(DrawdownPercentValue(report.boundPercent[i], inputs.sizing()), largest) << i;
+    }
   }
   // Reaching every value the MDD takes, at it and beyond it.
   const DrawdownScale scale = inputs.Scale();

@@ -28,6 +28,7 @@ CASES = [
     ("fraction", "30", 16, "3", "5", "20"),
     ("fraction", "62.5", 13, "0.8", "12.5", "30"),
     ("fraction", "99.9", 9, "0.01", "99.99", "99.9"),
+    ("fraction", "40", 12, "0.5", "99.99", "50"),  # bounds next to 100 %, written alike
     ("fixed", "45", 16, "1.5", "1", "3"),  # a limit of exactly three losses
     ("fixed", "60", 15, "0.5", "10", "25"),
     ("fixed", "50", 12, "1", "30", "50"),  # past the starting balance
