@@ -87,6 +87,19 @@ void MaxDrawdown::Band<Real>::Step(Real p, Real q) {
 }
 
 template <typename Real>
+long double MaxDrawdown::Band<Real>::StepSummed(Real p, Real q) {
+  const Real* __restrict in = cur_.data();
+  Real* __restrict out = next_.data();
+  Real part[kSumLanes] = {};
+  out[lo] = q * in[lo];
+  BinomialStepSummingIn(in + lo, out + lo, Index(hi - lo + 1), p, q, part);
+  out[hi + 1] = p * in[hi];
+  ++hi;
+  cur_.swap(next_);
+  return SixteenSum(part);
+}
+
+template <typename Real>
 long double MaxDrawdown::Band<Real>::TakeFrom(Int from) {
   long double taken = 0;
   for (; hi >= lo && hi >= from; --hi) taken += cur_[Index(hi)];
@@ -110,12 +123,10 @@ long double MaxDrawdown::Band<Real>::TrimNegligible() {
 
 template <typename Real>
 long double MaxDrawdown::Band<Real>::Sum() const {
-  // Four sums in a fixed order: the same bits on every machine.
-  Real part[4] = {0, 0, 0, 0};
-  const std::size_t count = hi >= lo ? Index(hi - lo + 1) : 0;
-  SumInFours(cur_.data() + lo, count, part);
-  return (static_cast<long double>(part[0]) + part[1]) +
-         (static_cast<long double>(part[2]) + part[3]);
+  // Sixteen sums in a fixed order: the same bits on every machine.
+  Real part[kSumLanes] = {};
+  SumInSixteens(cur_.data() + lo, hi >= lo ? Index(hi - lo + 1) : 0, part);
+  return SixteenSum(part);
 }
 
 void MaxDrawdown::CheckStop() const {
@@ -220,22 +231,34 @@ MaxDrawdown::Chance MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way) 
   const auto p = static_cast<Real>(p_), q = static_cast<Real>(q_);
   long double dropped = 0;
   Int retEnd = n;  // ret and surv are 0 beyond this length
+  // What is still alive after trial m, or, next to nothing, dropped and
+  // counted; false where that ends the excursion.
+  const auto alive = [&](Int m, long double mass) {
+    if (mass < kNegligible) {
+      dropped += mass;
+      retEnd = m;
+      return false;
+    }
+    surv[At(m)] = mass;
+    return true;
+  };
   for (Int m = 1; m <= n; ++m) {
     if ((m & 255) == 0) CheckStop();
-    band.Step(p, q);
+    // The band's sum after trial m - 1 comes with this trial's step, in
+    // the same pass over it.
+    const long double before = band.StepSummed(p, q);
+    if (m > 1 && !alive(m - 1, before)) break;
     // Back at the peak from the top down (wins only); the threshold reached
     // from the bottom up (losses only); either end with next to no mass
     // dropped and counted.
     ret[At(m)] = band.TakeFrom(peakEdge_[At(m)]);
     band.TakeBelow(ReachedEdge(t, m, band.lo) + 1);
     dropped += band.TrimNegligible();
-    const long double alive = band.Sum();
-    if (band.lo > band.hi || alive < kNegligible) {
-      dropped += alive;
+    if (band.lo > band.hi) {
       retEnd = m;
       break;
     }
-    surv[At(m)] = alive;
+    if (m == n) alive(m, band.Sum());
   }
   ret.resize(static_cast<std::size_t>(retEnd) + 1);
   surv.resize(static_cast<std::size_t>(retEnd) + 1);

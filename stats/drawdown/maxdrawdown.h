@@ -119,6 +119,8 @@ class MaxDrawdown {
     void Reset(std::int64_t trials);
     // One trial: a loss keeps the win count, a win adds one.
     void Step(Real p, Real q);
+    // The same, returning Sum() as the band stood before it.
+    long double StepSummed(Real p, Real q);
     Real At(std::int64_t a) const { return cur_[Index(a)]; }
     // Take the win counts from `from` up, and those below `below`, out of
     // the band; each returns their sum.

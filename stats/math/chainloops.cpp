@@ -99,7 +99,77 @@ TUMBLESTAT_INTO_EACH_COPY void FoursOf(const Real* __restrict x, std::size_t cou
   part[0] = a, part[1] = b, part[2] = c, part[3] = d;
 }
 
+template <typename Real>
+TUMBLESTAT_INTO_EACH_COPY void SixteensOf(const Real* __restrict x, std::size_t count,
+                                          Real part[kSumLanes]) {
+  Real lane[kSumLanes];
+  for (std::size_t k = 0; k < kSumLanes; ++k) lane[k] = part[k];
+  const std::size_t whole = count / kSumLanes * kSumLanes;
+  for (std::size_t i = 0; i < whole; i += kSumLanes) {
+    for (std::size_t k = 0; k < kSumLanes; ++k) lane[k] += x[i + k];
+  }
+  for (std::size_t i = whole; i < count; ++i) lane[0] += x[i];  // what is left, in the first
+  for (std::size_t k = 0; k < kSumLanes; ++k) part[k] = lane[k];
+}
+
+template <typename Real>
+TUMBLESTAT_INTO_EACH_COPY void StepSummingInOf(const Real* __restrict in, Real* __restrict out,
+                                               std::size_t count, Real p, Real q,
+                                               Real part[kSumLanes]) {
+  Real lane[kSumLanes];
+  for (std::size_t k = 0; k < kSumLanes; ++k) lane[k] = part[k];
+  const std::size_t whole = count / kSumLanes * kSumLanes;
+  for (std::size_t i = 0; i < whole; i += kSumLanes) {
+    for (std::size_t k = 0; k < kSumLanes; ++k) lane[k] += in[i + k];
+  }
+  for (std::size_t i = whole; i < count; ++i) lane[0] += in[i];
+  for (std::size_t k = 0; k < kSumLanes; ++k) part[k] = lane[k];
+  for (std::size_t i = 1; i < count; ++i) out[i] = q * in[i] + p * in[i - 1];
+}
+
+template <typename Real>
+long double SixteenSumOf(const Real part[kSumLanes]) {
+  long double pairs[kSumLanes / 2];
+  for (std::size_t k = 0; k < kSumLanes / 2; ++k) {
+    pairs[k] = static_cast<long double>(part[2 * k]) + part[2 * k + 1];
+  }
+  for (std::size_t width = kSumLanes / 4; width >= 1; width /= 2) {
+    for (std::size_t k = 0; k < width; ++k) pairs[k] = pairs[2 * k] + pairs[2 * k + 1];
+  }
+  return pairs[0];
+}
+
 }  // namespace
+
+TUMBLESTAT_WIDEST void BinomialStepSummingIn(const double* __restrict in, double* __restrict out,
+                                             std::size_t count, double p, double q,
+                                             double part[kSumLanes]) {
+  StepSummingInOf(in, out, count, p, q, part);
+}
+
+void BinomialStepSummingIn(const long double* __restrict in, long double* __restrict out,
+                           std::size_t count, long double p, long double q,
+                           long double part[kSumLanes]) {
+  StepSummingInOf(in, out, count, p, q, part);
+}
+
+TUMBLESTAT_WIDEST void SumInSixteens(const double* __restrict x, std::size_t count,
+                                     double part[kSumLanes]) {
+  SixteensOf(x, count, part);
+}
+
+void SumInSixteens(const long double* __restrict x, std::size_t count,
+                   long double part[kSumLanes]) {
+  SixteensOf(x, count, part);
+}
+
+long double SixteenSum(const double part[kSumLanes]) {
+  return SixteenSumOf(part);
+}
+
+long double SixteenSum(const long double part[kSumLanes]) {
+  return SixteenSumOf(part);
+}
 
 TUMBLESTAT_WIDEST void MultiplyAddFour(const double* const from[4], double* __restrict into,
                                        std::size_t count, const double chance[4]) {

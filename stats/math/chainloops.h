@@ -43,6 +43,23 @@ void BinomialStep(const double* __restrict in, double* __restrict out, std::size
 void BinomialStep(const long double* __restrict in, long double* __restrict out, std::size_t count,
                   long double p, long double q);
 
+// part[k] += x[16 j + k] for every whole sixteen of the count, and the
+// rest into part[0]: the drawdown band's sums. Sixteen running sums keep a
+// vector unit's adders busy where four wait on one another.
+constexpr std::size_t kSumLanes = 16;
+void SumInSixteens(const double* __restrict x, std::size_t count, double part[kSumLanes]);
+void SumInSixteens(const long double* __restrict x, std::size_t count, long double part[kSumLanes]);
+// BinomialStep, and SumInSixteens of `in`, in one call while the band is
+// at hand: its sum as it stood before the step.
+void BinomialStepSummingIn(const double* __restrict in, double* __restrict out, std::size_t count,
+                           double p, double q, double part[kSumLanes]);
+void BinomialStepSummingIn(const long double* __restrict in, long double* __restrict out,
+                           std::size_t count, long double p, long double q,
+                           long double part[kSumLanes]);
+// The sixteen sums added in a fixed order: pairs, then pairs of those.
+long double SixteenSum(const double part[kSumLanes]);
+long double SixteenSum(const long double part[kSumLanes]);
+
 // part[k] += x[4 j + k] for every whole four of the count, and the one to
 // three left over into part[0]: the sums of the drawdown's band and of the
 // challenge's chain.

@@ -101,6 +101,29 @@ TYPED_TEST(ChainLoops, BinomialStepsAreTwoProductsAndASum) {
   }
 }
 
+TYPED_TEST(ChainLoops, SixteenSumsKeepTheirOrderBesideAStep) {
+  using Real = TypeParam;
+  for (const std::size_t count : kCounts) {
+    SCOPED_TRACE(count);
+    const std::vector<Real> in = this->Cells(count);
+    const Real p = this->Chance(), q = 1 - p;
+    std::vector<Real> out(count, -1), apart(count, -1);
+    std::array<Real, kSumLanes> part{}, expected{};
+    for (std::size_t k = 0; k < kSumLanes; ++k) part[k] = expected[k] = static_cast<Real>(k);
+    BinomialStepSummingIn(in.data(), out.data(), count, p, q, part.data());
+    BinomialStep(in.data(), apart.data(), count, p, q);
+    for (std::size_t j = 0; j < count / kSumLanes * kSumLanes; ++j)
+      expected[j % kSumLanes] += in[j];
+    for (std::size_t j = count / kSumLanes * kSumLanes; j < count; ++j) expected[0] += in[j];
+    EXPECT_EQ(out, apart);
+    EXPECT_EQ(part, expected);
+    std::array<Real, kSumLanes> alone{};
+    for (std::size_t k = 0; k < kSumLanes; ++k) alone[k] = static_cast<Real>(k);
+    SumInSixteens(in.data(), count, alone.data());
+    EXPECT_EQ(alone, expected);
+  }
+}
+
 TYPED_TEST(ChainLoops, SumsKeepTheirOrder) {
   using Real = TypeParam;
   for (const std::size_t count : kCounts) {
