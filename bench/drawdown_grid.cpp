@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Where the drawdown is slowest: times everything the drawdown report holds
-// over a grid of inputs and prints the slowest cells. Not a benchmark of its
-// own (bench/drawdown_bench.cpp holds the worst case found); a search for it.
+// over a grid of inputs and prints how many take over 0.5 s and 2 s, and
+// the twenty slowest cells. Not a benchmark of its own
+// (bench/drawdown_bench.cpp holds the worst case found); a search for it.
 //
 //   drawdown_grid [trials] [seconds]
 //
@@ -73,8 +74,13 @@ int main(int argc, char* argv[]) {
   std::fprintf(stderr, "\n");
   std::sort(cells.begin(), cells.end(),
             [](const Cell& a, const Cell& b) { return a.seconds > b.seconds; });
-  std::printf("slowest of %zu inputs at %.0Lf trials:\n", cells.size(), trials);
-  for (std::size_t i = 0; i < std::min<std::size_t>(10, cells.size()); ++i) {
+  const auto over = [&](double seconds) {
+    return std::count_if(cells.begin(), cells.end(),
+                         [&](const Cell& c) { return c.seconds > seconds; });
+  };
+  std::printf("%zu inputs at %.0Lf trials: %td over 0.5 s, %td over 2 s; the slowest:\n",
+              cells.size(), trials, over(0.5), over(2));
+  for (std::size_t i = 0; i < std::min<std::size_t>(20, cells.size()); ++i) {
     const Cell& c = cells[i];
     std::printf("%8.3f s%s  W %Lg  payoff %Lg  risk %Lg  %s\n", c.seconds,
                 c.stopped ? " (stopped)" : "", c.win, c.payoff, c.risk,

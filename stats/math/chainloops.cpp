@@ -129,11 +129,10 @@ TUMBLESTAT_INTO_EACH_COPY void StepSummingInOf(const Real* __restrict in, Real* 
 
 template <typename Real>
 long double SixteenSumOf(const Real part[kSumLanes]) {
-  long double pairs[kSumLanes / 2];
-  for (std::size_t k = 0; k < kSumLanes / 2; ++k) {
-    pairs[k] = static_cast<long double>(part[2 * k]) + part[2 * k + 1];
-  }
-  for (std::size_t width = kSumLanes / 4; width >= 1; width /= 2) {
+  // In the lanes' own format: pairs, then pairs of those.
+  Real pairs[kSumLanes];
+  for (std::size_t k = 0; k < kSumLanes; ++k) pairs[k] = part[k];
+  for (std::size_t width = kSumLanes / 2; width >= 1; width /= 2) {
     for (std::size_t k = 0; k < width; ++k) pairs[k] = pairs[2 * k] + pairs[2 * k + 1];
   }
   return pairs[0];

@@ -56,7 +56,8 @@ void BinomialStepSummingIn(const double* __restrict in, double* __restrict out, 
 void BinomialStepSummingIn(const long double* __restrict in, long double* __restrict out,
                            std::size_t count, long double p, long double q,
                            long double part[kSumLanes]);
-// The sixteen sums added in a fixed order: pairs, then pairs of those.
+// The sixteen sums added in a fixed order, in their own format: pairs,
+// then pairs of those.
 long double SixteenSum(const double part[kSumLanes]);
 long double SixteenSum(const long double part[kSumLanes]);
 

@@ -121,6 +121,12 @@ TYPED_TEST(ChainLoops, SixteenSumsKeepTheirOrderBesideAStep) {
     for (std::size_t k = 0; k < kSumLanes; ++k) alone[k] = static_cast<Real>(k);
     SumInSixteens(in.data(), count, alone.data());
     EXPECT_EQ(alone, expected);
+    // The lanes added in pairs, then pairs of those, in their own format.
+    std::array<Real, kSumLanes> level = expected;
+    for (std::size_t width = kSumLanes / 2; width >= 1; width /= 2) {
+      for (std::size_t k = 0; k < width; ++k) level[k] = level[2 * k] + level[2 * k + 1];
+    }
+    EXPECT_EQ(SixteenSum(expected.data()), static_cast<long double>(level[0]));
   }
 }
 
