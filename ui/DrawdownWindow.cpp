@@ -75,14 +75,14 @@ std::vector<std::string> DrawdownFigures::FigureLines(const Separators& separato
           DrawdownLimitText(inputs, report, separators), LossLimitText(inputs, report, separators)};
 }
 std::string DrawdownFigures::BoundDepth(std::size_t level, const Separators& separators) const {
-  return tumblestat::DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing());
+  return tumblestat::DrawdownBoundDepthText(inputs, report, level, separators);
 }
 std::optional<long double> DrawdownFigures::BoundR(std::size_t level) const {
   if (inputs.sizing() != Sizing::Fixed) return std::nullopt;
   return report.boundStakes[level];
 }
 std::pair<long double, long double> DrawdownFigures::BoundRange(std::size_t level) const {
-  return {report.boundPercent[level], report.boundPercent[level]};
+  return {report.boundLowPercent[level], report.boundPercent[level]};
 }
 std::string DrawdownFigures::Csv() const {
   return DrawdownCsv(inputs, report);

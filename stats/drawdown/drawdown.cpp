@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +34,20 @@ struct State {
   Int losses = 0;
 };
 
+// Whether P(MDD > a drawdown) exceeds a level's target, beyond doubt.
+enum class Verdict { kExceeds, kWithin, kUndecided };
+
+// Whether every drawdown from `a` to `b` reads alike in the text: as a
+// percent with two decimals, and in stakes with two for fixed stakes.
+bool ReadAlike(const DrawdownScale& scale, State a, State b) {
+  const auto text = [](long double x) { return FormatReal(x, RealNotation::Fixed, 2, 18, {}); };
+  if (text(scale.Percent(a.wins, a.losses)) != text(scale.Percent(b.wins, b.losses))) {
+    return false;
+  }
+  return scale.sizing() == Sizing::Fraction ||
+         text(scale.Stakes(a.wins, a.losses)) == text(scale.Stakes(b.wins, b.losses));
+}
+
 // Runs fn(i) for i in [0, count) on up to two threads, each taking the
 // next index when it is free.
 template <typename Fn>
@@ -49,11 +64,12 @@ void ForEach(std::size_t count, Fn fn) {
 class Solver {
  public:
   Solver(const DrawdownScale& scale, const TrialSeries& series, std::stop_token stop,
-         Progress* progress)
+         Progress* progress, DrawdownWork work)
       : scale_(scale),
         n_(series.trials()),
         stop_(stop),
         progress_(progress),
+        work_(work),
         engine_(scale, series.p(), series.q(), series.trials(), stop) {}
 
   long double AtLeast(State s) { return Keep(engine_.Reaches({false, s.wins, s.losses, false})); }
@@ -61,16 +77,33 @@ class Solver {
   // Whether P(MDD > s) exceeds `target`, decided beyond doubt: where the
   // value lies within its error of the target it is computed again the
   // precise way, and one still within that way's error counts as reaching
-  // the level (not exceeding it). `value` receives the chance.
-  bool BeyondExceeds(State s, long double target, long double& value) {
+  // the level (not exceeding it). Undecided where the precise way would
+  // take more than its share of work (excursions about as long as a long
+  // series, no edge): the bound is then the range such drawdowns span.
+  // `value` receives the chance, and `work` what it took (as much again
+  // where it was kept from before, so that a search's work is the same
+  // whichever level's search made it first). Each drawdown is computed
+  // once, whatever level asks.
+  Verdict BeyondVerdict(State s, long double target, long double& value, long double& work) {
     const DrawdownThreshold t{false, s.wins, s.losses, true};
-    MaxDrawdown::Chance chance = engine_.Reaches(t);
-    value = Keep(chance);
-    if (chance.value - chance.dropped - chance.error > target) return true;
-    if (chance.value + chance.error < target) return false;
-    chance = engine_.Reaches(t, MaxDrawdown::Way::Precise);
-    value = Keep(chance);
-    return chance.value - chance.dropped - chance.error > target;
+    Evaluated e = Lookup(s, [&] { return Evaluated{engine_.Reaches(t), false, std::nullopt}; });
+    value = e.fast.value;
+    work += e.fast.work;
+    if (e.fast.value - e.fast.dropped - e.fast.error > target) return Verdict::kExceeds;
+    if (e.fast.value + e.fast.error < target) return Verdict::kWithin;
+    if (!e.preciseTried) {
+      e = Lookup(
+          s,
+          [&] {
+            return Evaluated{e.fast, true, engine_.ReachesPrecisely(t, work_.precise)};
+          },
+          true);
+    }
+    if (!e.precise) return Verdict::kUndecided;
+    work += e.precise->work;
+    value = e.precise->value;
+    return e.precise->value - e.precise->dropped - e.precise->error > target ? Verdict::kExceeds
+                                                                             : Verdict::kWithin;
   }
   long double LimitReached() { return Keep(engine_.Reaches({.isLimit = true})); }
   long double LossLimitReached() { return Keep(engine_.ReachesLossLimit()); }
@@ -134,10 +167,35 @@ class Solver {
   }
 
   Int trials() const { return n_; }
+  const DrawdownWork& work() const { return work_; }
   // The deepest drawdown n trials can give: n losses.
   State Deepest() const { return {0, n_}; }
 
  private:
+  struct Evaluated {
+    MaxDrawdown::Chance fast;
+    bool preciseTried = false;
+    std::optional<MaxDrawdown::Chance> precise;
+  };
+  // The evaluation of P(MDD > s) kept, or `make`'s, kept for next time
+  // (`again`: in place of what is kept). Made outside the lock: two levels
+  // asking at once both compute it, and either's is the same.
+  template <typename Make>
+  Evaluated Lookup(State s, Make make, bool again = false) {
+    const std::pair<Int, Int> key{s.wins, s.losses};
+    {
+      const std::lock_guard lock(mutex_);
+      if (const auto found = beyond_.find(key); found != beyond_.end() && !again) {
+        return found->second;
+      }
+    }
+    Evaluated made = make();
+    Keep(made.precise ? *made.precise : made.fast);
+    const std::lock_guard lock(mutex_);
+    beyond_[key] = made;
+    return made;
+  }
+
   long double Keep(MaxDrawdown::Chance chance) {
     const std::lock_guard lock(mutex_);
     dropped_ = std::max(dropped_, chance.dropped);
@@ -153,8 +211,10 @@ class Solver {
   Int n_;
   std::stop_token stop_;
   Progress* progress_;
+  DrawdownWork work_;
   MaxDrawdown engine_;
   std::mutex mutex_;
+  std::map<std::pair<Int, Int>, Evaluated> beyond_;
   long double dropped_ = 0;
   int done_ = 0, expected_ = 0, doneAtPlan_ = 0;
 };
@@ -262,9 +322,23 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
 // every fifth the middle, which halves the bracket where neither helps.
 // When a try reaches the level, the depth just below it is tried too: if
 // that falls short, the try is the answer.
-State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level, Point lo,
-                   Point hi) {
+// What a search found: the bound, or where its work ran out the range
+// (from, state] it lies in; and whether it passed a drawdown it could not
+// decide.
+struct Found {
+  State state, from;
+  bool undecided = false;
+};
+Found BoundBetween(Solver& solver, const DrawdownScale& scale, long double level, Point lo,
+                   Point hi, bool undecidedExceeds) {
   const long double target = 1 - level;
+  bool undecided = false;
+  long double work = 0;
+  const auto exceeds = [&](State s, long double& value) {
+    const Verdict verdict = solver.BeyondVerdict(s, target, value, work);
+    undecided = undecided || verdict == Verdict::kUndecided;
+    return verdict == Verdict::kExceeds || (verdict == Verdict::kUndecided && undecidedExceeds);
+  };
   const auto logOf = [](long double x) { return elementary::Log(std::max(x, 1e-300L)); };
   const auto depthOf = [&](State s) { return scale.Depth(s.wins, s.losses); };
   // Illinois: the weight on each end's chance in the interpolation.
@@ -275,7 +349,14 @@ State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
     // The bound lies past lo, at hi or short of it: where the two are
     // written alike, so is the bound (a share of the balance next to 100 %).
     if (scale.WrittenAlike(lo.state.wins, lo.state.losses, hi.state.wins, hi.state.losses)) {
-      return hi.state;
+      return {hi.state, hi.state, undecided};
+    }
+    // Past its share of work, a search whose bracket reads as one value in
+    // the text stops there: the bound lies past lo, at hi or short of it.
+    if (work > solver.work().bound && ReadAlike(scale, lo.state, hi.state)) {
+      const std::optional<State> first =
+          solver.PossibleBetween(lo.state, hi.state, depthOf(lo.state));
+      return {hi.state, first.value_or(hi.state), undecided};
     }
     std::optional<State> next;
     const long double d0 = depthOf(lo.state), d1 = depthOf(hi.state);
@@ -289,9 +370,9 @@ State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
       const long double t = f0 > f1 ? f0 / (f0 - f1) : 0.5L;
       next = solver.PossibleBetween(lo.state, hi.state, d0 + std::clamp(t, 0.0L, 1.0L) * (d1 - d0));
     }
-    if (!next) return hi.state;
+    if (!next) return {hi.state, hi.state, undecided};
     long double beyond = 0;
-    if (solver.BeyondExceeds(*next, target, beyond)) {
+    if (exceeds(*next, beyond)) {
       lo = {*next, beyond};
       sameEnd = sameEnd > 0 ? sameEnd + 1 : 1;
       loWeight = 1;
@@ -303,9 +384,9 @@ State BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
     hiWeight = 1;
     if (sameEnd <= -2) loWeight /= 2;
     const auto below = solver.PossibleBetween(lo.state, hi.state, depthOf(hi.state));
-    if (!below) return hi.state;
+    if (!below) return {hi.state, hi.state, undecided};
     long double belowBeyond = 0;
-    if (solver.BeyondExceeds(*below, target, belowBeyond)) return hi.state;
+    if (exceeds(*below, belowBeyond)) return {hi.state, hi.state, undecided};
     hi = {*below, belowBeyond};
   }
 }
@@ -314,10 +395,19 @@ void Bounds(Solver& solver, const DrawdownScale& scale, const std::vector<Point>
             DrawdownReport& report) {
   solver.Expect(kBoundsEvaluations);
   ForEach(DrawdownReport::kLevels.size(), [&](std::size_t i) {
-    const long double target = 1 - DrawdownReport::kLevels[i];
-    State bound{0, 0};
-    Point zero{State{0, 0}, 0};
-    if (solver.BeyondExceeds(zero.state, target, zero.atLeast)) {
+    const long double level = DrawdownReport::kLevels[i];
+    const long double target = 1 - level;
+    // The smallest drawdown whose chance to be passed is within the
+    // target, with what could not be decided taken as passed (the top of
+    // the range the bound lies in) or not (its bottom).
+    const auto search = [&](bool undecidedExceeds) -> Found {
+      Point zero{State{0, 0}, 0};
+      long double work = 0;
+      const Verdict verdict = solver.BeyondVerdict(zero.state, target, zero.atLeast, work);
+      const bool undecided = verdict == Verdict::kUndecided;
+      if (verdict == Verdict::kWithin || (undecided && !undecidedExceeds)) {
+        return {zero.state, zero.state, undecided};
+      }
       // A bracket for the search, sure however the points' values round:
       // hi the first point well below the level (or the deepest drawdown,
       // which the MDD never passes), lo the one before the last point well
@@ -329,18 +419,25 @@ void Bounds(Solver& solver, const DrawdownScale& scale, const std::vector<Point>
       std::size_t l = h;
       while (l > 0 && points[l - 1].atLeast <= target + kMargin) --l;
       const Point lo = l >= 2 ? points[l - 2] : zero;
-      bound = BoundBetween(solver, scale, DrawdownReport::kLevels[i], lo, hi);
+      Found found = BoundBetween(solver, scale, level, lo, hi, undecidedExceeds);
+      found.undecided = found.undecided || undecided;
+      return found;
+    };
+    const Found top = search(true);
+    const State bottom = top.undecided ? search(false).from : top.from;
+    report.boundPercent[i] = scale.Percent(top.state.wins, top.state.losses);
+    report.boundLowPercent[i] = scale.Percent(bottom.wins, bottom.losses);
+    if (scale.sizing() == Sizing::Fixed) {
+      report.boundStakes[i] = scale.Stakes(top.state.wins, top.state.losses);
+      report.boundLowStakes[i] = scale.Stakes(bottom.wins, bottom.losses);
     }
-    report.boundPercent[i] = scale.Percent(bound.wins, bound.losses);
-    if (scale.sizing() == Sizing::Fixed)
-      report.boundStakes[i] = scale.Stakes(bound.wins, bound.losses);
   });
 }
 
 }  // namespace
 
 DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop,
-                               Progress* progress) {
+                               Progress* progress, DrawdownWork work) {
   const TrialSeries& series = inputs.series();
   const DrawdownScale scale = inputs.Scale();
   const long double p = series.p(), q = series.q(), b = inputs.payoff();
@@ -363,7 +460,7 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
   if (inputs.sizing() == Sizing::Fraction) {
     report.growth = p * scale.winStep() - q * scale.lossStep();
   }
-  Solver solver(scale, series, stop, progress);
+  Solver solver(scale, series, stop, progress, work);
   solver.Expect(2 + kTailEvaluations + kDrawdownPoints + kBoundsEvaluations);
   report.drawdownReachesLimit = solver.LimitReached();
   report.lossReachesLimit = solver.LossLimitReached();

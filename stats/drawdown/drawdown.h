@@ -14,6 +14,7 @@
 #include "stats/inputs/drawdowninputs.h"
 #include "stats/math/cancel.h"
 #include "stats/math/levels.h"
+#include "stats/math/worklimits.h"
 
 // What a losing spell costs in money: the exact distribution of the maximum
 // drawdown over n trials for a payoff ratio b and a position size, the
@@ -55,17 +56,40 @@ struct DrawdownReport {
   // The smallest drawdown m the MDD can take with P(MDD <= m) >= level.
   std::array<long double, kLevels.size()> boundPercent{};
   std::array<long double, kLevels.size()> boundStakes{};  // fixed stakes only
+  // Where that could not be told within the time the precise way may take
+  // (a chance within the fast way's error of the level, no edge and a long
+  // series), the bound lies from these to the above; elsewhere the same.
+  std::array<long double, kLevels.size()> boundLowPercent{};
+  std::array<long double, kLevels.size()> boundLowStakes{};
+  bool BoundsAreRanges() const { return boundLowPercent != boundPercent; }
   // P(MDD >= x) from 0 up to where it falls below 1e-6.
   std::vector<DrawdownPoint> distribution;
   std::vector<EquityPoint> equity;
   long double droppedMass = 0;
 };
 
+// How much work the bounds may take, in multiplications (about 1e9 a
+// second on one core), the same on every machine:
+//  - precise: for the precise way's second look at one chance that lies
+//    within the fast way's error of a level (the pole takes few; the direct
+//    sum some n times the excursions' length). Where it would take more,
+//    the chance is left undecided and the bound is the range such chances
+//    span;
+//  - bound: for one level's search. Past it, a search stops once its
+//    bracket reads as one value in the text, and the bound is the range
+//    the bracket spans.
+// Winning games, and series short against their excursions, end well
+// within both at the bound itself.
+struct DrawdownWork {
+  long double precise = 1e8L * kWorkScale;
+  long double bound = 1e9L * kWorkScale;
+};
+
 // Everything above for one input. With a stop token, throws
 // Cancelled soon after a stop is requested; with a progress, reports the
 // share done as it goes (an estimate: the work is known only as it is done).
 DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_token stop = {},
-                               Progress* progress = nullptr);
+                               Progress* progress = nullptr, DrawdownWork work = {});
 
 // At least this many distribution points, and equity points.
 constexpr int kDrawdownPoints = 100;

@@ -203,22 +203,36 @@ Int MaxDrawdown::PeakEnd() const {
   return K >= static_cast<long double>(trials_) ? trials_ : static_cast<Int>(K);
 }
 
-MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t, Way way) const {
+std::optional<MaxDrawdown::Chance> MaxDrawdown::Settled(const DrawdownThreshold& t) const {
   const Int n = trials_;
-  if (Reached(t, 0, 0)) return {1, 0, 0};
-  if (!Reached(t, 0, n)) return {0, 0, 0};  // not even a loss in every trial reaches it
+  if (Reached(t, 0, 0)) return Chance{1, 0, 0};
+  if (!Reached(t, 0, n)) return Chance{0, 0, 0};  // not even a loss in every trial reaches it
   // Settled by a bound where the answer lies within kNegligible of 1 or 0.
   if (const long double shortOf = ShortOfBound(t); shortOf < kNegligible) {
-    return {p_ > 0 ? kBelowOne : 1, shortOf, 0};
+    return Chance{p_ > 0 ? kBelowOne : 1, shortOf, 0};
   }
   if (const long double reach = ReachBound(t); reach < kNegligible) {
-    return {q_ > 0 ? kAboveZero : 0, 0, reach};
+    return Chance{q_ > 0 ? kAboveZero : 0, 0, reach};
   }
-  return way == Way::Fast ? ReachesBy<double>(t, way) : ReachesBy<long double>(t, way);
+  return std::nullopt;
+}
+
+MaxDrawdown::Chance MaxDrawdown::Reaches(const DrawdownThreshold& t, Way way) const {
+  if (const std::optional<Chance> settled = Settled(t)) return *settled;
+  constexpr long double kAnyWork = INFINITY;
+  return way == Way::Fast ? *ReachesBy<double>(t, way, kAnyWork)
+                          : *ReachesBy<long double>(t, way, kAnyWork);
+}
+
+std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesPrecisely(const DrawdownThreshold& t,
+                                                                 long double budget) const {
+  if (const std::optional<Chance> settled = Settled(t)) return settled;
+  return ReachesBy<long double>(t, Way::Precise, budget);
 }
 
 template <typename Real>
-MaxDrawdown::Chance MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way) const {
+std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way,
+                                                          long double budget) const {
   const Int n = trials_;
   // One excursion: the band holds the chance of standing at each win count
   // after m trials, below the peak and short of the threshold.
@@ -229,7 +243,7 @@ MaxDrawdown::Chance MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way) 
   surv[0] = 1;
   band.Reset(n);
   const auto p = static_cast<Real>(p_), q = static_cast<Real>(q_);
-  long double dropped = 0;
+  long double dropped = 0, cells = 0;
   Int retEnd = n;  // ret and surv are 0 beyond this length
   // What is still alive after trial m, or, next to nothing, dropped and
   // counted; false where that ends the excursion.
@@ -246,6 +260,7 @@ MaxDrawdown::Chance MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way) 
     if ((m & 255) == 0) CheckStop();
     // The band's sum after trial m - 1 comes with this trial's step, in
     // the same pass over it.
+    cells += static_cast<long double>(band.hi - band.lo + 1);
     const long double before = band.StepSummed(p, q);
     if (m > 1 && !alive(m - 1, before)) break;
     // Back at the peak from the top down (wins only); the threshold reached
@@ -265,8 +280,11 @@ MaxDrawdown::Chance MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way) 
   // Without an edge, standing at a peak late in the series has next to no
   // chance: the renewal need not go past PeakEnd().
   const Int peakEnd = PeakEnd();
-  const renewal::Result shortOf = way == Way::Fast ? renewal::Term(ret, surv, n, peakEnd)
-                                                   : renewal::DirectTerm(ret, surv, n, peakEnd);
+  const std::optional<renewal::Result> found =
+      way == Way::Fast ? renewal::Term(ret, surv, n, peakEnd)
+                       : renewal::PreciseTerm(ret, surv, n, peakEnd, budget, stop_);
+  if (!found) return std::nullopt;
+  const renewal::Result& shortOf = *found;
   // Each cell's chance is within 3 roundings a trial of its exact value
   // (the sum of two products of positive numbers, and p and q as Real), so
   // the chance short of the threshold within 3 n roundings of itself.
@@ -275,9 +293,10 @@ MaxDrawdown::Chance MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way) 
   const long double least = q_ > 0 ? kAboveZero : 0;
   // Each of at most n excursions may have lost `dropped`; the peaks left
   // out after peakEnd, kNegligible in all.
-  return {std::clamp<long double>(1 - shortOf.value, least, shortOf.value > 0 ? kBelowOne : 1),
-          dropped * static_cast<long double>(n) + (peakEnd < n ? kNegligible : 0),
-          shortOf.error + chain * shortOf.value};
+  return Chance{
+      std::clamp<long double>(1 - shortOf.value, least, shortOf.value > 0 ? kBelowOne : 1),
+      dropped * static_cast<long double>(n) + (peakEnd < n ? kNegligible : 0),
+      shortOf.error + chain * shortOf.value, 3 * cells + shortOf.work};
 }
 
 MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <vector>
@@ -87,12 +88,19 @@ class MaxDrawdown {
     long double value = 0;
     long double dropped = 0;
     long double error = 0;
+    // About how many multiplications it took (renewal.h, Result::work).
+    long double work = 0;
   };
   // P(the maximum drawdown over the trials reaches `threshold`). `Precise`
   // takes the slow way, whose error is far smaller (see above): for the
   // rare value that lies within the fast way's error of a level.
   enum class Way { Fast, Precise };
   Chance Reaches(const DrawdownThreshold& threshold, Way way = Way::Fast) const;
+  // The precise way where it takes at most about `budget` multiplications
+  // (the pole takes few; the direct sum some n times the excursions'
+  // length): nothing where it would take more.
+  std::optional<Chance> ReachesPrecisely(const DrawdownThreshold& threshold,
+                                         long double budget) const;
   // P(the balance is at or below the loss limit after some trial).
   Chance ReachesLossLimit() const;
 
@@ -101,6 +109,8 @@ class MaxDrawdown {
 
  private:
   bool Reached(const DrawdownThreshold& t, std::int64_t wins, std::int64_t losses) const;
+  // What needs no chain: the trivial cases and those a bound settles.
+  std::optional<Chance> Settled(const DrawdownThreshold& t) const;
   // The largest win count a in [floor, m] whose depth (a, m - a) reaches t;
   // floor - 1 when none does.
   std::int64_t ReachedEdge(const DrawdownThreshold& t, std::int64_t m, std::int64_t floor) const;
@@ -136,7 +146,7 @@ class MaxDrawdown {
     std::vector<Real> cur_, next_;
   };
   template <typename Real>
-  Chance ReachesBy(const DrawdownThreshold& t, Way way) const;
+  std::optional<Chance> ReachesBy(const DrawdownThreshold& t, Way way, long double budget) const;
 
   const DrawdownScale& scale_;
   long double p_, q_;

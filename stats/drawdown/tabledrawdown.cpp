@@ -334,7 +334,8 @@ void ComputeGame(const OutcomeTable& table, const CheckedTableInputs& inputs,
   const DrawdownReport exact = ComputeDrawdown(WinLossGame(table, inputs), stop);
   report.drawdownReachesLimit = exact.drawdownReachesLimit;
   report.lossReachesLimit = exact.lossReachesLimit;
-  report.boundPercent = report.boundLowPercent = exact.boundPercent;
+  report.boundPercent = exact.boundPercent;
+  report.boundLowPercent = exact.boundLowPercent;
   report.growth = exact.growth;
   report.equity = report.equityLow = exact.equity;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 
+#include "stats/math/cancel.h"
 #include "stats/math/elementary.h"
 #include "stats/math/fourier.h"
 
@@ -41,7 +42,7 @@ namespace {
 // or compensated (Kahan's) sums.
 template <bool kCompensated>
 long double DirectSum(const std::vector<long double>& ret, const std::vector<long double>& surv,
-                      Int n, Int last) {
+                      Int n, Int last, const std::stop_token& stop = {}) {
   const Int retEnd = std::min<Int>(n, static_cast<Int>(ret.size()) - 1);
   std::vector<long double> u(At(last) + 1, 0);
   u[0] = 1;
@@ -60,6 +61,7 @@ long double DirectSum(const std::vector<long double>& ret, const std::vector<lon
     return total;
   };
   for (Int k = 1; k <= last; ++k) {
+    if ((k & 1023) == 0) ThrowIfStopped(stop);
     u[At(k)] = sum([&](Int m) { return ret[At(m)] * u[At(k - m)]; }, 1, std::min(k, retEnd));
   }
   const Int survEnd = std::min<Int>(n, static_cast<Int>(surv.size()) - 1);
@@ -75,19 +77,35 @@ long double Direct(const std::vector<long double>& ret, const std::vector<long d
 }
 
 Result DirectTerm(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
-                  Int uEnd) {
-  if (uEnd >= n) {
-    const long double directError = 4 * static_cast<long double>(n + 1) * (LDBL_EPSILON / 2);
-    if (const std::optional<Result> pole = ByPole(ret, surv, n, directError / 4);
-        pole && pole->error <= directError) {
-      return *pole;
-    }
-  }
+                  Int uEnd, const std::stop_token& stop) {
   // Each u(k) is a compensated sum of products of earlier ones (within 3
   // roundings of its terms, which are within k - m of their own), so within
   // 4 k roundings relative; the term likewise.
-  const long double value = DirectSum<true>(ret, surv, n, std::min(n, uEnd));
-  return {value, 4 * static_cast<long double>(n + 1) * (LDBL_EPSILON / 2) * value};
+  const long double value = DirectSum<true>(ret, surv, n, std::min(n, uEnd), stop);
+  return {value, 4 * static_cast<long double>(n + 1) * (LDBL_EPSILON / 2) * value,
+          DirectWork(ret.size(), n, uEnd)};
+}
+
+long double DirectWork(std::size_t retSize, Int n, Int uEnd) {
+  // sum over k <= last of min(k, the excursions' length), and the term's sum
+  const auto last = static_cast<long double>(std::min(n, uEnd));
+  const auto length = static_cast<long double>(std::max<std::size_t>(retSize, 1) - 1);
+  const long double full = std::min(last, length);
+  return full * (full + 1) / 2 + (last - full) * length + static_cast<long double>(retSize);
+}
+
+std::optional<Result> PreciseTerm(const std::vector<long double>& ret,
+                                  const std::vector<long double>& surv, Int n, Int uEnd,
+                                  long double budget, const std::stop_token& stop) {
+  const long double directError = 4 * static_cast<long double>(n + 1) * (LDBL_EPSILON / 2);
+  if (uEnd >= n) {
+    if (const std::optional<Result> pole = ByPole(ret, surv, n, directError / 4);
+        pole && pole->error <= directError) {
+      return pole;
+    }
+  }
+  if (DirectWork(ret.size(), n, uEnd) > budget) return std::nullopt;
+  return DirectTerm(ret, surv, n, uEnd, stop);
 }
 
 // The transform's size: N >= 2 (n + 1); and the radius: rho^N = 10^-A with
@@ -160,9 +178,10 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
     // Sums of at most `terms` products each, nested through u: within
     // (terms + 1) k roundings relative for u(k).
     const long double value = DirectSum<false>(ret, surv, n, last);
-    return {value, (terms + 2) * static_cast<long double>(last + 1) * (LDBL_EPSILON / 2) * value};
+    return {value, (terms + 2) * static_cast<long double>(last + 1) * (LDBL_EPSILON / 2) * value,
+            static_cast<long double>(last) * terms};
   }
-  return {ByTransform(ret, surv, n), kTransformError};
+  return {ByTransform(ret, surv, n), kTransformError, 8 * N * std::log2(N)};
 }
 
 }  // namespace tumblestat::renewal

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // The n-th term of a renewal: with u(0) = 1 and u(k) = sum_{m >= 1} ret(m)
@@ -18,6 +19,9 @@ namespace tumblestat::renewal {
 struct Result {
   long double value = 0;
   long double error = 0;
+  // About how many multiplications it took: for budgets of work, the same
+  // on every machine.
+  long double work = 0;
 };
 
 // Directly, in about n * size(ret) multiplications. Each u(k) is a sum of
@@ -50,7 +54,7 @@ long double Direct(const std::vector<long double>& ret, const std::vector<long d
 //    6.4e-12, and against the direct sum here within
 //    8e-12 (n 32000, where N is closest to 2n). The transform is held to
 //    kTransformError, four times that, and a value that lies within it of
-//    a level that decides a figure is computed again by DirectTerm, whose
+//    a level that decides a figure is computed again by PreciseTerm, whose
 //    error is proven.
 long double ByTransform(const std::vector<long double>& ret, const std::vector<long double>& surv,
                         std::int64_t n);
@@ -92,12 +96,20 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
 // caller bounds what that leaves out).
 Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv,
             std::int64_t n, std::int64_t uEnd);
-// By the pole where that decides it (its error far below the direct sum's),
-// else directly, with compensated sums: within 4 (n + 1) roundings of the
-// 80-bit format, relative. Slow where excursions are long and the pole
-// does not decide: for deciding a value the others leave too close to a
-// level.
+// Directly, with compensated sums: within 4 (n + 1) roundings of the
+// 80-bit format, relative, proven; about DirectWork multiplications, slow
+// where excursions are long. Throws Cancelled soon after `stop` is asked.
 Result DirectTerm(const std::vector<long double>& ret, const std::vector<long double>& surv,
-                  std::int64_t n, std::int64_t uEnd);
+                  std::int64_t n, std::int64_t uEnd, const std::stop_token& stop = {});
+long double DirectWork(std::size_t retSize, std::int64_t n, std::int64_t uEnd);
+
+// For deciding a value the others leave too close to a level: by the pole
+// where that decides it (its error far below the direct sum's), else
+// directly where that takes at most `budget` multiplications; nothing
+// where neither can.
+std::optional<Result> PreciseTerm(const std::vector<long double>& ret,
+                                  const std::vector<long double>& surv, std::int64_t n,
+                                  std::int64_t uEnd, long double budget,
+                                  const std::stop_token& stop = {});
 
 }  // namespace tumblestat::renewal

@@ -306,7 +306,9 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
     const std::optional<long double> least = LeastOnCircleWithOneZero(sums, at, L);
     if (!least || !(rest(*least) < tolerance)) continue;
     return Result{(lowest + highest) / 2,
-                  (highest - lowest) / 2 + rest(*least) + 2 * kUnit * highest};
+                  (highest - lowest) / 2 + rest(*least) + 2 * kUnit * highest,
+                  24 * static_cast<long double>(count) +
+                      8 * static_cast<long double>(L) * std::log2(static_cast<long double>(L))};
   }
   return std::nullopt;
 }

@@ -47,6 +47,15 @@ void AddLimitsAndBounds(nlohmann::ordered_json& json, Sizing sizing, long double
   if (sizing == Sizing::Fixed) json["bounds_r"] = boundsStakes;
 }
 
+// Where some bound is a range, where each begins.
+void AddBoundsFrom(nlohmann::ordered_json& json, Sizing sizing, const Bounds& low) {
+  nlohmann::ordered_json from = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+    from[LevelKey(i)] = DrawdownPercentValue(low[i], sizing);
+  }
+  json["bounds_from"] = from;
+}
+
 // The balance's percentiles, one row a trial count.
 nlohmann::ordered_json EquityJson(const std::vector<EquityPoint>& equity) {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -122,6 +131,14 @@ std::string DrawdownPercentText(long double percent, const Separators& separator
 
 namespace {
 
+// Whether a bound's range is one value, or reads as one in the text's two
+// decimals.
+bool RangeReadsAsOne(long double low, long double high, const Separators& separators,
+                     Sizing sizing) {
+  return low == high ||
+         DrawdownPercentText(low, separators, sizing) == PercentText(high, 2, separators);
+}
+
 std::string BoundText(long double percent, long double stakes, Sizing sizing,
                       const Separators& separators) {
   if (sizing == Sizing::Fraction) {
@@ -185,8 +202,30 @@ void AddBoundLines(std::vector<std::string>& lines, Bound bound, const Separator
 
 std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                               std::size_t level, const Separators& separators) {
-  return BoundText(report.boundPercent[level], report.boundStakes[level], inputs.sizing(),
-                   separators);
+  const std::string bound =
+      BoundText(report.boundPercent[level], report.boundStakes[level], inputs.sizing(), separators);
+  const std::string low =
+      DrawdownPercentText(report.boundLowPercent[level], separators, inputs.sizing());
+  // A range whose ends read differently is given as both.
+  return RangeReadsAsOne(report.boundLowPercent[level], report.boundPercent[level], separators,
+                         inputs.sizing())
+             ? bound
+             : low + " to " + bound;
+}
+
+std::string DrawdownBoundDepthText(const CheckedDrawdownInputs& inputs,
+                                   const DrawdownReport& report, std::size_t level,
+                                   const Separators& separators) {
+  const std::string high =
+      DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing());
+  const std::string low =
+      DrawdownPercentText(report.boundLowPercent[level], separators, inputs.sizing());
+  return low == high ? high : low + " to " + high;
+}
+
+std::string DrawdownRangeNote() {
+  return "A bound given as a range lies in it: there the chance of passing it lies too near the "
+         "level to tell within the time the exact way takes";
 }
 
 std::string DrawdownEdgeText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
@@ -222,6 +261,13 @@ std::vector<std::string> DrawdownSummary(const CheckedDrawdownInputs& inputs,
   AddBoundLines(
       lines, [&](std::size_t i) { return DrawdownBoundText(inputs, report, i, separators); },
       separators);
+  for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+    if (!RangeReadsAsOne(report.boundLowPercent[i], report.boundPercent[i], separators,
+                         inputs.sizing())) {
+      lines.push_back(DrawdownRangeNote());
+      break;
+    }
+  }
   return lines;
 }
 
@@ -254,6 +300,7 @@ std::string DrawdownJson(const CheckedDrawdownInputs& inputs, const DrawdownRepo
   AddGrowth(json, report.growth);
   AddLimitsAndBounds(json, inputs.sizing(), report.drawdownReachesLimit, report.lossReachesLimit,
                      report.boundPercent, report.boundStakes);
+  if (report.BoundsAreRanges()) AddBoundsFrom(json, inputs.sizing(), report.boundLowPercent);
   json["distribution"] = nlohmann::ordered_json::array();
   for (const DrawdownPoint& point : report.distribution) {
     json["distribution"].push_back(
@@ -340,7 +387,7 @@ std::string TableBoundDepthText(const CheckedTableInputs& inputs, const TableDra
       DrawdownPercentText(report.boundPercent[level], separators, inputs.sizing);
   const std::string low =
       DrawdownPercentText(report.boundLowPercent[level], separators, inputs.sizing);
-  return report.bracketed && low != high ? low + " to " + high : high;
+  return low != high ? low + " to " + high : high;
 }
 
 std::string TableBracketNote() {
@@ -368,14 +415,19 @@ std::vector<std::string> TableDrawdownSummary(const TableSource& source,
             BoundText(report.boundPercent[i], report.boundR[i], inputs.sizing, separators);
         const std::string low =
             DrawdownPercentText(report.boundLowPercent[i], separators, inputs.sizing);
-        // A bracketed bound whose ends read differently is given as both.
-        if (!report.bracketed || low == PercentText(report.boundPercent[i], 2, separators)) {
+        // A bound whose range's ends read differently is given as both.
+        if (RangeReadsAsOne(report.boundLowPercent[i], report.boundPercent[i], separators,
+                            inputs.sizing)) {
           return bound;
         }
         return low + " to " + bound;
       },
       separators);
-  if (report.bracketed) lines.push_back(TableBracketNote());
+  if (report.bracketed) {
+    lines.push_back(TableBracketNote());
+  } else if (report.boundLowPercent != report.boundPercent) {
+    lines.push_back(DrawdownRangeNote());  // the game's, for a win and a loss
+  }
   return lines;
 }
 
@@ -405,14 +457,10 @@ std::string TableDrawdownJson(const TableSource& source, const CheckedTableInput
     if (report.bracketed) row["half_gap"] = static_cast<double>(point.halfGap);
     json["distribution"].push_back(row);
   }
-  if (report.bracketed) {
-    // The chances' largest half-gap, and where each bound's bracket starts.
-    json["error_bound"] = static_cast<double>(report.ErrorBound());
-    nlohmann::ordered_json from = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
-      from[LevelKey(i)] = DrawdownPercentValue(report.boundLowPercent[i], inputs.sizing);
-    }
-    json["bounds_from"] = from;
+  // The chances' largest half-gap, and where each bound's range starts.
+  if (report.bracketed) json["error_bound"] = static_cast<double>(report.ErrorBound());
+  if (report.bracketed || report.boundLowPercent != report.boundPercent) {
+    AddBoundsFrom(json, inputs.sizing, report.boundLowPercent);
   }
   // Each percentile's balance, or where a bracket leaves it open the top
   // of it and, in `equity_from`, the bottom.

@@ -57,6 +57,13 @@ std::string DrawdownPercentText(long double percent, const Separators& separator
 // of more than the starting balance" past 100 %.
 std::string DrawdownBoundText(const CheckedDrawdownInputs& inputs, const DrawdownReport& report,
                               std::size_t level, const Separators& separators);
+// The bound's depth alone, "18.85%", or the range it lies in where that
+// reads as two values ("18.84% to 18.85%").
+std::string DrawdownBoundDepthText(const CheckedDrawdownInputs& inputs,
+                                   const DrawdownReport& report, std::size_t level,
+                                   const Separators& separators);
+// Said under the bounds where one of them is a range.
+std::string DrawdownRangeNote();
 // A probability as a percentage with two decimals: "0%" only for an exact
 // 0, "less than 0.01%" for any other that would read 0.00%; "100.00%" only
 // for an exact 1 (the calculation gives 1 only when it is certain), "more

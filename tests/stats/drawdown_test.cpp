@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "stats/drawdown/maxdrawdown.h"
 #include "stats/math/renewal.h"
+#include "stats/text/drawdowntext.h"
 
 namespace tumblestat {
 namespace {
@@ -316,6 +319,62 @@ TEST(Drawdown, PreciseWayWithinItsOwnBoundOfTheWideReference) {
     ++cases;
   }
   EXPECT_GE(cases, 16);
+}
+
+// Where the work the bounds may take runs out, each bound is the range it
+// lies in. With no work left for a level's search past its first bracket
+// that reads as one value, every range holds the bound found without
+// limits and reads as it does; the dense share-of-balance lattices give
+// real ranges, the fixed stake's coarse one stays exact.
+TEST(DrawdownRanges, ASearchOutOfWorkGivesARangeThatHoldsTheBoundAndReadsAsIt) {
+  constexpr DrawdownWork kUnlimited{INFINITY, INFINITY}, kNoSearch{INFINITY, 0};
+  int ranges = 0;
+  for (const DrawdownInputs& in : {DrawdownInputs{45, 2000, 1, 1, Sizing::Fraction, 20},
+                                   DrawdownInputs{50, 3000, 1, 0.1L, Sizing::Fraction, 20},
+                                   DrawdownInputs{30, 3000, 1.5L, 0.001L, Sizing::Fraction, 20},
+                                   DrawdownInputs{45, 3000, 1.5L, 1, Sizing::Fixed, 20}}) {
+    const auto inputs = CheckedDrawdownInputs::From(in);
+    const DrawdownReport exact = ComputeDrawdown(inputs, {}, nullptr, kUnlimited);
+    const DrawdownReport ranged = ComputeDrawdown(inputs, {}, nullptr, kNoSearch);
+    EXPECT_FALSE(exact.BoundsAreRanges());
+    for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << DrawdownInputsLine(inputs, {}) << ", level " << i);
+      EXPECT_LE(ranged.boundLowPercent[i], exact.boundPercent[i]);
+      EXPECT_GE(ranged.boundPercent[i], exact.boundPercent[i]);
+      EXPECT_EQ(DrawdownBoundText(inputs, ranged, i, {}), DrawdownBoundText(inputs, exact, i, {}));
+      ranges += ranged.boundLowPercent[i] < ranged.boundPercent[i];
+    }
+    if (in.sizing == Sizing::Fixed) {
+      EXPECT_FALSE(ranged.BoundsAreRanges());
+    }
+  }
+  EXPECT_GE(ranges, 10);
+}
+
+// One trial at W 50: P(MDD > 0) is the 50 % level's 0.5 exactly, a tie the
+// precise way settles as reaching the level (the bound is 0). With no work
+// for the precise way the tie stays undecided, and the bound is the range
+// from 0 to the one drawdown a trial can give, as the text and JSON say.
+TEST(DrawdownRanges, AChanceNoWayMayTellFromItsLevelGivesTheRangeItLiesIn) {
+  const auto inputs = CheckedDrawdownInputs::From({50, 1, 2, 1, Sizing::Fixed, 20});
+  const DrawdownReport exact = ComputeDrawdown(inputs);
+  const DrawdownReport ranged = ComputeDrawdown(inputs, {}, nullptr, {0, INFINITY});
+  EXPECT_EQ(exact.boundPercent[0], 0);
+  EXPECT_EQ(ranged.boundLowPercent[0], 0);
+  EXPECT_EQ(ranged.boundPercent[0], 1);
+  EXPECT_EQ(ranged.boundStakes[0], 1);
+  for (std::size_t i = 1; i < DrawdownReport::kLevels.size(); ++i) {
+    EXPECT_EQ(ranged.boundLowPercent[i], exact.boundPercent[i]);
+    EXPECT_EQ(ranged.boundPercent[i], exact.boundPercent[i]);
+  }
+  EXPECT_EQ(DrawdownBoundText(inputs, ranged, 0, {}), "0.00% to 1.00% (1.00 R) or less");
+  const std::vector<std::string> summary = DrawdownSummary(inputs, ranged, {});
+  EXPECT_EQ(summary.back(), DrawdownRangeNote());
+  const auto json = nlohmann::json::parse(DrawdownJson(inputs, ranged));
+  EXPECT_EQ(json["bounds"]["0.5"], 1.0);
+  EXPECT_EQ(json["bounds_from"]["0.5"], 0.0);
+  EXPECT_EQ(json["bounds_from"]["0.9"], json["bounds"]["0.9"]);
+  EXPECT_FALSE(nlohmann::json::parse(DrawdownJson(inputs, exact)).contains("bounds_from"));
 }
 
 // P(MDD >= `losses` losses in a row) by going through every sequence of
