@@ -36,7 +36,13 @@
 // beyond doubt: a chance within its error of a level is computed again the
 // precise way (maxdrawdown.h), and one still within that way's error (about
 // 4 n 2^-64) counts as reaching the level; exact ties happen at few trials
-// (W 90, one trial).
+// (W 90, one trial). Where that would take more than DrawdownWork allows
+// (long series without an edge, where the depths a share of the balance
+// can reach lie dense and every chain is long), a bound is the range it
+// lies in beyond doubt: boundLowPercent to boundPercent, a range that reads
+// as one value in the text unless a chance could not be told from its
+// level. A share of the balance next to 100 % ends its search where every
+// depth left is written alike.
 namespace tumblestat {
 
 struct DrawdownPoint {

@@ -49,19 +49,24 @@
 //   products of positive numbers, within 3 roundings a trial of its exact
 //   value with p and q as doubles, so every ret(m) and surv(m), and the
 //   chance short of the threshold, within 3 n 2^-53 of themselves (3.3e-11
-//   at n = 100000). The renewal is summed directly where that is cheap
-//   (short excursions, or no peaks late in the series), within (L + 2) k
-//   2^-64 relative, otherwise by a Fourier transform of the generating
-//   functions (renewal.h), held to 2.5e-11. The dropped mass adds at most
-//   n times itself (each of at most n excursions may have lost it). So
-//   every probability is within 5e-11 of the exact value, and the error
-//   bound of each is given with it (Chance). Measured against a 113-bit
-//   computation by the slow way at 1000 to 100000 trials, both sizings,
-//   winning and losing games: within 6.2e-12
-//   (tests/support/drawdown_wide_reference.cpp).
+//   at n = 100000). The band's sum is taken in sixteen running sums. The
+//   renewal comes from the pole of its generating function where the
+//   series is long against the excursions (an edge, many trials), with the
+//   rest bounded, all proven (renewal.h, ByPole: some 1e-17 relative);
+//   else it is summed directly where that is cheap (short excursions, or
+//   no peaks late in the series), within (L + 2) k 2^-64 relative,
+//   otherwise by a Fourier transform of the generating functions, held to
+//   2.5e-11. The dropped mass adds at most n times itself (each of at most
+//   n excursions may have lost it). So every probability is within 5e-11
+//   of the exact value, and the error bound of each is given with it
+//   (Chance). Measured against a 113-bit computation by the slow way at
+//   1000 to 100000 trials, both sizings, winning and losing games: within
+//   6.2e-12 (tests/support/drawdown_wide_reference.cpp).
 //   The precise way (Way::Precise) keeps the band in the 80-bit format and
-//   sums the renewal directly with compensated sums: within about 4 n 2^-64
-//   relative, proven; it takes seconds where excursions are long.
+//   takes the renewal from the pole where that decides it, else sums it
+//   directly with compensated sums: within about 4 n 2^-64 relative,
+//   proven. The direct sums take seconds where excursions are long and
+//   there is no edge; ReachesPrecisely declines them past a budget.
 namespace tumblestat {
 
 using DrawdownCancelled = Cancelled;
