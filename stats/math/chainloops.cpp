@@ -128,14 +128,14 @@ TUMBLESTAT_INTO_EACH_COPY void StepSummingInOf(const Real* __restrict in, Real* 
 }
 
 template <typename Real>
-long double SixteenSumOf(const Real part[kSumLanes]) {
-  // In the lanes' own format: pairs, then pairs of those.
-  Real pairs[kSumLanes];
-  for (std::size_t k = 0; k < kSumLanes; ++k) pairs[k] = part[k];
-  for (std::size_t width = kSumLanes / 2; width >= 1; width /= 2) {
-    for (std::size_t k = 0; k < width; ++k) pairs[k] = pairs[2 * k] + pairs[2 * k + 1];
-  }
-  return pairs[0];
+long double SixteenSumOf(const Real p[kSumLanes]) {
+  // In the lanes' own format: pairs, then pairs of those, written out so
+  // that the additions of a level go side by side.
+  static_assert(kSumLanes == 16);
+  const Real a0 = p[0] + p[1], a1 = p[2] + p[3], a2 = p[4] + p[5], a3 = p[6] + p[7];
+  const Real a4 = p[8] + p[9], a5 = p[10] + p[11], a6 = p[12] + p[13], a7 = p[14] + p[15];
+  const Real b0 = a0 + a1, b1 = a2 + a3, b2 = a4 + a5, b3 = a6 + a7;
+  return (b0 + b1) + (b2 + b3);
 }
 
 }  // namespace

@@ -21,32 +21,37 @@ using Int = std::int64_t;
 constexpr long double kUnit = LDBL_EPSILON / 2;
 constexpr long double kDoubleUnit = DBL_EPSILON / 2;
 
-// Powers are anchored every kBlock terms.
-constexpr std::size_t kBlock = 32;
-
 // e^(m w) - 1 for m < count, as (1 + A)(1 + t) - 1 = A + t + A t with
 // A = e^(kBlock k w) - 1 from Expm1 and t = e^(j w) - 1 (m = kBlock k + j)
 // from t(j + 1) = t(j) + (1 + t(j)) (e^w - 1); every term of these sums
 // shares w's sign. Expm1 is within 4 roundings, and its argument's rounding
 // moves it by at most (1 + |m w|); each step of t adds at most 7 (while
 // |E| <= 1/2 where w < 0), the last sums 3: every entry within
-// PowerRoundings of its value, relative, in the format it is held in.
+// PowerRoundings of its value, relative, in the format it is held in. The
+// anchors cost most: the 80-bit powers take one every 64 terms, the rough
+// ones in doubles every 256.
+template <typename Real>
+constexpr std::size_t kBlock = sizeof(Real) > sizeof(double) ? 64 : 256;
+
 template <typename Real>
 void PowersLessOne(long double w, std::size_t count, std::vector<Real>& out) {
+  constexpr std::size_t block = kBlock<Real>;
   out.resize(count);
-  Real t[kBlock];
+  Real t[block];
   const auto step = static_cast<Real>(elementary::Expm1(w));
   t[0] = 0;
-  for (std::size_t j = 1; j < kBlock; ++j) t[j] = t[j - 1] + (1 + t[j - 1]) * step;
-  for (std::size_t base = 0; base < count; base += kBlock) {
+  for (std::size_t j = 1; j < block; ++j) t[j] = t[j - 1] + (1 + t[j - 1]) * step;
+  for (std::size_t base = 0; base < count; base += block) {
     const auto A = static_cast<Real>(elementary::Expm1(w * static_cast<long double>(base)));
-    const std::size_t end = std::min(count, base + kBlock);
+    const std::size_t end = std::min(count, base + block);
     for (std::size_t m = base; m < end; ++m) out[m] = A + t[m - base] + A * t[m - base];
   }
 }
 
+template <typename Real>
 long double PowerRoundings(long double w, std::size_t count) {
-  return 7 * kBlock + 12 + std::abs(w) * static_cast<long double>(count);
+  return 7 * static_cast<long double>(kBlock<Real>) + 12 +
+         std::abs(w) * static_cast<long double>(count);
 }
 
 // Where w < 0 the powers' bound needs |E| <= 1/2.
@@ -112,42 +117,56 @@ class PoleSums {
     PowersLessOne(w, count_, powers_);
     // In blocks of kRun terms in sequence, then pairwise over the blocks.
     const std::size_t blocks = (count_ + kRun - 1) / kRun;
-    excess_.assign(blocks, 0);
-    slope_.assign(blocks, 0);
-    survive_.assign(blocks, 0);
-    for (std::size_t m = 0; m < ret_.size(); ++m) {
-      excess_[m / kRun] += ret_[m] * powers_[m];
-      slope_[m / kRun] += static_cast<long double>(m) * ret_[m] * (1 + powers_[m]);
-    }
-    for (std::size_t m = 0; m < surv_.size(); ++m) {
-      survive_[m / kRun] += surv_[m] * (1 + powers_[m]);
+    excess_.resize(blocks);
+    slope_.resize(blocks);
+    survive_.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      long double excess = 0, slope = 0, survive = 0;
+      const std::size_t from = b * kRun;
+      for (std::size_t m = from; m < std::min(from + kRun, ret_.size()); ++m) {
+        excess += ret_[m] * powers_[m];
+        slope += static_cast<long double>(m) * ret_[m] * (1 + powers_[m]);
+      }
+      for (std::size_t m = from; m < std::min(from + kRun, surv_.size()); ++m) {
+        survive += surv_[m] * (1 + powers_[m]);
+      }
+      excess_[b] = excess, slope_[b] = slope, survive_[b] = survive;
     }
     Sums s;
     s.excess = PairwiseSum(excess_);
     s.slope = PairwiseSum(slope_);
     s.survive = PairwiseSum(survive_);
     // Each term's power, its products (three at most) and 1 + E; the sums.
-    s.relative = (PowerRoundings(w, count_) + 4 + kRun + Levels(blocks)) * kUnit * 1.01L;
+    s.relative =
+        (PowerRoundings<long double>(w, count_) + 4 + kRun + Levels(blocks)) * kUnit * 1.01L;
     return s;
   }
 
   Rough RoughAt(long double w) {
     PowersLessOne(w, count_, roughPowers_);
-    Rough s;
+    // Four running sums of each, for speed: the order is fixed.
+    double excess[4] = {}, slope[4] = {}, total[4] = {}, survive[4] = {};
     const std::size_t tenth = ret_.size() - ret_.size() / 10;
     for (std::size_t m = 0; m < ret_.size(); ++m) {
       const double e = roughPowers_[m], x = retDouble_[m];
-      s.excess += x * e;
-      s.slope += static_cast<double>(m) * x * (1 + e);
-      s.total += x * (1 + e);
-      if (m >= tenth) s.lastTenth += x * (1 + e);
+      excess[m % 4] += x * e;
+      slope[m % 4] += static_cast<double>(m) * x * (1 + e);
+      total[m % 4] += x * (1 + e);
     }
     for (std::size_t m = 0; m < survDouble_.size(); ++m) {
-      s.survive += survDouble_[m] * (1 + roughPowers_[m]);
+      survive[m % 4] += survDouble_[m] * (1 + roughPowers_[m]);
+    }
+    Rough s;
+    const auto four = [](const double* x) { return (x[0] + x[1]) + (x[2] + x[3]); };
+    s.excess = four(excess), s.slope = four(slope), s.total = four(total);
+    s.survive = four(survive);
+    for (std::size_t m = tenth; m < ret_.size(); ++m) {
+      s.lastTenth += retDouble_[m] * (1 + roughPowers_[m]);
     }
     // The 80-bit values rounded, the powers and products, then sums in
     // sequence of up to count_ terms.
-    s.relative = (PowerRoundings(w, count_) + 8 + static_cast<long double>(count_)) * kDoubleUnit;
+    s.relative =
+        (PowerRoundings<double>(w, count_) + 8 + static_cast<long double>(count_)) * kDoubleUnit;
     return s;
   }
 
@@ -181,11 +200,30 @@ constexpr long double kSampleError = 1e-9L;
 // the circle goes counterclockwise.
 std::optional<long double> LeastOnCircleWithOneZero(PoleSums& sums, const Rough& at,
                                                     std::size_t L) {
-  std::vector<fourier::Complex<double>> x(L, fourier::Complex<double>{0, 0});
+  // The terms are real: the even and the odd ones as one complex sequence
+  // of half the length, one transform, and the two halves told apart
+  // (X_j from Z_j and the conjugate of Z_(L/2 - j)); X_(L - j) is the
+  // conjugate of X_j.
+  const std::size_t H = L / 2;
+  std::vector<fourier::Complex<double>> z(H, fourier::Complex<double>{0, 0});
   const std::vector<double>& powers = sums.RoughPowers();
   const std::vector<double>& ret = sums.RetDouble();
-  for (std::size_t m = 0; m < ret.size(); ++m) x[m % L].re += ret[m] * (1 + powers[m]);
-  fourier::Transform(x, *fourier::RootsFor(L));
+  for (std::size_t m = 0; m < ret.size(); ++m) {
+    const std::size_t k = m % L;
+    (k % 2 == 0 ? z[k / 2].re : z[k / 2].im) += ret[m] * (1 + powers[m]);
+  }
+  fourier::Transform(z, *fourier::RootsFor(H));
+  const auto roots = fourier::RootsFor(L);
+  std::vector<fourier::Complex<double>> x(L);
+  for (std::size_t j = 0; j <= H; ++j) {
+    const fourier::Complex<double> a = z[j % H], b = z[(H - j) % H];
+    const double er = (a.re + b.re) / 2, ei = (a.im - b.im) / 2;   // the even terms'
+    const double orr = (a.im + b.im) / 2, oi = (b.re - a.re) / 2;  // the odd terms'
+    // X_j = E_j + exp(-2 pi i j / L) O_j
+    const double c = j < H ? roots->cosDouble[j] : -1, s = j < H ? -roots->sinDouble[j] : 0;
+    x[j] = {er + (c * orr - s * oi), ei + (c * oi + s * orr)};
+    if (j > 0 && j < H) x[L - j] = {x[j].re, -x[j].im};
+  }
   const long double total = at.total * (1 + at.relative);
   // Compared in doubles with a margin for their rounding, squared.
   const double sampleError = static_cast<double>(kSampleError * (1 + total));
@@ -212,6 +250,11 @@ std::optional<long double> LeastOnCircleWithOneZero(PoleSums& sums, const Rough&
   if (!(least > clear)) return std::nullopt;
   if (winding != 1) return std::nullopt;
   return least - drift - sampleError;
+}
+
+// The bound on the rest: r^-n S(r) / min |1 - R| on |z| = r = e^w.
+long double Rest(long double n, long double w, long double survive, long double least) {
+  return elementary::Exp(-n * w) * (1 + (8 + n * w) * kUnit) * survive / least;
 }
 
 }  // namespace
@@ -285,30 +328,40 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
   // The rest is the integral of S z^(-n-1) / (1 - R) on a circle |z| = r
   // = e^wr with z1 its only zero of 1 - R inside: at most r^-n S(r) /
   // min |1 - R|. Circles nearer the pole leave more of it; ones too far out
-  // reach the zeros of the truncated R. Three quarters of the way to where
-  // the excursions' decay puts them, or half where that is too far.
-  for (const long double share : {0.75L, 0.5L}) {
+  // reach the zeros of the truncated R. Of some circles on the way to where
+  // the excursions' decay puts those, the ones whose rest may be small
+  // enough, the cheapest to check first (the fewest samples).
+  struct Circle {
+    long double w, survive;
+    std::size_t samples;
+  };
+  std::vector<Circle> circles;
+  for (const long double share : {0.75L, 0.5L, 0.3L}) {
     const long double wr = hi + share * (decay - hi);
     if (!(N * (wr - hi) > 30) || wr * static_cast<long double>(count) > 600) continue;
     const Rough at = sums.RoughAt(wr);
     const long double gap = at.total * (1 - at.relative) - 1;  // |1 - R(r)|, where it is least
     if (!(gap > 0) || at.lastTenth > 0.01L * at.total) continue;
     const long double survive = at.survive * (1 + at.relative);
-    const auto rest = [&](long double least) {
-      return elementary::Exp(-N * wr) * (1 + (8 + N * wr) * kUnit) * survive / least;
-    };
-    if (!(rest(gap / 2) < tolerance)) continue;
+    if (!(Rest(N, wr, survive, gap / 2) < tolerance)) continue;
     // Samples close enough that 1 - R moves less than half the gap between
     // two.
     const long double needed = 4 * std::numbers::pi_v<long double> * at.slope / gap;
     if (!(needed < 4 * N + 4096)) continue;
-    const std::size_t L = fourier::LengthAtLeast(static_cast<std::size_t>(needed) + 64);
-    const std::optional<long double> least = LeastOnCircleWithOneZero(sums, at, L);
-    if (!least || !(rest(*least) < tolerance)) continue;
-    return Result{(lowest + highest) / 2,
-                  (highest - lowest) / 2 + rest(*least) + 2 * kUnit * highest,
-                  24 * static_cast<long double>(count) +
-                      8 * static_cast<long double>(L) * std::log2(static_cast<long double>(L))};
+    circles.push_back(
+        {wr, survive, 2 * fourier::LengthAtLeast(static_cast<std::size_t>(needed) / 2 + 64)});
+  }
+  std::sort(circles.begin(), circles.end(),
+            [](const Circle& x, const Circle& y) { return x.samples < y.samples; });
+  for (const Circle& circle : circles) {
+    const Rough at = sums.RoughAt(circle.w);  // its powers, for the samples
+    const std::optional<long double> least = LeastOnCircleWithOneZero(sums, at, circle.samples);
+    if (!least) continue;
+    const long double rest = Rest(N, circle.w, circle.survive, *least);
+    if (!(rest < tolerance)) continue;
+    const auto L = static_cast<long double>(circle.samples);
+    return Result{(lowest + highest) / 2, (highest - lowest) / 2 + rest + 2 * kUnit * highest,
+                  24 * static_cast<long double>(count) + 8 * L * std::log2(L)};
   }
   return std::nullopt;
 }
