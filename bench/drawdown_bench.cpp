@@ -9,9 +9,11 @@
 //    at a small risk (W 50, b 1, r 0.1 %, a share of the balance), where
 //    excursions below a peak last the whole series and every threshold
 //    needs the transform, and a losing one (W 45, b 1, r 1 %), where the
-//    band of an excursion is wide; at 31623 trials here, so that a run
-//    takes seconds, not minutes (at 100000 the note of the change gives
-//    whole-process figures).
+//    band of an excursion is wide; at 31623 trials, as they were first
+//    timed, and at 100000, where they took 31 s and 8.8 s before the
+//    bounds could be given as ranges. The slowest of the grid now: no edge
+//    at 0.001 % (W 50, b 1), both sizings, and a losing game of fixed
+//    stakes whose bounds' searches are long (W 45, b 0.01), at 100000.
 //  - The old worst case (W 30, b 0.2, r 10 %: certain ruin, which took
 //    38 s at 10000 trials).
 //  - A trader's own table (2 R 28 %, 0.2 R 20 %, -1 R 52 %) with a fixed
@@ -67,6 +69,21 @@ void BM_Drawdown_WorstNoEdge(benchmark::State& s) {
 }
 void BM_Drawdown_WorstLosing(benchmark::State& s) {
   Run(s, 45, 31623, 1, 1, Sizing::Fraction);
+}
+void BM_Drawdown_WorstNoEdge_n100000(benchmark::State& s) {
+  Run(s, 50, 100000, 1, 0.1L, Sizing::Fraction);
+}
+void BM_Drawdown_WorstLosing_n100000(benchmark::State& s) {
+  Run(s, 45, 100000, 1, 1, Sizing::Fraction);
+}
+void BM_Drawdown_GridNoEdgeShare_n100000(benchmark::State& s) {
+  Run(s, 50, 100000, 1, 0.001L, Sizing::Fraction);
+}
+void BM_Drawdown_GridNoEdgeFixed_n100000(benchmark::State& s) {
+  Run(s, 50, 100000, 1, 0.001L, Sizing::Fixed);
+}
+void BM_Drawdown_GridLosingFixed_n100000(benchmark::State& s) {
+  Run(s, 45, 100000, 0.01L, 1, Sizing::Fixed);
 }
 void BM_Drawdown_OldWorstCertainRuin(benchmark::State& s) {
   Run(s, 30, 10000, 0.2L, 10, Sizing::Fraction);
@@ -169,6 +186,26 @@ BENCHMARK(BM_Drawdown_Share_n100000)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_Drawdown_Fixed_n100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Drawdown_WorstNoEdge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Drawdown_WorstLosing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Drawdown_WorstNoEdge_n100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_Drawdown_WorstLosing_n100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_Drawdown_GridNoEdgeShare_n100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_Drawdown_GridNoEdgeFixed_n100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_Drawdown_GridLosingFixed_n100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_Drawdown_OldWorstCertainRuin)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
