@@ -23,6 +23,47 @@ std::size_t At(Int i) {
 
 // Below this an excursion's remaining mass is dropped and counted.
 constexpr long double kNegligible = 1e-30L;
+// What a free stretch may leave out of an excursion: the chance that its
+// walk would have met the threshold or the peak on the way.
+constexpr long double kFreeLoss = 1e-17L;
+// A stretch shorter than this is stepped trial by trial.
+constexpr std::int64_t kLeastStretch = 256;
+
+// The chances of k wins in `trials` trials at p, for k from `fewest` on,
+// where they are at least 1e-30 of the likeliest; `left` receives a bound
+// on what the rest hold. From the likeliest count out, each the one before
+// times (trials - k) / (k + 1) p / q, then divided by their sum: within a
+// few roundings a step of the 80-bit format, relative.
+std::vector<long double> BinomialChances(std::int64_t trials, long double p, long double q,
+                                         std::int64_t& fewest, long double& left) {
+  const auto n = static_cast<long double>(trials);
+  const std::int64_t mode =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>((n + 1) * p), 0, trials);
+  std::vector<long double> up{1}, down;
+  constexpr long double kTail = 1e-30L;
+  for (std::int64_t k = mode; k < trials && up.back() >= kTail; ++k) {
+    up.push_back(up.back() *
+                 (static_cast<long double>(trials - k) / static_cast<long double>(k + 1)) *
+                 (p / q));
+  }
+  long double last = 1;
+  for (std::int64_t k = mode; k > 0; --k) {
+    last *= static_cast<long double>(k) / static_cast<long double>(trials - k + 1) * (q / p);
+    if (last < kTail) break;
+    down.push_back(last);
+  }
+  fewest = mode - static_cast<std::int64_t>(down.size());
+  std::vector<long double> chances(down.rbegin(), down.rend());
+  chances.insert(chances.end(), up.begin(), up.end());
+  long double total = 0;
+  for (const long double c : chances) total += c;
+  for (long double& c : chances) c /= total;
+  // Each tail beyond the last kept term falls at least geometrically from
+  // it (the ratio of neighbours only shrinks away from the mode): at most
+  // n of them, each below kTail of the likeliest.
+  left = 2 * n * kTail;
+  return chances;
+}
 // The largest probability short of certainty: what is not certain is never
 // given as 1, so that text can say "100%" only of what is.
 constexpr long double kBelowOne = 1 - 0x1p-64L;
@@ -97,6 +138,21 @@ long double MaxDrawdown::Band<Real>::StepSummed(Real p, Real q) {
   ++hi;
   cur_.swap(next_);
   return SixteenSum(part);
+}
+
+template <typename Real>
+void MaxDrawdown::Band<Real>::MoveFreely(const std::vector<long double>& wins, Int fewest) {
+  const Int width = static_cast<Int>(wins.size());
+  const Int newLo = lo + fewest, newHi = hi + fewest + width - 1;
+  for (Int a = newLo; a <= newHi; ++a) {
+    long double sum = 0;
+    const Int kFrom = std::max<Int>(0, a - fewest - hi),
+              kTo = std::min<Int>(width - 1, a - fewest - lo);
+    for (Int k = kFrom; k <= kTo; ++k) sum += cur_[Index(a - fewest - k)] * wins[Index(k)];
+    next_[Index(a)] = static_cast<Real>(sum);
+  }
+  lo = newLo, hi = newHi;
+  cur_.swap(next_);
 }
 
 template <typename Real>
@@ -230,6 +286,57 @@ std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesPrecisely(const DrawdownT
   return ReachesBy<long double>(t, Way::Precise, budget);
 }
 
+// A free stretch: over T trials from trial m the band moves as a free walk
+// of its depth (each trial + l at q, - g at p) where neither the threshold
+// nor the peak is within reach but for kFreeLoss. By Doob's inequality for
+// the martingale e^(theta S_t) / phi(theta)^t, with phi(theta) = q e^(theta
+// l) + p e^(-theta g) >= 1, a walk from depth x reaches the threshold d
+// within T trials with chance at most e^(theta (x - d)) phi(theta)^T; and
+// back at its peak (S falling by x) at most e^(-theta x) max(1,
+// phi(-theta))^T. Summed over the band's mass for the best of a range of
+// theta, each side within kFreeLoss / 2. Then what would have met either
+// is kept in the band: the chance of staying short of the threshold is too
+// high by at most kFreeLoss for each excursion the renewal starts.
+template <typename Real>
+Int MaxDrawdown::FreeStretch(const Band<Real>& band, Int m, long double depth, Int most) const {
+  const long double g = scale_.winStep(), l = scale_.lossStep();
+  const long double sigma = std::sqrt(p_ * q_) * (g + l);
+  if (!(sigma > 0) || most < kLeastStretch) return 0;
+  // The longest T with mass e^(theta y) phi^T <= kFreeLoss / 2, over
+  // theta, for y the cells' distance (negative) from the threshold or from
+  // the peak; in logarithms, the largest exponent taken out first.
+  const auto longest = [&](int side) {
+    const auto exponent = [&](Int a, long double theta) {
+      const long double x = scale_.Depth(a, m - a);
+      return side > 0 ? theta * (x - depth) : -theta * x;
+    };
+    long double best = 0;
+    for (long double c = 1.0L / 64; c <= 64; c *= 2) {
+      const long double theta = c / sigma;
+      long double top = -INFINITY;
+      for (Int a = band.lo; a <= band.hi; ++a) top = std::max(top, exponent(a, theta));
+      long double weight = 0;  // of mass e^(theta y - top)
+      for (Int a = band.lo; a <= band.hi; ++a) {
+        weight += static_cast<long double>(band.At(a)) * elementary::Exp(exponent(a, theta) - top);
+      }
+      if (!(weight > 0)) continue;
+      const long double logPhi = elementary::Log(q_ * elementary::Exp(side * theta * l) +
+                                                 p_ * elementary::Exp(-side * theta * g));
+      // A little short, for the rounding of the sums.
+      const long double room =
+          elementary::Log(kFreeLoss / 2) - (top + elementary::Log(weight)) - 1e-6L;
+      if (!(room > 0)) continue;
+      if (!(logPhi > 0)) return static_cast<long double>(most);
+      best = std::max(best, room / logPhi);
+    }
+    return best;
+  };
+  const long double stretch = std::min(longest(+1), longest(-1)) * (1 - 1e-9L);
+  return stretch >= static_cast<long double>(kLeastStretch)
+             ? std::min<Int>(most, static_cast<Int>(stretch))
+             : 0;
+}
+
 template <typename Real>
 std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshold& t, Way way,
                                                           long double budget) const {
@@ -256,8 +363,39 @@ std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshol
     surv[At(m)] = mass;
     return true;
   };
+  // Without an edge, standing at a peak late in the series has next to no
+  // chance: the renewal need not go past PeakEnd(). Past it, where the
+  // band is far from both its edges, it moves many trials at once.
+  const Int peakEnd = PeakEnd();
+  const long double depth = t.isLimit ? scale_.LimitDepth() : scale_.Depth(t.wins, t.losses);
+  long double free = 0;  // what the free stretches may have kept
+  Int nextTry = peakEnd;
   for (Int m = 1; m <= n; ++m) {
     if ((m & 255) == 0) CheckStop();
+    if (m > nextTry && m > 1 && peakEnd < n) {
+      // After trial m - 1, stretches of T trials to m - 1 + T.
+      const Int stretch = FreeStretch(band, m - 1, depth, n - (m - 1));
+      nextTry = m + 4096;
+      if (stretch > 0) {
+        Int fewest = 0;
+        long double left = 0;
+        const std::vector<long double> wins = BinomialChances(stretch, p_, q_, fewest, left);
+        const long double mass = band.Sum();
+        cells +=
+            static_cast<long double>(band.hi - band.lo + 1) * static_cast<long double>(wins.size());
+        band.MoveFreely(wins, fewest);
+        dropped += left * mass;
+        free += kFreeLoss;
+        for (Int k = m; k < m - 1 + stretch; ++k) surv[At(k)] = mass;
+        m += stretch - 1;  // now trial m - 1 + stretch is done
+        if (m == n) {
+          alive(m, band.Sum());
+          break;
+        }
+        dropped += band.TrimNegligible();
+        continue;
+      }
+    }
     // The band's sum after trial m - 1 comes with this trial's step, in
     // the same pass over it.
     cells += static_cast<long double>(band.hi - band.lo + 1);
@@ -277,9 +415,6 @@ std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshol
   }
   ret.resize(static_cast<std::size_t>(retEnd) + 1);
   surv.resize(static_cast<std::size_t>(retEnd) + 1);
-  // Without an edge, standing at a peak late in the series has next to no
-  // chance: the renewal need not go past PeakEnd().
-  const Int peakEnd = PeakEnd();
   const std::optional<renewal::Result> found =
       way == Way::Fast ? renewal::Term(ret, surv, n, peakEnd)
                        : renewal::PreciseTerm(ret, surv, n, peakEnd, budget, stop_);
@@ -293,10 +428,13 @@ std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshol
   const long double least = q_ > 0 ? kAboveZero : 0;
   // Each of at most n excursions may have lost `dropped`; the peaks left
   // out after peakEnd, kNegligible in all.
+  // What the free stretches kept, for each of at most peakEnd + 1
+  // excursions the renewal starts.
   return Chance{
       std::clamp<long double>(1 - shortOf.value, least, shortOf.value > 0 ? kBelowOne : 1),
       dropped * static_cast<long double>(n) + (peakEnd < n ? kNegligible : 0),
-      shortOf.error + chain * shortOf.value, 3 * cells + shortOf.work};
+      shortOf.error + chain * shortOf.value + free * static_cast<long double>(peakEnd + 1),
+      3 * cells + shortOf.work};
 }
 
 MaxDrawdown::Chance MaxDrawdown::ReachesLossLimit() const {

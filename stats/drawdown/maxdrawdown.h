@@ -144,6 +144,10 @@ class MaxDrawdown {
     // Takes the cells of next to no mass at either end out; returns their sum.
     long double TrimNegligible();
     long double Sum() const;
+    // Trials without the threshold or the peak: the band moved by the
+    // chances `wins` of the wins they hold, from `fewest` up (a
+    // convolution, each cell's sum in the 80-bit format).
+    void MoveFreely(const std::vector<long double>& wins, std::int64_t fewest);
     std::int64_t lo = 0, hi = 0;
 
    private:
@@ -152,6 +156,11 @@ class MaxDrawdown {
   };
   template <typename Real>
   std::optional<Chance> ReachesBy(const DrawdownThreshold& t, Way way, long double budget) const;
+  // How many trials after trial m (at most `most`) the band may cross as a
+  // free walk, and what it leaves out: see the definition.
+  template <typename Real>
+  std::int64_t FreeStretch(const Band<Real>& band, std::int64_t m, long double depth,
+                           std::int64_t most) const;
 
   const DrawdownScale& scale_;
   long double p_, q_;

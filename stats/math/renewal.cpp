@@ -171,15 +171,19 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
       return *pole;
     }
   }
-  const auto terms =
-      static_cast<long double>(std::min<std::size_t>(ret.size(), static_cast<std::size_t>(n) + 1));
+  // Each u(k), k <= last, sums at most `terms` products: the direct sum
+  // takes about DirectWork multiplications, the fewer the sooner the
+  // renewal stops (no edge: standing at a peak late is next to impossible).
+  const auto terms = static_cast<long double>(
+      std::min<Int>(last, std::max<Int>(static_cast<Int>(ret.size()) - 1, 0)));
   const auto N = static_cast<long double>(TransformSize(n));
-  if (static_cast<long double>(last) * terms <= 8 * N * std::log2(N)) {
+  const long double direct = DirectWork(ret.size(), n, uEnd);
+  if (direct <= 8 * N * std::log2(N)) {
     // Sums of at most `terms` products each, nested through u: within
     // (terms + 1) k roundings relative for u(k).
     const long double value = DirectSum<false>(ret, surv, n, last);
     return {value, (terms + 2) * static_cast<long double>(last + 1) * (LDBL_EPSILON / 2) * value,
-            static_cast<long double>(last) * terms};
+            direct};
   }
   return {ByTransform(ret, surv, n), kTransformError, 8 * N * std::log2(N)};
 }

@@ -321,6 +321,40 @@ TEST(Drawdown, PreciseWayWithinItsOwnBoundOfTheWideReference) {
   EXPECT_GE(cases, 16);
 }
 
+// A losing series long against its excursions: once the peak is out of
+// reach, the band crosses long stretches of trials at once as a free walk
+// (MaxDrawdown::FreeStretch), here from trial 914 on. Against the drawdown
+// followed trial by trial as a walk over whole stakes, reflected at the
+// peak and stopped at the depth (a fixed stake, payoff 1), in the 80-bit
+// format: a way that shares nothing with the engine's.
+TEST(Drawdown, FreeStretchesAgreeWithTheWalkFollowedTrialByTrial) {
+  constexpr int kTrials = 3000;
+  const auto inputs = CheckedDrawdownInputs::From({30, kTrials, 1, 1, Sizing::Fixed, 20});
+  const DrawdownScale scale = inputs.Scale();
+  const MaxDrawdown engine(scale, inputs.series().p(), inputs.series().q(), kTrials);
+  const long double p = inputs.series().p(), q = inputs.series().q();
+  for (const int depth : {1000, 1100, 1200, 1300, 1400}) {
+    std::vector<long double> below(static_cast<std::size_t>(depth), 0), next(below.size());
+    below[0] = 1;  // at the peak
+    for (int k = 0; k < kTrials; ++k) {
+      std::fill(next.begin(), next.end(), 0);
+      for (int x = 0; x < depth; ++x) {
+        next[static_cast<std::size_t>(std::max(x - 1, 0))] +=
+            p * below[static_cast<std::size_t>(x)];
+        if (x + 1 < depth)
+          next[static_cast<std::size_t>(x + 1)] += q * below[static_cast<std::size_t>(x)];
+      }
+      below.swap(next);
+    }
+    long double shortOf = 0;
+    for (const long double b : below) shortOf += b;
+    const MaxDrawdown::Chance chance = engine.Reaches({false, 0, depth, false});
+    EXPECT_NEAR(chance.value, 1 - shortOf, chance.error + chance.dropped + 1e-15L) << depth;
+    // Far below the promise, small chances included.
+    EXPECT_LT(std::abs(chance.value - (1 - shortOf)), 1e-12L) << depth;
+  }
+}
+
 // Where the work the bounds may take runs out, each bound is the range it
 // lies in. With no work left for a level's search past its first bracket
 // that reads as one value, every range holds the bound found without
