@@ -41,7 +41,14 @@
 //    - the cells of an excursion with less than 1e-30 at either end of the
 //      band are dropped, and the excursion ends when all of it has;
 //    - without an edge, standing at a peak after K trials has a chance
-//      summed below 1e-30 (Chernoff again), so the renewal stops at K.
+//      summed below 1e-30 (Chernoff again), so the renewal stops at K;
+//    - past K, where neither the threshold nor the peak is within reach of
+//      the band but for 1e-17 over a stretch of trials (Doob's inequality
+//      for the exponential martingale of the walk's depth), the band
+//      crosses the stretch at once, moved by the binomial chances of the
+//      wins it holds (a losing series: most of its trials). What would
+//      have met either is kept: at most 1e-17 for each excursion the
+//      renewal starts, added to the error.
 //
 // Error
 //   The band is kept in doubles, stepped element by element (in vector
