@@ -116,15 +116,8 @@ template <typename Real>
 TUMBLESTAT_INTO_EACH_COPY void StepSummingInOf(const Real* __restrict in, Real* __restrict out,
                                                std::size_t count, Real p, Real q,
                                                Real part[kSumLanes]) {
-  Real lane[kSumLanes];
-  for (std::size_t k = 0; k < kSumLanes; ++k) lane[k] = part[k];
-  const std::size_t whole = count / kSumLanes * kSumLanes;
-  for (std::size_t i = 0; i < whole; i += kSumLanes) {
-    for (std::size_t k = 0; k < kSumLanes; ++k) lane[k] += in[i + k];
-  }
-  for (std::size_t i = whole; i < count; ++i) lane[0] += in[i];
-  for (std::size_t k = 0; k < kSumLanes; ++k) part[k] = lane[k];
-  for (std::size_t i = 1; i < count; ++i) out[i] = q * in[i] + p * in[i - 1];
+  SixteensOf(in, count, part);
+  StepOf(in, out, count, p, q);
 }
 
 template <typename Real>
