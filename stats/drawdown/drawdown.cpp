@@ -310,6 +310,14 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
   return points;
 }
 
+// What a search found: the bound, or where its work ran out the range
+// (from, state] it lies in; and whether it passed a drawdown it could not
+// decide.
+struct Found {
+  State state, from;
+  bool undecided = false;
+};
+
 // The smallest drawdown m the MDD can take with P(MDD > m) <= 1 - level,
 // between `lo` (known short of it) and `hi` (known to reach it).
 // P(MDD > m) falls by a jump at each value the MDD takes. With few trials
@@ -321,14 +329,11 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
 // every third try a drawdown of the fewest trials in the bracket, and
 // every fifth the middle, which halves the bracket where neither helps.
 // When a try reaches the level, the depth just below it is tried too: if
-// that falls short, the try is the answer.
-// What a search found: the bound, or where its work ran out the range
-// (from, state] it lies in; and whether it passed a drawdown it could not
-// decide.
-struct Found {
-  State state, from;
-  bool undecided = false;
-};
+// that falls short, the try is the answer. It ends early where lo and hi
+// are written alike (a share of the balance next to 100 %), or, past its
+// share of work, where they read alike in the text: the bound is then the
+// range from the first drawdown past lo to hi. What it cannot decide (see
+// BeyondVerdict) it takes as passed or not, as `undecidedExceeds` says.
 Found BoundBetween(Solver& solver, const DrawdownScale& scale, long double level, Point lo,
                    Point hi, bool undecidedExceeds) {
   const long double target = 1 - level;
