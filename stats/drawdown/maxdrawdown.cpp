@@ -393,6 +393,10 @@ std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshol
           break;
         }
         dropped += band.TrimNegligible();
+        if (band.lo > band.hi) {
+          retEnd = m;
+          break;
+        }
         continue;
       }
     }
