@@ -69,7 +69,8 @@ constexpr long double kTransformError = 2.5e-11L;
 //          of S(z) z^(-n-1) / (1 - R(z)) dz)
 // for any r past z1 with no other zero of 1 - R within it, and the
 // integral is at most r^-n S(r) / min |1 - R| on that circle (Cauchy).
-// Every part of that is proven:
+// Every part of that is proven, the transform's rounding taken at two
+// hundred times its usual bound (Higham's, for a radix-2 transform):
 //  - z1 is bracketed beyond doubt: 1 - R(1) is summed to far below one
 //    rounding (a two-part sum), R(z) - R(1) as a sum of terms of one sign
 //    with its error bound, and each factor of the residue rises with z, so

@@ -75,7 +75,8 @@ long double PairwiseSum(std::vector<long double>& x) {
 
 // 1 - the sum of ret, to far below one rounding: the sum is kept as a high
 // and a low part (Knuth's two-sum, exact in each step), and 1 - high is
-// exact near 1. `error` receives a bound on what is left.
+// exact near 1 (within one rounding of itself elsewhere). `error`
+// receives a bound on what is left.
 long double OneLessSum(const std::vector<long double>& ret, long double& error) {
   long double high = 0, low = 0;
   for (const long double x : ret) {
@@ -85,8 +86,9 @@ long double OneLessSum(const std::vector<long double>& ret, long double& error) 
     high = sum;
   }
   const auto count = static_cast<long double>(ret.size());
-  error = (count * count + 4) * kUnit * kUnit + kUnit * std::abs(low) + kUnit * kUnit;
-  return (1 - high) - low;
+  const long double a = (1 - high) - low;
+  error = (count * count + 5) * kUnit * kUnit + kUnit * (std::abs(low) + 2 * std::abs(a));
+  return a;
 }
 
 // What the pole needs at one w, each to within `relative` of its value.
