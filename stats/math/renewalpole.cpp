@@ -276,6 +276,7 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
   if (!(surv[early] > surv[last])) return std::nullopt;
   const long double decay =
       elementary::Log(surv[early] / surv[last]) / static_cast<long double>(last - early);
+  if (!(N * decay > 40)) return std::nullopt;  // w1 >= 0 only brings it nearer
 
   // The root w1 of F(w) = R(e^w) - 1 = excess(w) - a. F rises and is
   // convex: Newton's steps from 0 come down on the root from above after
