@@ -108,6 +108,11 @@ class Solver {
   long double LimitReached() { return Keep(engine_.Reaches({.isLimit = true})); }
   long double LossLimitReached() { return Keep(engine_.ReachesLossLimit()); }
   long double dropped() const { return dropped_; }
+  // The most work one chance has taken so far.
+  long double dearest() const {
+    const std::lock_guard lock(mutex_);
+    return dearest_;
+  }
   void CheckStop() const { ThrowIfStopped(stop_); }
   // For the progress shown: about this many evaluations remain. An estimate,
   // made again at each stage; the share done reported never falls.
@@ -199,6 +204,7 @@ class Solver {
   long double Keep(MaxDrawdown::Chance chance) {
     const std::lock_guard lock(mutex_);
     dropped_ = std::max(dropped_, chance.dropped);
+    dearest_ = std::max(dearest_, chance.work);
     ++done_;
     if (progress_) {
       const int left = std::max(expected_ - (done_ - doneAtPlan_), 1);
@@ -213,9 +219,9 @@ class Solver {
   Progress* progress_;
   DrawdownWork work_;
   MaxDrawdown engine_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::map<std::pair<Int, Int>, Evaluated> beyond_;
-  long double dropped_ = 0;
+  long double dropped_ = 0, dearest_ = 0;
   int done_ = 0, expected_ = 0, doneAtPlan_ = 0;
 };
 
@@ -248,9 +254,10 @@ struct Point {
   long double atLeast = 0;
 };
 
-// The distribution at about kDrawdownPoints drawdowns the MDD can take,
-// evenly spread in percent from 0 to where P(MDD >= x) falls below 1e-6,
-// with points added where it falls fast. The first point is 0 (always reached).
+// The distribution at about kDrawdownPoints drawdowns the MDD can take
+// (fewer where the chains of the tail's search took long), evenly spread
+// in percent from 0 to where P(MDD >= x) falls below 1e-6, with points
+// added where it falls fast. The first point is 0 (always reached).
 std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale) {
   constexpr long double kEnd = 1e-6L;
   const State deepest = solver.Deepest();
@@ -258,21 +265,34 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
   const auto nearest = [&](long double depth) {
     return solver.PossibleBetween(std::nullopt, std::nullopt, depth).value_or(deepest);
   };
-  // Where the tail ends: from the limit, doubling, then a few halvings.
+  // Where the tail ends: from the limit, doubling, or halving where the
+  // tail ends short of half the limit; then a few halvings of the bracket.
   long double high = std::min(scale.LimitDepth(), deepestDepth);
   while (high < deepestDepth && solver.AtLeast(nearest(high)) >= kEnd) {
     high = std::min(2 * high, deepestDepth);
   }
   long double low = high / 2;
+  const State shallowest = nearest(0);
+  for (int i = 0; i < 60 && high < deepestDepth && solver.AtLeast(nearest(low)) < kEnd; ++i) {
+    const State s = nearest(low);
+    if (s.wins == shallowest.wins && s.losses == shallowest.losses) break;
+    high = low;
+    low /= 2;
+  }
   for (int i = 0; i < 3 && high < deepestDepth; ++i) {
     const long double mid = (low + high) / 2;
     (solver.AtLeast(nearest(mid)) >= kEnd ? low : high) = mid;
   }
   const State top = nearest(high);
   const long double topPercent = scale.Percent(top.wins, top.losses);
+  // As many as kDistributionWork affords at what the dearest chain so far
+  // took (those of the tail: the same on every machine).
+  const int count = static_cast<int>(
+      std::clamp<long double>(kDistributionWork / std::max<long double>(solver.dearest(), 1),
+                              kLeastDrawdownPoints, kDrawdownPoints));
   std::vector<Point> points{{State{0, 0}, 1}};
-  for (int i = 1; i <= kDrawdownPoints; ++i) {
-    const long double percent = topPercent * i / kDrawdownPoints;
+  for (int i = 1; i <= count; ++i) {
+    const long double percent = topPercent * i / count;
     // Past what the format holds (a share of the balance near 100 %), the top.
     const State s =
         nearest(std::min(scale.DepthOfPercent(percent), scale.Depth(top.wins, top.losses)));
@@ -285,7 +305,8 @@ std::vector<Point> DistributionPoints(Solver& solver, const DrawdownScale& scale
           [&](std::size_t i) { points[i + 1].atLeast = solver.AtLeast(points[i + 1].state); });
   // Between neighbours that differ by more than 5 %, one more point.
   std::vector<Point> added;
-  for (std::size_t i = 0; i + 1 < points.size() && added.size() < kDrawdownPoints / 2; ++i) {
+  for (std::size_t i = 0;
+       i + 1 < points.size() && added.size() < static_cast<std::size_t>(count / 2); ++i) {
     if (points[i].atLeast - points[i + 1].atLeast <= 0.05L) continue;
     const long double depth = (scale.Depth(points[i].state.wins, points[i].state.losses) +
                                scale.Depth(points[i + 1].state.wins, points[i + 1].state.losses)) /

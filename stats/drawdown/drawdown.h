@@ -68,7 +68,8 @@ struct DrawdownReport {
   std::array<long double, kLevels.size()> boundLowPercent{};
   std::array<long double, kLevels.size()> boundLowStakes{};
   bool BoundsAreRanges() const { return boundLowPercent != boundPercent; }
-  // P(MDD >= x) from 0 up to where it falls below 1e-6.
+  // P(MDD >= x) from 0 up to where it falls below 1e-6, at about
+  // kDrawdownPoints depths (fewer where each takes long: see below).
   std::vector<DrawdownPoint> distribution;
   std::vector<EquityPoint> equity;
   long double droppedMass = 0;
@@ -100,6 +101,12 @@ DrawdownReport ComputeDrawdown(const CheckedDrawdownInputs& inputs, std::stop_to
 // At least this many distribution points, and equity points.
 constexpr int kDrawdownPoints = 100;
 constexpr int kEquityPoints = 200;
+// Where that many points' chains would take more work than this (in
+// multiplications, Chance::work; some seconds), fewer, evenly spaced, down
+// to kLeastDrawdownPoints: games without an edge over a long series, and
+// tables whose lattice is fine.
+constexpr long double kDistributionWork = 4e9L * kWorkScale;
+constexpr int kLeastDrawdownPoints = 20;
 
 // The balance's percentiles at kEquityPoints trial counts, exactly
 // (equity.h): the `equity` above on its own.

@@ -22,14 +22,14 @@ namespace tumblestat {
 namespace {
 
 constexpr long double kDistributionTail = 1e-6L;
-constexpr long double kMostDistributionWork = 4e9L * kWorkScale;
 const std::vector<long double> kLevelList{DrawdownReport::kLevels.begin(),
                                           DrawdownReport::kLevels.end()};
 
 // The depths the distribution is given at: 0 up to `last`, the first
 // where the chance of reaching it falls below 1e-6 (the bound at 1 - 1e-6,
 // plus one), every one or `points` and more evenly spaced; fewer, down to
-// 20, where that many chains would take more than kMostDistributionWork.
+// kLeastDrawdownPoints, where that many chains would take more than
+// kDistributionWork.
 // A depth whose chance is `known` already (the bounds' search worked out
 // many) stands in for a spaced one within half a space of it, but for the
 // first (0) and the last.
@@ -42,8 +42,9 @@ std::vector<std::int64_t> DistributionDepths(const std::vector<LatticeMove>& mov
   const long double perChain = static_cast<long double>(trials) *
                                static_cast<long double>(moves.size()) *
                                static_cast<long double>(last) / 2;
-  const auto affordable = static_cast<std::int64_t>(kMostDistributionWork / perChain);
-  points = std::clamp<std::int64_t>(affordable, std::min<std::int64_t>(20, points), points);
+  const auto affordable = static_cast<std::int64_t>(kDistributionWork / perChain);
+  points = std::clamp<std::int64_t>(affordable,
+                                    std::min<std::int64_t>(kLeastDrawdownPoints, points), points);
   const std::int64_t step = std::max<std::int64_t>(1, last / points);
   std::vector<std::int64_t> depths;
   for (std::int64_t depth = 0; depth < last; depth += step) {

@@ -185,7 +185,9 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
     return {value, (terms + 2) * static_cast<long double>(last + 1) * (LDBL_EPSILON / 2) * value,
             direct};
   }
-  return {ByTransform(ret, surv, n), kTransformError, 8 * N * std::log2(N)};
+  // In 80 bits a transform's point and level take as long as some fifty
+  // of the chains' multiplications.
+  return {ByTransform(ret, surv, n), kTransformError, 50 * N * std::log2(N)};
 }
 
 }  // namespace tumblestat::renewal

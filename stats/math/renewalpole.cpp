@@ -4,6 +4,7 @@
 // The renewal's term from the pole of S / (1 - R) nearest the origin, with
 // the rest bounded on a circle beyond it (renewal.h, ByPole).
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -265,8 +266,6 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
                              const std::vector<long double>& surv, Int n, long double tolerance) {
   if (n < 1 || ret.size() < 2 || surv.size() < 2) return std::nullopt;
   const auto N = static_cast<long double>(n);
-  PoleSums sums(ret, surv);
-  const std::size_t count = sums.count();
   // How fast the excursions die out: the circle must stay inside where
   // that puts the truncated R's own zeros, and the pole can only decide
   // where the series is long against that.
@@ -277,6 +276,8 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
   const long double decay =
       elementary::Log(surv[early] / surv[last]) / static_cast<long double>(last - early);
   if (!(N * decay > 40)) return std::nullopt;  // w1 >= 0 only brings it nearer
+  PoleSums sums(ret, surv);
+  const std::size_t count = sums.count();
 
   // The root w1 of F(w) = R(e^w) - 1 = excess(w) - a. F rises and is
   // convex: Newton's steps from 0 come down on the root from above after
@@ -351,8 +352,9 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
     // two.
     const long double needed = 4 * std::numbers::pi_v<long double> * at.slope / gap;
     if (!(needed < 4 * N + 4096)) continue;
-    circles.push_back(
-        {wr, survive, 2 * fourier::LengthAtLeast(static_cast<std::size_t>(needed) / 2 + 64)});
+    // Powers of two only: each length keeps its roots for the program's
+    // life (fourier::RootsFor), so few lengths, however many inputs.
+    circles.push_back({wr, survive, std::bit_ceil(static_cast<std::size_t>(needed) + 128)});
   }
   std::sort(circles.begin(), circles.end(),
             [](const Circle& x, const Circle& y) { return x.samples < y.samples; });
