@@ -95,6 +95,21 @@ void BM_DrawdownWithSafeRisk(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawdownWithSafeRisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The slowest input the window takes (its risk field goes down to 0.1 %):
+// no edge over 100,000 trials, with the largest risk beside it.
+void BM_DrawdownWithSafeRiskSlowest(benchmark::State& state) {
+  const auto inputs = tumblestat::CheckedDrawdownInputs::From(
+      {50, 100000, 1, 0.1L, tumblestat::Sizing::Fraction, 20});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        DrawdownWindow::Compute(inputs, {}, nullptr, tumblestat::ExactDecimal{5, 0}));
+  }
+}
+BENCHMARK(BM_DrawdownWithSafeRiskSlowest)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // What the window adds: the figures handed over, the summary and the table
 // filled, both charts built, laid out and painted.
 void BM_DrawdownWindowShow(benchmark::State& state) {

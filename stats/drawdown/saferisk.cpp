@@ -3,6 +3,7 @@
 
 #include "stats/drawdown/saferisk.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -10,6 +11,7 @@
 #include "stats/drawdown/maxdrawdown.h"
 #include "stats/drawdown/outcomedrawdown.h"
 #include "stats/drawdown/sharesaferisk.h"
+#include "stats/math/elementary.h"
 #include "stats/math/lastkept.h"
 
 namespace tumblestat {
@@ -35,6 +37,20 @@ class GridSearch {
   long double Chance(std::int64_t units) {
     Keeps(units);
     return seen_.at(units).value;
+  }
+  // Between two units asked already, where the goal's chance lies on the
+  // line through their chances' logarithms over the units' logarithms (a
+  // chance of drawing down climbs steeply with the risk, then levels off):
+  // a guess for LastKeptGuided, lo where the line says nothing.
+  std::int64_t Guess(std::int64_t lo, std::int64_t hi) const {
+    const long double c0 = seen_.at(lo).value, c1 = seen_.at(hi).value;
+    if (!(c0 > 0 && c1 > c0 && lo > 0)) return lo;
+    const long double t = (elementary::Log(goal_) - elementary::Log(c0)) /
+                          (elementary::Log(c1) - elementary::Log(c0));
+    const long double x0 = elementary::Log(static_cast<long double>(lo));
+    const long double x1 = elementary::Log(static_cast<long double>(hi));
+    return static_cast<std::int64_t>(
+        elementary::Exp(x0 + std::clamp<long double>(t, 0, 1) * (x1 - x0)));
   }
 
  private:
@@ -123,7 +139,9 @@ SafeAnswer LargestSafeGameRisk(long double p, long double q, std::int32_t trials
       },
       Fraction(goal.maxChance));
   const std::int64_t end = LastUnit(decimals);
-  const auto last = LastKept(1, end, [&](std::int64_t u) { return search.Keeps(u); });
+  const auto last = LastKeptGuided(
+      1, end, [&](std::int64_t u) { return search.Keeps(u); },
+      [&](std::int64_t lo, std::int64_t hi) { return search.Guess(lo, hi); });
   return Answer(
       search, last, 1, end, [](std::int64_t u) { return u; }, decimals);
 }

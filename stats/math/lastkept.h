@@ -23,4 +23,24 @@ std::optional<std::int64_t> LastKept(std::int64_t lo, std::int64_t hi, Keeps&& k
   return lo;
 }
 
+// The same answer in fewer asks where the chance behind keeps is smooth:
+// every other ask is `guess(lo, hi)` where that lies strictly between
+// them (an interpolation of what was found at the two), the rest halve, so
+// the bracket still at least halves every two asks.
+template <typename Keeps, typename Guess>
+std::optional<std::int64_t> LastKeptGuided(std::int64_t lo, std::int64_t hi, Keeps&& keeps,
+                                           Guess&& guess) {
+  if (!keeps(lo)) return std::nullopt;
+  if (keeps(hi)) return hi;
+  for (int ask = 0; hi - lo > 1; ++ask) {
+    std::int64_t next = lo + (hi - lo) / 2;
+    if (ask % 2 == 0) {
+      const std::int64_t guessed = guess(lo, hi);
+      if (guessed > lo && guessed < hi) next = guessed;
+    }
+    (keeps(next) ? lo : hi) = next;
+  }
+  return lo;
+}
+
 }  // namespace tumblestat

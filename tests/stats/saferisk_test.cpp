@@ -10,11 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "stats/drawdown/drawdown.h"
 #include "stats/drawdown/saferisk.h"
 #include "stats/inputs/outcomes.h"
+#include "stats/math/lastkept.h"
 
 namespace tumblestat {
 namespace {
@@ -333,6 +336,37 @@ TEST(SafeRisk, AShareOfTheBalanceNeverGetsSaferWithMoreRisk) {
       last = chance.value;
     }
     EXPECT_GT(last, 0.5L);
+  }
+}
+
+// A guided search finds what bisection finds, however good or bad its
+// guesses (the answer itself, either end, outside the bracket, at random),
+// asks no unit twice, and has asked the unit past its answer.
+TEST(LastKept, AGuessChangesTheAsksNotTheAnswer) {
+  std::mt19937_64 random(20270105);
+  for (const std::int64_t answer : {0, 1, 2, 500, 999, 1000}) {
+    const std::vector<std::function<std::int64_t(std::int64_t, std::int64_t)>> guesses = {
+        [&](std::int64_t, std::int64_t) { return answer; },
+        [](std::int64_t lo, std::int64_t) { return lo; },
+        [](std::int64_t, std::int64_t hi) { return hi; },
+        [](std::int64_t, std::int64_t hi) { return hi + 7; },
+        [&](std::int64_t lo, std::int64_t hi) {
+          return std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
+        }};
+    for (const auto& guess : guesses) {
+      std::set<std::int64_t> asked;
+      bool twice = false;
+      const auto keeps = [&](std::int64_t u) {
+        twice = twice || !asked.insert(u).second;
+        return u <= answer;
+      };
+      const auto found = LastKeptGuided(1, 1000, keeps, guess);
+      EXPECT_EQ(found, LastKept(1, 1000, [&](std::int64_t u) { return u <= answer; }));
+      EXPECT_FALSE(twice) << answer;
+      if (found && *found < 1000) {
+        EXPECT_TRUE(asked.count(*found + 1)) << answer;
+      }
+    }
   }
 }
 
