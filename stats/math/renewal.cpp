@@ -176,9 +176,12 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
   // renewal stops (no edge: standing at a peak late is next to impossible).
   const auto terms = static_cast<long double>(
       std::min<Int>(last, std::max<Int>(static_cast<Int>(ret.size()) - 1, 0)));
-  const auto N = static_cast<long double>(TransformSize(n));
+  const std::size_t size = TransformSize(n);
+  const auto N = static_cast<long double>(size);
+  // log2 N rounded up, in integers: the same on every machine.
+  const auto levels = static_cast<long double>(std::bit_width(size - 1));
   const long double direct = DirectWork(ret.size(), n, uEnd);
-  if (direct <= 8 * N * std::log2(N)) {
+  if (direct <= 8 * N * levels) {
     // Sums of at most `terms` products each, nested through u: within
     // (terms + 1) k roundings relative for u(k).
     const long double value = DirectSum<false>(ret, surv, n, last);
@@ -187,7 +190,7 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
   }
   // In 80 bits a transform's point and level take as long as some fifty
   // of the chains' multiplications.
-  return {ByTransform(ret, surv, n), kTransformError, 50 * N * std::log2(N)};
+  return {ByTransform(ret, surv, n), kTransformError, 50 * N * levels};
 }
 
 }  // namespace tumblestat::renewal

@@ -179,7 +179,7 @@ class PoleSums {
 
  private:
   static long double Levels(std::size_t count) {
-    return std::ceil(std::log2(static_cast<long double>(std::max<std::size_t>(count, 2))));
+    return static_cast<long double>(std::bit_width(std::max<std::size_t>(count, 2) - 1));
   }
   static constexpr std::size_t kRun = 16;
 
@@ -366,7 +366,8 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
     if (!(rest < tolerance)) continue;
     const auto L = static_cast<long double>(circle.samples);
     return Result{(lowest + highest) / 2, (highest - lowest) / 2 + rest + 2 * kUnit * highest,
-                  24 * static_cast<long double>(count) + 8 * L * std::log2(L)};
+                  24 * static_cast<long double>(count) +
+                      8 * L * static_cast<long double>(std::bit_width(circle.samples - 1))};
   }
   return std::nullopt;
 }
