@@ -131,13 +131,28 @@ template <typename Real>
 long double MaxDrawdown::Band<Real>::StepSummed(Real p, Real q) {
   const Real* __restrict in = cur_.data();
   Real* __restrict out = next_.data();
-  Real part[kSumLanes] = {};
+  const std::size_t count = Index(hi - lo + 1);
+  long double sum = 0;
   out[lo] = q * in[lo];
-  BinomialStepSummingIn(in + lo, out + lo, Index(hi - lo + 1), p, q, part);
+  if (count < kSumLanes) {
+    // A narrow band's terms all go to the first of the sixteen sums, the
+    // others staying 0: the same bits summed in turn, without the loops'
+    // setting out.
+    Real first = in[lo];
+    for (Int a = lo + 1; a <= hi; ++a) {
+      first += in[a];
+      out[a] = q * in[a] + p * in[a - 1];
+    }
+    sum = first;
+  } else {
+    Real part[kSumLanes] = {};
+    BinomialStepSummingIn(in + lo, out + lo, count, p, q, part);
+    sum = SixteenSum(part);
+  }
   out[hi + 1] = p * in[hi];
   ++hi;
   cur_.swap(next_);
-  return SixteenSum(part);
+  return sum;
 }
 
 template <typename Real>
@@ -370,6 +385,9 @@ std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshol
   const long double depth = t.isLimit ? scale_.LimitDepth() : scale_.Depth(t.wins, t.losses);
   long double free = 0;  // what the free stretches may have kept
   Int nextTry = peakEnd;
+  // The largest win count that reaches the threshold after trial edgeAt
+  // (-1 where none does).
+  Int edge = -1, edgeAt = -1;
   for (Int m = 1; m <= n; ++m) {
     if ((m & 255) == 0) CheckStop();
     if (m > nextTry && m > 1 && peakEnd < n) {
@@ -409,7 +427,12 @@ std::optional<MaxDrawdown::Chance> MaxDrawdown::ReachesBy(const DrawdownThreshol
     // from the bottom up (losses only); either end with next to no mass
     // dropped and counted.
     ret[At(m)] = band.TakeFrom(peakEdge_[At(m)]);
-    band.TakeBelow(ReachedEdge(t, m, band.lo) + 1);
+    // The threshold's edge moves up by at most one win count a trial.
+    edge = edgeAt == m - 1 && Reached(t, edge + 1, m - edge - 1) ? edge + 1
+           : edgeAt == m - 1                                     ? edge
+                                                                 : ReachedEdge(t, m, 0);
+    edgeAt = m;
+    band.TakeBelow(edge + 1);
     dropped += band.TrimNegligible();
     if (band.lo > band.hi) {
       retEnd = m;
