@@ -92,7 +92,8 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
                              const std::vector<long double>& surv, std::int64_t n,
                              long double tolerance);
 
-// Direct where it is cheaper, by the pole where that decides it, by
+// By the pole where that decides it, else directly where that takes less
+// work than the transform (DirectWork: the fewer peaks late, the less), by
 // transform otherwise. With `uEnd`, u(k) is taken as 0 for k > uEnd (the
 // caller bounds what that leaves out).
 Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv,
