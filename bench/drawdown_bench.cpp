@@ -11,9 +11,11 @@
 //    needs the transform, and a losing one (W 45, b 1, r 1 %), where the
 //    band of an excursion is wide; at 31623 trials, as they were first
 //    timed, and at 100000, where they took 31 s and 8.8 s before the
-//    bounds could be given as ranges. The slowest of the grid now: no edge
-//    at 0.001 % (W 50, b 1), both sizings, and a losing game of fixed
-//    stakes whose bounds' searches are long (W 45, b 0.01), at 100000.
+//    bounds could be given as ranges. The slowest of the grid since: no
+//    edge at 0.001 % (W 50, b 1), both sizings, and the slowest now, a
+//    game that loses slowly at a fixed stake (W 45, b 1: its peaks stay
+//    within reach for 16,000 trials, and its bounds' searches are exact
+//    on the lattice of whole stakes), at 100000.
 //  - The old worst case (W 30, b 0.2, r 10 %: certain ruin, which took
 //    38 s at 10000 trials).
 //  - A trader's own table (2 R 28 %, 0.2 R 20 %, -1 R 52 %) with a fixed
@@ -83,7 +85,7 @@ void BM_Drawdown_GridNoEdgeFixed_n100000(benchmark::State& s) {
   Run(s, 50, 100000, 1, 0.001L, Sizing::Fixed);
 }
 void BM_Drawdown_GridLosingFixed_n100000(benchmark::State& s) {
-  Run(s, 45, 100000, 0.01L, 1, Sizing::Fixed);
+  Run(s, 45, 100000, 1, 1, Sizing::Fixed);
 }
 void BM_Drawdown_OldWorstCertainRuin(benchmark::State& s) {
   Run(s, 30, 10000, 0.2L, 10, Sizing::Fraction);
