@@ -124,28 +124,67 @@ class Solver {
 
   // A drawdown the MDD can take (after at most n trials, below its peak),
   // strictly between `above` and `below` in depth, nearest `depth`; nothing
-  // when there is none.
+  // when there is none. Depths are rounded, so where two are about as near,
+  // `prefer` picks exactly: the deeper one (`kDeeper`, for the drawdown
+  // just shallower than `below`) or the shallower one (`kShallower`, for
+  // the one just deeper than `above`).
+  enum class Prefer { kEither, kDeeper, kShallower };
   std::optional<State> PossibleBetween(std::optional<State> above, std::optional<State> below,
-                                       long double depth) const {
+                                       long double depth, Prefer prefer = Prefer::kEither) const {
     const long double l = scale_.lossStep(), g = scale_.winStep();
+    // Far more than the rounding of any depth here.
+    const long double margin = 1e-15L * ((l + g) * static_cast<long double>(n_) + std::abs(depth));
+    // A first look in doubles, far cheaper: no win count for c losses is
+    // nearer `depth` than where its depth would meet it exactly, or than
+    // the ends of 0 .. n - c. Within `slack` of the best, the careful look.
+    const double lossStep = static_cast<double>(l), winStep = static_cast<double>(g);
+    const double perWin = 1 / winStep, target = static_cast<double>(depth);
+    const double slack = static_cast<double>(
+        2 * margin + 4e-15L * ((l + g) * static_cast<long double>(n_) + std::abs(depth)));
     std::optional<State> best;
     long double bestGap = 0;
-    for (Int c = 1; c <= n_; ++c) {
-      if ((c & 4095) == 0) CheckStop();
-      // The win counts on either side of `depth`, inside 0 .. n - c.
+    double bestGapRough = 0;
+    const auto look = [&](Int c) {
+      if (best) {
+        const double over = static_cast<double>(c) * lossStep - target;  // at no win
+        const double wins = over * perWin, most = static_cast<double>(n_ - c);
+        const double nearest = wins < 0      ? -over
+                               : wins > most ? over - most * winStep
+                                             : std::abs(over - NearestInteger(wins) * winStep);
+        if (nearest > bestGapRough + slack) return;
+      }
+      // The win counts on either side of `depth`, inside 0 .. n - c: the
+      // two next to it, and one more each way for a depth that is itself
+      // a state's (excluded when it is an end), each way once more for
+      // rounding.
       const Int a0 = std::clamp<Int>(
           FloorToInt(std::clamp<long double>((static_cast<long double>(c) * l - depth) / g, -1,
                                              static_cast<long double>(n_))),
           0, n_ - c);
-      for (Int a = a0; a <= std::min(a0 + 1, n_ - c); ++a) {
-        // The exact checks only for what would be nearer than the best.
+      for (Int a = std::max<Int>(a0 - 2, 0); a <= std::min(a0 + 2, n_ - c); ++a) {
+        // The exact checks only for what would be nearer than the best, or
+        // about as near.
         const long double gap = std::abs(scale_.Depth(a, c) - depth);
-        if (best && !(gap < bestGap)) continue;
+        const bool tie = best && std::abs(gap - bestGap) <= margin;
+        if (best && !(gap < bestGap) && !(tie && prefer != Prefer::kEither)) continue;
         if (scale_.Sign(a, c) <= 0) continue;
         if (above && scale_.Sign(a - above->wins, c - above->losses) <= 0) continue;
         if (below && scale_.Sign(a - below->wins, c - below->losses) >= 0) continue;
-        best = State{a, c}, bestGap = gap;
+        if (tie && prefer != Prefer::kEither) {
+          const int deeper = scale_.Sign(a - best->wins, c - best->losses);
+          if (deeper == 0 || (deeper > 0) != (prefer == Prefer::kDeeper)) continue;
+        }
+        best = State{a, c}, bestGap = gap, bestGapRough = static_cast<double>(gap);
       }
+    };
+    // First the losses that reach `depth` with no win: every fewer come
+    // no nearer, so the look in doubles passes them by.
+    const Int reach = std::clamp<Int>(
+        FloorToInt(std::clamp<long double>(depth / l, 0, static_cast<long double>(n_))), 1, n_);
+    for (Int c = std::max<Int>(reach - 1, 1); c <= std::min(reach + 1, n_); ++c) look(c);
+    for (Int c = 1; c <= n_; ++c) {
+      if ((c & 4095) == 0) CheckStop();
+      look(c);
     }
     return best;
   }
@@ -155,9 +194,29 @@ class Solver {
   std::optional<State> SimplestBetween(State above, State below) const {
     const long double l = scale_.lossStep(), g = scale_.winStep();
     const long double top = scale_.Depth(below.wins, below.losses);
+    // A first look in doubles: the win counts for c losses lie past where
+    // the depth meets `below`'s and short of where it meets `above`'s and
+    // the peak (with `slack` wins to spare for rounding).
+    const double lossStep = static_cast<double>(l), perWin = static_cast<double>(1 / g);
+    const double topRough = static_cast<double>(top);
+    const double bottomRough =
+        static_cast<double>(std::max(0.0L, scale_.Depth(above.wins, above.losses)));
+    const double slack =
+        static_cast<double>(4e-15L * ((l + g) * static_cast<long double>(n_) + std::abs(top)) / g);
     std::optional<State> best;
     for (Int c = 1; c <= n_ && (!best || c < best->wins + best->losses); ++c) {
       if ((c & 4095) == 0) CheckStop();
+      const double fewest =
+          std::max(0.0, (static_cast<double>(c) * lossStep - topRough) * perWin - slack);
+      const double most =
+          std::min(static_cast<double>(n_ - c),
+                   (static_cast<double>(c) * lossStep - bottomRough) * perWin + slack);
+      const double mostWhole = NearestInteger(most) - (NearestInteger(most) > most);
+      if (mostWhole < fewest) continue;
+      if (best &&
+          fewest + static_cast<double>(c) >= static_cast<double>(best->wins + best->losses)) {
+        continue;
+      }
       Int a = std::clamp<Int>(
           FloorToInt(std::clamp<long double>((static_cast<long double>(c) * l - top) / g, -1,
                                              static_cast<long double>(n_))),
@@ -381,7 +440,7 @@ Found BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
     // the text stops there: the bound lies past lo, at hi or short of it.
     if (work > solver.work().bound && ReadAlike(scale, lo.state, hi.state)) {
       const std::optional<State> first =
-          solver.PossibleBetween(lo.state, hi.state, depthOf(lo.state));
+          solver.PossibleBetween(lo.state, hi.state, depthOf(lo.state), Solver::Prefer::kShallower);
       return {hi.state, first.value_or(hi.state), undecided};
     }
     std::optional<State> next;
@@ -409,8 +468,19 @@ Found BoundBetween(Solver& solver, const DrawdownScale& scale, long double level
     sameEnd = sameEnd < 0 ? sameEnd - 1 : -1;
     hiWeight = 1;
     if (sameEnd <= -2) loWeight /= 2;
-    const auto below = solver.PossibleBetween(lo.state, hi.state, depthOf(hi.state));
+    const auto below =
+        solver.PossibleBetween(lo.state, hi.state, depthOf(hi.state), Solver::Prefer::kDeeper);
     if (!below) return {hi.state, hi.state, undecided};
+    // The depth just below is tried where the line through the bracket's
+    // chances meets the level at least as deep as it: the try may be the
+    // answer. Elsewhere (a long series, whose chance falls smoothly) the
+    // line's next try does better.
+    const long double g0 = logOf(lo.atLeast) - logOf(target);
+    const long double g1 = logOf(hi.atLeast) - logOf(target);
+    const long double crossing =
+        g0 > g1 ? depthOf(lo.state) + g0 / (g0 - g1) * (depthOf(hi.state) - depthOf(lo.state))
+                : depthOf(hi.state);
+    if (crossing < depthOf(*below)) continue;
     long double belowBeyond = 0;
     if (exceeds(*below, belowBeyond)) return {hi.state, hi.state, undecided};
     hi = {*below, belowBeyond};

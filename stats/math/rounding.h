@@ -29,6 +29,15 @@ inline long double NearestInteger(long double x) {
   return std::nearbyint(x);
 }
 
+// The same for a double, with 1.5 2^52 (where doubles are evaluated as
+// doubles, as SSE does).
+inline double NearestInteger(double x) {
+  if constexpr (FLT_EVAL_METHOD == 0) {
+    if (std::abs(x) < 0x1p51) return (x + 0x1.8p52) - 0x1.8p52;
+  }
+  return std::nearbyint(x);
+}
+
 // The largest integer at most x, for finite x within the range of int64.
 inline std::int64_t FloorToInt(long double x) {
   if constexpr (LDBL_MANT_DIG == 64 && sizeof(long double) >= 10) {

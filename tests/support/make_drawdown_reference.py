@@ -33,6 +33,10 @@ CASES = [
     ("fixed", "60", 15, "0.5", "10", "25"),
     ("fixed", "50", 12, "1", "30", "50"),  # past the starting balance
     ("fixed", "33.3", 16, "2.25", "4", "9"),
+    # A small payoff: the drawdown just shallower than a try lies at other
+    # counts, one more win than the try's depth rounds to.
+    ("fixed", "50", 10, "0.2", "1", "20"),
+    ("fraction", "55", 16, "0.25", "1", "20"),
     ("fixed", "0", 5, "1.5", "10", "20"),
     ("fraction", "100", 6, "1.5", "10", "20"),
     ("fixed", "50", 1, "2", "1", "1"),
