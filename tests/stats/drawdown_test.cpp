@@ -355,6 +355,52 @@ TEST(Drawdown, FreeStretchesAgreeWithTheWalkFollowedTrialByTrial) {
   }
 }
 
+// Each bound against the plainest search: every drawdown n trials can give
+// sorted by its exact depth, and a bisection for the first whose chance to
+// be passed is within the level's target. Small payoffs crowd the lattice
+// (a drawdown's nearest neighbour lies at other counts), which is where a
+// search that steps between neighbours can skip one.
+TEST(Drawdown, EachBoundIsTheFirstDrawdownWithinItsTarget) {
+  struct Case {
+    long double win, payoff, risk;
+    Sizing sizing;
+    int trials;
+  };
+  const Case cases[] = {
+      {50, 0.2L, 0.1L, Sizing::Fixed, 300},  {45, 0.2L, 10, Sizing::Fixed, 300},
+      {5, 0.2L, 10, Sizing::Fraction, 50},   {30, 0.2L, 0.1L, Sizing::Fraction, 50},
+      {55, 0.25L, 1, Sizing::Fraction, 120}, {45, 1.5L, 1, Sizing::Fraction, 200},
+  };
+  for (const Case& c : cases) {
+    const auto inputs = CheckedDrawdownInputs::From(
+        {c.win, static_cast<long double>(c.trials), c.payoff, c.risk, c.sizing, 20});
+    const DrawdownScale scale = inputs.Scale();
+    const MaxDrawdown engine(scale, inputs.series().p(), inputs.series().q(), c.trials);
+    std::vector<std::pair<std::int64_t, std::int64_t>> states;
+    for (std::int64_t losses = 1; losses <= c.trials; ++losses) {
+      for (std::int64_t wins = 0; wins + losses <= c.trials; ++wins) {
+        if (scale.Sign(wins, losses) > 0) states.emplace_back(wins, losses);
+      }
+    }
+    std::sort(states.begin(), states.end(), [&](const auto& x, const auto& y) {
+      return scale.Sign(x.first - y.first, x.second - y.second) < 0;
+    });
+    const auto beyond = [&](const auto& s) {
+      return engine.Reaches({false, s.first, s.second, true}).value;
+    };
+    const DrawdownReport report = ComputeDrawdown(inputs);
+    for (std::size_t i = 0; i < DrawdownReport::kLevels.size(); ++i) {
+      const long double target = 1 - DrawdownReport::kLevels[i];
+      const auto first = std::partition_point(states.begin(), states.end(),
+                                              [&](const auto& s) { return beyond(s) > target; });
+      ASSERT_NE(first, states.end());
+      const long double expected = scale.Percent(first->first, first->second);
+      EXPECT_NEAR(report.boundPercent[i], expected, 1e-15L * expected)
+          << c.win << " " << c.payoff << " " << c.risk << " n " << c.trials << " level " << i;
+    }
+  }
+}
+
 // Where the work the bounds may take runs out, each bound is the range it
 // lies in. With no work left for a level's search past its first bracket
 // that reads as one value, every range holds the bound found without
