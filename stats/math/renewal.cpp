@@ -161,6 +161,33 @@ long double ByTransform(const std::vector<long double>& ret, const std::vector<l
   return sum / static_cast<long double>(N) * elementary::Exp(-logRho * static_cast<long double>(n));
 }
 
+namespace {
+
+// With u(k) taken as 0 past `last` < n, the term sum_{j <= last} u(j)
+// surv(n - j) needs ret only to `last` and surv only from n - last: it is
+// the term at `last` of ret(0 .. last) and surv'(i) = surv(n - last + i).
+// A transform for it is as long as the renewal followed, not the series.
+// Its coefficients past `last` are still chances of disjoint events (the
+// last peak at j, then staying short of the depth), at most 1, so the
+// transform's aliasing bound holds as it is.
+struct Windowed {
+  std::vector<long double> ret, surv;
+};
+
+Windowed Window(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
+                Int last) {
+  Windowed cut;
+  cut.ret.assign(ret.begin(), ret.begin() + std::min<std::ptrdiff_t>(
+                                                static_cast<std::ptrdiff_t>(ret.size()), last + 1));
+  cut.surv.assign(At(last) + 1, 0);
+  for (Int i = 0; i <= last; ++i) {
+    if (At(n - last + i) < surv.size()) cut.surv[At(i)] = surv[At(n - last + i)];
+  }
+  return cut;
+}
+
+}  // namespace
+
 Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv, Int n,
             Int uEnd) {
   const Int last = std::min(n, uEnd);
@@ -176,7 +203,8 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
   // renewal stops (no edge: standing at a peak late is next to impossible).
   const auto terms = static_cast<long double>(
       std::min<Int>(last, std::max<Int>(static_cast<Int>(ret.size()) - 1, 0)));
-  const std::size_t size = TransformSize(n);
+  // The transform is as long as the renewal followed: see Windowed.
+  const std::size_t size = TransformSize(last);
   const auto N = static_cast<long double>(size);
   // log2 N rounded up, in integers: the same on every machine.
   const auto levels = static_cast<long double>(std::bit_width(size - 1));
@@ -190,6 +218,10 @@ Result Term(const std::vector<long double>& ret, const std::vector<long double>&
   }
   // In 80 bits a transform's point and level take as long as some fifty
   // of the chains' multiplications.
+  if (last < n) {
+    const Windowed cut = Window(ret, surv, n, last);
+    return {ByTransform(cut.ret, cut.surv, last), kTransformError, 50 * N * levels};
+  }
   return {ByTransform(ret, surv, n), kTransformError, 50 * N * levels};
 }
 

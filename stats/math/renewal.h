@@ -95,7 +95,8 @@ std::optional<Result> ByPole(const std::vector<long double>& ret,
 // By the pole where that decides it, else directly where that takes less
 // work than the transform (DirectWork: the fewer peaks late, the less), by
 // transform otherwise. With `uEnd`, u(k) is taken as 0 for k > uEnd (the
-// caller bounds what that leaves out).
+// caller bounds what that leaves out); the transform then covers only the
+// uEnd + 1 terms that remain, with surv's last uEnd + 1.
 Result Term(const std::vector<long double>& ret, const std::vector<long double>& surv,
             std::int64_t n, std::int64_t uEnd);
 // Directly, with compensated sums: within 4 (n + 1) roundings of the

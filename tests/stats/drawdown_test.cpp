@@ -247,6 +247,32 @@ TEST(Renewal, TransformAgreesWithTheDirectSum) {
   }
 }
 
+// Where the renewal stops early (u taken as 0 past uEnd), the transform
+// covers only that stretch and the survival's last stretch: against the
+// direct sum of the same cut renewal, with long excursions so that the
+// transform is the way taken.
+TEST(Renewal, ACutRenewalByTransformAgreesWithTheDirectSum) {
+  constexpr std::int64_t kTrials = 6000;
+  std::vector<long double> ret(kTrials + 1, 0), surv(ret.size(), 0);
+  long double total = 0;
+  for (std::size_t m = 1; m < ret.size(); ++m) {
+    ret[m] = std::exp(-static_cast<long double>(m) / 3000) *
+             (1 + std::sin(static_cast<long double>(m) / 7));
+    total += ret[m];
+  }
+  long double left = 1;
+  for (std::size_t m = 0; m < ret.size(); ++m) {
+    ret[m] *= 0.9L / total;
+    left -= ret[m];
+    surv[m] = left - 0.1L * static_cast<long double>(m) / kTrials;
+  }
+  for (const std::int64_t uEnd : {700, 1500, 4095, 5999}) {
+    const renewal::Result term = renewal::Term(ret, surv, kTrials, uEnd);
+    ASSERT_EQ(term.error, renewal::kTransformError) << "the transform, not the direct sum";
+    EXPECT_NEAR(term.value, renewal::Direct(ret, surv, kTrials, uEnd), kTransformError) << uEnd;
+  }
+}
+
 // One row of tests/stats/data/drawdown_wide.tsv, made by the 113-bit slow
 // way (tests/support/drawdown_wide_reference.cpp): the drawdown's own chain
 // on the stake lattice for fixed stakes, the renewal summed term by term
