@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -132,27 +133,56 @@ std::int64_t FractionLattice::FallSteps(long double percent, int toward) const {
   return std::llround(std::ceil(steps + toward * Slack(steps)));
 }
 
-std::int64_t FractionLattice::LossCells(std::int64_t trials) const {
-  if (deeper_.empty()) return 0;
-  // Cells below 1e-30 are let go, so the band is about as wide as the
-  // walk's drift and 13 of its standard deviations (e^-84 is 1e-37) on
-  // either side, and never wider than the range a walk may span.
-  long double mean = 0, square = 0;
-  for (const LatticeMove& move : deeper_) {
+namespace {
+
+// The loss chain's band after t trials, in cells: as wide as the walk's
+// drift and 13 of its standard deviations (e^-84 is 1e-37) on either side
+// (cells below 1e-30 are let go), never wider than the range a walk may
+// span, nor than `reach` above the floor.
+struct Band {
+  long double mean = 0, deviation = 0, span = 0, reach = 0;
+  long double After(long double t) const {
+    return std::min({std::fabs(mean) * t + 26 * deviation * std::sqrt(t), span * t, reach});
+  }
+};
+
+Band BandOf(const std::vector<LatticeMove>& moves) {
+  Band band;
+  long double square = 0;
+  for (const LatticeMove& move : moves) {
     const auto steps = static_cast<long double>(move.steps);
-    mean += move.chance * steps;
+    band.mean += move.chance * steps;
     square += move.chance * steps * steps;
   }
-  const long double n = static_cast<long double>(trials);
-  const long double spread =
-      std::fabs(mean) * n + 26 * std::sqrt(std::max(0.0L, square - mean * mean) * n);
-  const long double span =
-      static_cast<long double>(deeper_.back().steps - deeper_.front().steps) * n;
+  band.deviation = std::sqrt(std::max(0.0L, square - band.mean * band.mean));
+  band.span = static_cast<long double>(moves.back().steps - moves.front().steps);
   // With an edge, mass more than 70 / gamma steps above the floor reaches
   // it with less than 1e-30 and is let go (outcomedrawdown.h).
-  const long double gamma = LatticeAdjustment(deeper_);
-  const long double reach = gamma > 0 ? 70 / gamma : span;
-  return static_cast<std::int64_t>(std::min({spread, span, reach}));
+  const long double gamma = LatticeAdjustment(moves);
+  band.reach = gamma > 0 ? 70 / gamma : std::numeric_limits<long double>::infinity();
+  return band;
+}
+
+}  // namespace
+
+std::int64_t FractionLattice::LossCells(std::int64_t trials) const {
+  if (deeper_.empty()) return 0;
+  return static_cast<std::int64_t>(BandOf(deeper_).After(static_cast<long double>(trials)));
+}
+
+long double FractionLattice::LossWork(std::int64_t trials) const {
+  if (deeper_.empty()) return 0;
+  const Band band = BandOf(deeper_);
+  // Summed over at most a thousand stretches of trials, each taken at its
+  // end: the band only widens.
+  const std::int64_t stretch = std::max<std::int64_t>(1, trials / 1000);
+  long double work = 0;
+  for (std::int64_t t = stretch; t - stretch < trials; t += stretch) {
+    const std::int64_t end = std::min(t, trials);
+    work +=
+        static_cast<long double>(end - (t - stretch)) * band.After(static_cast<long double>(end));
+  }
+  return work;
 }
 
 std::int64_t FractionLattice::LossSpan(std::int64_t trials, long double limitPercent) const {

@@ -67,6 +67,9 @@ class FractionLattice {
   std::int64_t LossCells(std::int64_t trials) const;
   // The positions the deeper loss chain keeps room for (outcomedrawdown.h).
   std::int64_t LossSpan(std::int64_t trials, long double limitPercent) const;
+  // The cells the deeper loss chain updates over `trials`, about: the sum
+  // over the trials of the band it holds then (LossCells after so many).
+  long double LossWork(std::int64_t trials) const;
   // The fall from a peak `steps` steps deep on each chain's lattice, in percent.
   long double DeeperPercent(std::int64_t steps) const { return Percent(steps, deeperStep_); }
   long double ShallowerPercent(std::int64_t steps) const { return Percent(steps, shallowerStep_); }

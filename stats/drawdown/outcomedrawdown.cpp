@@ -126,28 +126,49 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
   const std::int64_t mostGained = std::max<std::int64_t>(0, moves.back().steps);
   // Nothing loses, or not enough to reach the floor in the trials.
   if (mostLost == 0 || depthSteps > trials * mostLost) return 0;
-  // Cells for the positions -depth + 1 .. -depth + trials * mostLost, the
-  // highest from which the floor can still be reached; index = position +
-  // depth - 1.
+  // Positions -depth + 1 .. -depth + trials * mostLost, the highest from
+  // which the floor can still be reached, are indices 0 .. top (index =
+  // position + depth - 1). Only the band of cells worth keeping is held:
+  // cell i at i - base, the window moved (and grown) as the band moves.
   const std::int64_t top = std::min(depthSteps - 1 + trials * mostGained, trials * mostLost);
-  const auto size = static_cast<std::size_t>(top + 1);
-  // The band of cells worth keeping is what bounds the work; the vectors
-  // span every position it may visit.
-  constexpr std::size_t kMostCells = 16'000'000;  // 256 MB in two copies at most
-  if (size > kMostCells) throw std::length_error("the loss chain needs too many states");
+  constexpr std::int64_t kMostCells = 16'000'000;  // 256 MB in two copies at most
   std::vector<Tap<Cell>> taps;
   std::size_t losses = 0;
   for (const LatticeMove& move : moves) {
     taps.push_back({move.steps, static_cast<Cell>(move.chance)});
     losses += move.steps < 0;
   }
-  std::vector<Cell> now(size, 0), next(size, 0);
+  const std::int64_t widen = mostLost + mostGained;  // how far a trial widens the band
+  std::int64_t base = 0;
+  std::vector<Cell> now(At(std::min(top + 1, 4096 + 4 * widen)), 0), next(now.size(), 0);
+  // Makes room for [from, to] in both windows, keeping now's cells [low, high].
+  const auto room = [&](std::int64_t from, std::int64_t to, std::int64_t low, std::int64_t high) {
+    const auto held = static_cast<std::int64_t>(now.size());
+    if (from >= base && to < base + held) return;
+    const std::int64_t wanted = to - from + 1;
+    std::int64_t size = held;
+    while (size < wanted + 2 * widen) size *= 2;
+    size = std::min(size, top + 1);
+    if (size > kMostCells) throw std::length_error("the loss chain needs too many states");
+    // The band centred in the window, as far as the ends allow.
+    const std::int64_t spare = size - wanted;
+    const std::int64_t newBase = std::clamp(from - spare / 2, std::int64_t{0}, top + 1 - size);
+    std::vector<Cell> moved(At(size), 0);
+    if (low <= high) {
+      std::copy(now.begin() + (low - base), now.begin() + (high - base + 1),
+                moved.begin() + (low - newBase));
+    }
+    now.swap(moved);
+    next.assign(At(size), 0);
+    base = newBase;
+  };
   // A loss of m takes the cells under m past the floor: how many of those
   // in use each loss takes, and their sums (PrefixSums).
   std::vector<std::size_t> counts;
   std::vector<long double> below;
-  now[static_cast<std::size_t>(depthSteps - 1)] = 1;         // at the start
   std::int64_t low = depthSteps - 1, high = depthSteps - 1;  // the cells in use
+  room(low, high, 0, -1);
+  now[At(low - base)] = 1;  // at the start
   long double reached = 0, lost = 0;
   // Cells whose mass could reach the floor only with a chance below
   // kNegligible, by Lundberg's bound, are let go at the top of the band:
@@ -168,24 +189,28 @@ long double LossChain(const std::vector<LatticeMove>& moves, std::int64_t trials
         counts.push_back(
             static_cast<std::size_t>(std::clamp(-moves[k].steps, low, high + 1) - low));
       }
-      PrefixSums([&](std::size_t i) { return static_cast<long double>(now[At(low) + i]); }, counts,
-                 below);
+      PrefixSums([&](std::size_t i) { return static_cast<long double>(now[At(low - base) + i]); },
+                 counts, below);
       for (std::size_t k = 0; k < losses; ++k) {
         reached += static_cast<long double>(taps[losses - 1 - k].chance) * below[k];
       }
     }
     const std::int64_t nextLow = std::max<std::int64_t>(0, low + moves.front().steps);
     const std::int64_t nextHigh = std::min(high + moves.back().steps, reachable);
-    if (nextLow <= nextHigh) Gather(now.data(), low, high, taps, next.data(), nextLow, nextHigh);
+    if (nextLow <= nextHigh) {
+      room(std::min(low, nextLow), std::max(high, nextHigh), low, high);
+      Gather(now.data(), low - base, high - base, taps, next.data(), nextLow - base,
+             nextHigh - base);
+    }
     now.swap(next);
     low = nextLow;
     high = nextHigh;
     // Let go of negligible mass at both ends of the band, counting it.
-    while (low <= high && now[static_cast<std::size_t>(low)] < static_cast<Cell>(kNegligible)) {
-      lost += now[static_cast<std::size_t>(low++)];
+    while (low <= high && now[At(low - base)] < static_cast<Cell>(kNegligible)) {
+      lost += now[At(low++ - base)];
     }
     while (high >= low) {
-      const long double cell = now[static_cast<std::size_t>(high)];
+      const long double cell = now[At(high - base)];
       const long double reach = cell * atMost(high);
       if (!(reach < kNegligible)) break;
       lost += reach;
@@ -247,6 +272,10 @@ long double LatticeAdjustment(const std::vector<LatticeMove>& moves) {
     (excess(middle) > 0 ? high : low) = middle;
   }
   return 0.999L * low;
+}
+
+bool LatticeChainsInDoubles(const std::vector<LatticeMove>& moves, std::int64_t trials) {
+  return InDoubles(moves, trials);
 }
 
 long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_t trials) {

@@ -69,6 +69,9 @@ long double LatticeAdjustment(const std::vector<LatticeMove>& moves);
 // How far either chain's result may be from its exact value, at most,
 // relative to it: every cell is a sum of products of positive numbers.
 long double LatticeChainError(const std::vector<LatticeMove>& moves, std::int64_t trials);
+// Whether the chains run in doubles (else in 80 bits, several times as
+// long a cell).
+bool LatticeChainsInDoubles(const std::vector<LatticeMove>& moves, std::int64_t trials);
 
 // For each of `levels` (increasing), the smallest depth m with
 // P(drawdown reaches m + 1) + error <= 1 - level: with `error` the chains'

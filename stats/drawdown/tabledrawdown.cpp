@@ -187,35 +187,52 @@ constexpr long double kMostBoundChainWork = 2e8L * kWorkScale;
 constexpr std::int64_t kMostCells = 1 << 18;
 constexpr std::int64_t kMostBoundCells = 1 << 14;
 
+// The loss chain holds only its band (outcomedrawdown.h): what it may
+// hold, in cells, and the work its two chains may take, each on a thread
+// of its own, about half a second (the rounding adds up over the whole
+// series, so its bracket needs the finest lattice).
+constexpr std::int64_t kMostLossCells = 1 << 21;
+constexpr long double kMostLossWork = 8e9L * kWorkScale;
+
 // The finest lattice, in steps to the most frequent outcome's move, whose
-// `cells` per chain keep a chain's work within `most`.
-template <typename Cells>
+// chains hold at most `mostCells` `cells` each and take at most `most`
+// `work` (by default trials x outcomes x cells), of 8 steps and each
+// `growth` times as many.
+template <typename Cells, typename Work>
 std::int64_t Affordable(const OutcomeTable& table, const CheckedTableInputs& inputs,
-                        long double most, std::int64_t mostCells, Cells cells) {
-  const long double work =
-      static_cast<long double>(inputs.trials) * static_cast<long double>(table.outcomes().size());
+                        long double most, std::int64_t mostCells, Cells cells, Work work,
+                        long double growth = 2) {
   const long double limit = inputs.limit.Value();
   std::int64_t steps = 8;
   while (true) {
-    const FractionLattice finer(table, inputs.risk, 2 * steps);
+    const auto next =
+        std::max(steps + 1, static_cast<std::int64_t>(static_cast<long double>(steps) * growth));
+    const FractionLattice finer(table, inputs.risk, next);
     // Neither chain may hold more cells than memory allows.
-    if (finer.DeeperSteps(limit) > mostCells || cells(finer) > mostCells ||
-        work * static_cast<long double>(cells(finer)) > most) {
+    if (finer.DeeperSteps(limit) > mostCells || cells(finer) > mostCells || work(finer) > most) {
       return steps;
     }
-    steps *= 2;
+    steps = next;
   }
+}
+template <typename Cells>
+std::int64_t Affordable(const OutcomeTable& table, const CheckedTableInputs& inputs,
+                        long double most, std::int64_t mostCells, Cells cells) {
+  const long double perCell =
+      static_cast<long double>(inputs.trials) * static_cast<long double>(table.outcomes().size());
+  return Affordable(table, inputs, most, mostCells, cells, [&](const FractionLattice& lattice) {
+    return perCell * static_cast<long double>(cells(lattice));
+  });
 }
 
 // A chance bracketed on ever finer lattices, until its half-gap is at most
-// kFractionHalfGap or the lattice is as fine as the work allows. The gap
-// shrinks about in proportion to the step, so the next lattice is the one
-// the last gap asks for.
-template <typename Chains, typename Cells>
+// kFractionHalfGap or the lattice is as fine as `finest`. The gap shrinks
+// about in proportion to the step, so the next lattice is the one the last
+// gap asks for.
+template <typename Chains>
 std::pair<Bracket, std::int64_t> Refined(const OutcomeTable& table,
-                                         const CheckedTableInputs& inputs, Chains chains,
-                                         Cells cells) {
-  const std::int64_t finest = Affordable(table, inputs, kMostChainWork, kMostCells, cells);
+                                         const CheckedTableInputs& inputs, std::int64_t finest,
+                                         Chains chains) {
   std::int64_t anchorSteps = std::min<std::int64_t>(8, finest);
   Bracket bracket = chains(FractionLattice(table, inputs.risk, anchorSteps));
   while (bracket.halfGap > kFractionHalfGap && anchorSteps < finest) {
@@ -232,35 +249,51 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
   const std::int64_t trials = inputs.trials;
   const long double limit = inputs.limit.Value();
   report.bracketed = true;
+  // Each chance from the two chains at once.
   const auto drawdown = Refined(
       table, inputs,
+      Affordable(table, inputs, kMostChainWork, kMostCells,
+                 [&](const FractionLattice& lattice) { return lattice.DeeperSteps(limit); }),
       [&](const FractionLattice& lattice) {
-        const long double error = LatticeChainError(lattice.deeper(), trials);
-        return Between(
-            LatticeDrawdownReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit),
-                                   stop),
-            LatticeDrawdownReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit), stop),
-            error);
-      },
-      [&](const FractionLattice& lattice) { return lattice.DeeperSteps(limit); });
+        long double low = 0, high = 0;
+        BothAtOnce(
+            [&] {
+              low = LatticeDrawdownReaches(lattice.shallower(), trials,
+                                           lattice.ShallowerSteps(limit), stop);
+            },
+            [&] {
+              high = LatticeDrawdownReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit),
+                                            stop);
+            });
+        return Between(low, high, LatticeChainError(lattice.deeper(), trials));
+      });
   report.drawdownReachesLimit = drawdown.first.middle;
   report.drawdownHalfGap = drawdown.first.halfGap;
-  // The fall below the start spreads over the whole range the balance
-  // may reach from it.
+  // The fall below the start spreads over the whole range the balance may
+  // reach from it, the band the loss chain holds widening with the trials.
   const auto loss = Refined(
       table, inputs,
+      Affordable(
+          table, inputs, kMostLossWork, kMostLossCells,
+          [&](const FractionLattice& lattice) { return lattice.LossCells(trials); },
+          [&](const FractionLattice& lattice) {
+            const long double perCell = LatticeChainsInDoubles(lattice.deeper(), trials) ? 1 : 6;
+            return perCell * static_cast<long double>(table.outcomes().size()) *
+                   lattice.LossWork(trials);
+          },
+          1.25L),
       [&](const FractionLattice& lattice) {
-        const long double error = LatticeChainError(lattice.deeper(), trials);
-        long double dropped = 0;
-        const long double low =
-            LatticeLossReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit), stop);
-        const long double high = LatticeLossReaches(lattice.deeper(), trials,
-                                                    lattice.DeeperSteps(limit), stop, &dropped);
-        return Between(low, high, error, dropped);
-      },
-      [&](const FractionLattice& lattice) {
-        // The chain keeps room for every position the band may visit.
-        return std::max(lattice.LossCells(trials), lattice.LossSpan(trials, limit) / 16);
+        long double low = 0, high = 0, dropped = 0;
+        BothAtOnce(
+            [&] {
+              low = LatticeLossReaches(lattice.shallower(), trials, lattice.ShallowerSteps(limit),
+                                       stop);
+            },
+            [&] {
+              high = LatticeLossReaches(lattice.deeper(), trials, lattice.DeeperSteps(limit), stop,
+                                        &dropped);
+            });
+        return Between(low, high, LatticeChainError(lattice.deeper(), trials), dropped);
       });
   report.lossReachesLimit = loss.first.middle;
   report.lossHalfGap = loss.first.halfGap;
@@ -291,7 +324,7 @@ void ComputeFraction(const OutcomeTable& table, const CheckedTableInputs& inputs
   // The distribution at half as many depths as a fixed stake's, each
   // bracketed by two chains on a lattice they can afford.
   const std::int64_t pointSteps = Affordable(
-      table, inputs, kMostChainWork / 200, kMostBoundCells, [&](const FractionLattice& finer) {
+      table, inputs, kMostChainWork / 50, kMostBoundCells, [&](const FractionLattice& finer) {
         return static_cast<std::int64_t>(deepestLog *
                                          static_cast<long double>(finer.DeeperSteps(limit)));
       });

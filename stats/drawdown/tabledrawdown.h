@@ -55,8 +55,12 @@ struct TableDrawdownReport {
   // The balance's percentiles (tableequity.h): `equity` each one's balance
   // or the top of its bracket, `equityLow` the bottom.
   std::vector<EquityPoint> equity, equityLow;
-  // The largest half-gap of any chance given.
-  long double ErrorBound() const { return std::max(drawdownHalfGap, lossHalfGap); }
+  // The largest half-gap of any chance given, the distribution's included.
+  long double ErrorBound() const {
+    long double most = std::max(drawdownHalfGap, lossHalfGap);
+    for (const Point& point : distribution) most = std::max(most, point.halfGap);
+    return most;
+  }
 };
 
 // Fixed stakes exactly, a share of the balance bracketed with a half-gap

@@ -448,6 +448,11 @@ TEST(ReportCliDrawdown, AShareOfTheBalanceOverATableIsBracketed) {
   const auto j = nlohmann::json::parse(json.out);
   EXPECT_GT(j["error_bound"].get<double>(), 0);
   EXPECT_LT(j["error_bound"].get<double>(), 0.01);
+  // The largest half-gap of any chance printed, the distribution's too.
+  ASSERT_FALSE(j["distribution"].empty());
+  for (const auto& point : j["distribution"]) {
+    EXPECT_LE(point["half_gap"].get<double>(), j["error_bound"].get<double>());
+  }
   for (const auto& [level, from] : j["bounds_from"].items()) {
     EXPECT_LE(from.get<double>(), j["bounds"][level].get<double>()) << level;
   }

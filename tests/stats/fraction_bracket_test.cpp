@@ -128,7 +128,9 @@ TEST(FractionBracket, HoldsEverySequenceListed) {
 }
 
 // One table at 1,000 trials against 200,000 simulated series, each balance
-// multiplied out in 80 bits: within the bracket and five standard errors.
+// multiplied out in 80 bits: within the bracket and five standard errors,
+// each bracket within the 0.01 percentage points aimed at (the fall below
+// the start, whose rounding adds up over the whole series, too).
 TEST(FractionBracket, HoldsASimulation) {
   constexpr int kSeries = 200'000, kTrials = 1000;
   const OutcomeTable table = OutcomeTable::Parse("2:28,0.2:20,-1:52");
@@ -155,6 +157,7 @@ TEST(FractionBracket, HoldsASimulation) {
     const double share = static_cast<double>(hits) / kSeries;
     const double error = std::sqrt(share * (1 - share) / kSeries);
     EXPECT_NEAR(share, static_cast<double>(middle), static_cast<double>(halfGap) + 5 * error);
+    EXPECT_LE(halfGap, kFractionHalfGap);
   }
 }
 

@@ -272,6 +272,10 @@ TEST(FixedStakeDrawdown, TheTwoOutcomeTableAgreesWithTheGame) {
       {"45", "1.5", 200, 2, 15, 15},   // 7.5 stakes
       {"55", "2", 500, 1, 12.5, 13},   // 12.5 stakes in steps of 1: 13
       {"30", "3", 300, 5, 50, 10},
+      // No edge, and a losing game from far above its floor: the loss
+      // chain's band outgrows its first window, and moves.
+      {"40", "1.5", 40000, 1, 20, 40},
+      {"35", "1.5", 30000, 0.05L, 90, 3600},
   };
   for (const auto& c : cases) {
     const OutcomeTable table = OutcomeTable::WinLoss(c.win, c.payoff);
