@@ -14,6 +14,7 @@
 #include "stats/math/chainloops.h"
 #include "stats/math/elementary.h"
 #include "stats/math/gather.h"
+#include "stats/math/parallel.h"
 
 namespace tumblestat {
 namespace {
@@ -345,13 +346,24 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
                                                 std::int64_t trials,
                                                 const std::vector<long double>& levels,
                                                 long double error, std::stop_token stop,
-                                                std::map<std::int64_t, long double>* worked) {
+                                                std::map<std::int64_t, long double>* worked,
+                                                bool twoAtOnce) {
   // P(MDD <= m) = 1 - P(MDD >= m + 1), which only grows with m; each chain
   // is run once, whichever levels ask for it. The search runs in doubles;
   // a chance within their error of a level is worked out again in 80 bits.
   const long double doubleError = ChainError(moves, trials, std::numeric_limits<double>::epsilon());
   std::map<std::int64_t, long double> atLeast;
   std::map<std::int64_t, long double> precise;
+  // The chains at two depths side by side, each on a thread of its own
+  // (with `twoAtOnce`), where not run already.
+  const auto both = [&](std::int64_t first, std::int64_t second) {
+    if (!twoAtOnce || atLeast.contains(first) || atLeast.contains(second)) return;
+    long double a = 0, b = 0;
+    BothAtOnce([&] { a = DrawdownChain<double>(moves, trials, first, stop); },
+               [&] { b = DrawdownChain<double>(moves, trials, second, stop); });
+    atLeast.emplace(first, a);
+    atLeast.emplace(second, b);
+  };
   const auto within = [&](std::int64_t m, long double level) {
     auto known = atLeast.find(m + 1);
     if (known == atLeast.end()) {
@@ -418,12 +430,19 @@ std::vector<std::int64_t> LatticeDrawdownBounds(const std::vector<LatticeMove>& 
       const std::int64_t span = high - low;
       const bool probing = probe > low && probe < high;
       const bool alongLine = !probing && !halve;
+      const long double along =
+          static_cast<long double>(low) + moved(fLow, fHigh, static_cast<long double>(span));
       const std::int64_t middle =
           probing ? probe
           : halve ? low + span / 2
-                  : std::clamp<std::int64_t>(
-                        low + std::llround(moved(fLow, fHigh, static_cast<long double>(span))),
-                        low + 1, high - 1);
+                  : std::clamp<std::int64_t>(std::llround(along), low + 1, high - 1);
+      // A guess along the line is most often followed by its neighbour on
+      // the side the line crosses: both at once.
+      if (alongLine) {
+        const std::int64_t neighbour =
+            along < static_cast<long double>(middle) ? middle - 1 : middle + 1;
+        if (neighbour > low && neighbour < high) both(middle + 1, neighbour + 1);
+      }
       const bool in = within(middle, level);
       // The Illinois rule weighs the guesses along the line only.
       if (in) {

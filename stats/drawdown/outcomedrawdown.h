@@ -79,10 +79,11 @@ bool LatticeChainsInDoubles(const std::vector<LatticeMove>& moves, std::int64_t 
 // true one is beyond. The levels share their chains. With `worked`, it
 // receives every chance the search worked out in doubles, by depth: P(the
 // drawdown reaches that depth), each within LatticeDoublesError of itself.
+// With `twoAtOnce`, a guess and its likely neighbour run on two threads.
 std::vector<std::int64_t> LatticeDrawdownBounds(
     const std::vector<LatticeMove>& moves, std::int64_t trials,
     const std::vector<long double>& levels, long double error, std::stop_token stop = {},
-    std::map<std::int64_t, long double>* worked = nullptr);
+    std::map<std::int64_t, long double>* worked = nullptr, bool twoAtOnce = false);
 
 // The moves of a fixed stake on the table's lattice (none where nothing
 // moves).

@@ -118,7 +118,7 @@ void ComputeFixed(const OutcomeTable& table, const CheckedTableInputs& inputs,
   std::int64_t end = 0;                       // where the distribution ends
   BothAtOnce(
       [&] {
-        bounds = LatticeDrawdownBounds(moves, inputs.trials, kLevelList, 0, stop, &known);
+        bounds = LatticeDrawdownBounds(moves, inputs.trials, kLevelList, 0, stop, &known, true);
         if (!moves.empty()) end = DistributionEnd(moves, inputs.trials, known, stop);
       },
       [&] {
