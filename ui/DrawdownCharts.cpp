@@ -26,6 +26,10 @@ namespace {
 
 constexpr int kMostPathPoints = 250;
 
+// A bracket's half-gap the distribution's chart draws as a band: half a
+// percentage point, a pixel or two at the window's usual size.
+constexpr long double kVisibleHalfGap = 0.005L;
+
 QString Percent(long double percent, int decimals, const QLocale& locale) {
   return QString::fromStdString(PercentText(percent, decimals, SeparatorsOf(locale)));
 }
@@ -408,6 +412,34 @@ void FillDrawdownChart(QChart& chart, const DrawdownCurve& curve) {
   chart.addAxis(y, Qt::AlignLeft);
 
   AttachSeries(chart, Line(line, QPen(accent, 2), QStringLiteral("P(≥ x)")), x, y);
+  // Where the chances are brackets' middles wide enough to see, the
+  // brackets as a band over the line, which shows through it.
+  const bool wide = std::any_of(curve.halfGaps.begin(), curve.halfGaps.end(),
+                                [](long double gap) { return gap >= kVisibleHalfGap; });
+  if (wide) {
+    auto *low = new QLineSeries, *high = new QLineSeries;
+    for (std::size_t i = 0; i < curve.points.size() && i < curve.halfGaps.size(); ++i) {
+      const DrawdownPoint& point = curve.points[i];
+      const long double gap = curve.halfGaps[i];
+      const auto x0 = static_cast<double>(point.percent);
+      low->append(x0, static_cast<double>(std::max(0.0L, point.atLeast - gap) * 100));
+      high->append(x0, static_cast<double>(std::min(1.0L, point.atLeast + gap) * 100));
+    }
+    auto* band = new QAreaSeries(high, low);
+    high->setParent(band);
+    low->setParent(band);
+    band->setName(QStringLiteral("bracket"));
+    QColor fill = accent;
+    fill.setAlpha(70);
+    band->setColor(fill);
+    band->setBorderColor(Qt::transparent);
+    band->setPen(Qt::NoPen);
+    AttachSeries(chart, band, x, y);
+    // Four entries are as many as the legend holds at the window's usual
+    // size; the band explains itself around its line, and the tooltip and
+    // the figures give each half-gap.
+    HideFromLegend(chart, band);
+  }
   const auto mark = [&](long double at, const QPen& pen, const QString& name) {
     const double where = static_cast<double>(at);
     AttachSeries(chart, Line({{where, 0}, {where, 100}}, pen, name), x, y);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPalette>
@@ -559,6 +562,44 @@ TEST(DrawdownWindowLooks, ChartsFollowADarkPalette) {
   QApplication::processEvents();
   EXPECT_EQ(w.window.findChild<QChartView*>("cvDrawdown")->chart()->theme(),
             QChart::ChartThemeLight);
+}
+
+// Brackets wide enough to see are drawn as a band around the middles,
+// never past 0 or 100 % (and kept out of the legend, which holds four
+// entries); narrow ones leave the chart as it was.
+TEST(DrawdownWindowLooks, WideBracketsShowAsABandAroundTheCurve) {
+  tumblestat::DrawdownCurve curve;
+  curve.sizing = tumblestat::Sizing::Fraction;
+  curve.limitPercent = 20;
+  curve.points = {{0, 1}, {10, 0.9L}, {20, 0.4L}, {30, 0.02L}};
+  curve.bound95 = 25;
+  curve.bound99 = 30;
+  const auto bandOf = [](QChart& chart) -> QAreaSeries* {
+    for (QAbstractSeries* series : chart.series()) {
+      if (series->name() == "bracket") return qobject_cast<QAreaSeries*>(series);
+    }
+    return nullptr;
+  };
+  QChart narrow;
+  curve.halfGaps = {0, 1e-4L, 4e-3L, 1e-5L};
+  tumblestat::FillDrawdownChart(narrow, curve);
+  EXPECT_FALSE(bandOf(narrow));
+  QChart wide;
+  curve.halfGaps = {0, 0.2L, 0.31L, 0.05L};
+  tumblestat::FillDrawdownChart(wide, curve);
+  QAreaSeries* band = bandOf(wide);
+  ASSERT_TRUE(band);
+  const QList<QPointF> high = band->upperSeries()->points(), low = band->lowerSeries()->points();
+  EXPECT_EQ(high, (QList<QPointF>{{0, 100}, {10, 100}, {20, 71}, {30, 7}}));
+  ASSERT_EQ(low.size(), 4);
+  EXPECT_DOUBLE_EQ(low[1].y(), 70);
+  EXPECT_DOUBLE_EQ(low[2].y(), 9);
+  EXPECT_DOUBLE_EQ(low[3].y(), 0);
+  for (QLegendMarker* marker : wide.legend()->markers(band)) EXPECT_FALSE(marker->isVisible());
+  // The curve itself is still the first series, the middles.
+  const auto* line = qobject_cast<QLineSeries*>(wide.series().front());
+  ASSERT_TRUE(line);
+  EXPECT_DOUBLE_EQ(line->at(2).y(), 40);
 }
 
 TEST(DrawdownWindowLooks, LogScaleOnlyWhereTheBalanceStaysPositive) {
