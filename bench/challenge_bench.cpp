@@ -49,6 +49,18 @@ ChallengeInputs Rules(long double trials, LossRule rule, bool daily) {
 void BM_ChallengeStatic(benchmark::State& state) {
   Run(state, "2:50,-1:50", Rules(1000, LossRule::Static, false));
 }
+// A share of the balance under a static floor: two chains on a lattice of
+// the log of the balance, refined to a half-gap of 1e-4.
+void BM_ChallengeShareStaticTable(benchmark::State& state) {
+  ChallengeInputs in = Rules(1000, LossRule::Static, false);
+  in.sizing = tumblestat::Sizing::Fraction;
+  Run(state, "2:28,0.2:20,-1:52", in);
+}
+void BM_ChallengeShareStaticTradeJournal(benchmark::State& state) {
+  ChallengeInputs in = Rules(1000, LossRule::Static, false);
+  in.sizing = tumblestat::Sizing::Fraction;
+  Run(state, tumblestat::bench::TradeJournal(), in);
+}
 void BM_ChallengeTrailing(benchmark::State& state) {
   Run(state, "2:50,-1:50", Rules(1000, LossRule::Trailing, false));
 }
@@ -97,6 +109,8 @@ void BM_ChallengeTradeJournalTrailing_n1000(benchmark::State& state) {
   Run(state, tumblestat::bench::TradeJournal(), Rules(1000, LossRule::Trailing, false));
 }
 
+BENCHMARK(BM_ChallengeShareStaticTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChallengeShareStaticTradeJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChallengeStatic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTrailing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChallengeTrailingDaily)->Unit(benchmark::kMillisecond);

@@ -106,10 +106,11 @@ void FillChallengeChart(QChart& chart, const ChallengeReport& report, bool daily
 }
 
 void FillSweepChart(QChart& chart, const SweepReport* sweep, const ExactDecimal& risk,
-                    long double pass, const QLocale& locale) {
+                    long double pass, const QLocale& locale, Sizing sizing) {
   ClearChart(chart);
   chart.setTitle(sweep ? QStringLiteral("The chance of passing against the risk")
-                       : QStringLiteral("Sweeping the risk..."));
+                 : sizing == Sizing::Fixed ? QStringLiteral("Sweeping the risk...")
+                                           : QStringLiteral("The risk is swept for a fixed stake"));
   double high = std::max(5.0, static_cast<double>(risk.Value()));
   if (sweep && !sweep->points.empty()) {
     high = std::max(high, static_cast<double>(sweep->points.back().risk.Value()));

@@ -23,9 +23,10 @@ void FillChallengeChart(QChart& chart, const ChallengeReport& report, bool daily
 
 // P(pass) against the risk per trial: the sweep's line, the current risk
 // and the best risk marked; without a sweep yet, the current risk alone
-// under a title saying the sweep is on its way.
+// under a title saying the sweep is on its way, or for a share of the
+// balance, which has no sweep, that it sweeps a fixed stake.
 void FillSweepChart(QChart& chart, const SweepReport* sweep, const ExactDecimal& risk,
-                    long double pass, const QLocale& locale);
+                    long double pass, const QLocale& locale, Sizing sizing = Sizing::Fixed);
 
 // The sweep's risk nearest `risk`, and what it gives: "Risk 1.25%: passes
 // 87.34%, fails 12.66%".

@@ -13,6 +13,7 @@
 
 #include "platform/core/localeseparators.h"
 #include "platform/widgets/numericedit.h"
+#include "stats/drawdown/fractionlattice.h"
 #include "stats/text/drawdowntext.h"
 #include "stats/text/longesttext.h"
 #include "stats/text/tables.h"
@@ -185,11 +186,6 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
   if (refusal.isEmpty() && outcomes_->Chosen() == Outcomes::TradeList && !outcomes_->Trades()) {
     refusal = QStringLiteral("No trade list is loaded: Load... reads one");
   }
-  if (refusal.isEmpty() &&
-      ui->cbSizing->currentData().toInt() == static_cast<int>(tumblestat::Sizing::Fraction)) {
-    refusal = QStringLiteral(
-        "A challenge is worked out for a fixed stake only, for now: choose Fixed stake");
-  }
   if (!refusal.isEmpty()) {
     Refuse(QString::fromLatin1(kHeading), tumblestat::ErrorBoxText(refusal));
     return std::nullopt;
@@ -220,7 +216,12 @@ std::optional<ChallengeWindow::Read> ChallengeWindow::ReadInputs() {
     }
     if (!ui->eFee->text().trimmed().isEmpty()) in.fee = Given(*ui->eFee);
     if (!ui->eAccount->text().trimmed().isEmpty()) in.account = Given(*ui->eAccount);
-    return Read{source, tumblestat::ChallengeRules::From(in)};
+    const tumblestat::ChallengeRules rules = tumblestat::ChallengeRules::From(in);
+    // A share of the balance may not stake the whole of it on one outcome.
+    if (rules.sizing == tumblestat::Sizing::Fraction) {
+      tumblestat::CheckFractionStakes(source.table.table, rules.risk);
+    }
+    return Read{source, rules};
   } catch (const tumblestat::InputError& problem) {
     RefuseInput(problem, fields, QString::fromLatin1(kHeading));
     return std::nullopt;
@@ -257,6 +258,8 @@ std::string ChallengeWindow::SweepKey(const ChallengeFigures& figures) {
 // The sweep follows the figures: worked out after them, off the GUI thread,
 // unless the one on show answers them already (only the risk changed).
 void ChallengeWindow::StartSweep(const ChallengeFigures& figures) {
+  // The sweep is of a fixed stake: a share of the balance has none.
+  if (figures.rules.sizing != tumblestat::Sizing::Fixed) return;
   const std::string key = SweepKey(figures);
   if ((sweep_ && sweepKey_ == key) || (!sweepJob_.Idle() && sweepingKey_ == key)) return;
   sweepingKey_ = key;
@@ -308,7 +311,7 @@ void ChallengeWindow::FillSweep() {
   if (!figures) return;
   const tumblestat::SweepReport* sweep = Sweep();
   tumblestat::FillSweepChart(*ui->cvSweep->chart(), sweep, figures->rules.risk,
-                             figures->report.pass, locale());
+                             figures->report.pass, locale(), figures->rules.sizing);
   ShowSummary();
   for (QAbstractSeries* series : ui->cvSweep->chart()->series()) {
     auto* line = qobject_cast<QXYSeries*>(series);
@@ -406,6 +409,10 @@ std::optional<tumblestat::PrintedSection> ChallengeWindow::Section() const {
     tumblestat::FillSweepChart(into, kept->sweep.get(), kept->risk, kept->report.pass,
                                kept->locale);
   }};
+  // A share of the balance has no sweep to print.
+  if (figures->rules.sizing != tumblestat::Sizing::Fixed) {
+    return tumblestat::PrintedSection{QStringLiteral("Challenge"), lines, {}, {trials}};
+  }
   return tumblestat::PrintedSection{QStringLiteral("Challenge"), lines, {}, {trials, sweep}};
 }
 

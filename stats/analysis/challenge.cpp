@@ -20,7 +20,9 @@ class Challenge : public Analysis {
            "trailing up to the start, with an optional daily loss) within --trials trials: the "
            "chances of passing, failing and not finishing, the trials to pass, the fees per "
            "pass, and the chances by trial (csv, json). Every amount is in percent of the "
-           "starting balance, each stake a fixed --risk percent of it.";
+           "starting balance, each stake a fixed --risk percent of it (or with --sizing fraction, "
+           "of "
+           "the balance at the time: bracketed, for a static floor without a daily loss).";
   }
   std::vector<Option> Options() const override {
     return {
@@ -33,7 +35,9 @@ class Challenge : public Analysis {
         {"trials", "N",
          "The most trials of an attempt, " + RangeText(InputLimits::kChallengeTrials) + ".", ""},
         {"risk", "R", "The stake, in percent of the starting balance.", ""},
-        {"sizing", "S", "fixed (the default for a challenge): the only sizing computed so far.",
+        {"sizing", "S",
+         "fixed (the default for a challenge), or fraction: a share of the balance, for a "
+         "static floor without a daily loss, bracketed.",
          "fixed"},
         {"target", "T", "The profit target in percent of the start, more than 0, at most 1000.",
          ""},
@@ -103,6 +107,9 @@ class Challenge : public Analysis {
     if (given.IsSet("fee")) in.fee = RealOption(given, "fee", separators);
     if (given.IsSet("account")) in.account = RealOption(given, "account", separators);
     const ChallengeRules rules = ChallengeRules::From(in);
+    if (sweep && rules.sizing == Sizing::Fraction) {
+      throw UsageError("--risk-sweep sweeps a fixed stake: --sizing fraction does not apply");
+    }
     if (sweep) return RunSweep(source, rules, *sweep, format, separators, stop);
     const ChallengeReport report = ComputeChallenge(source.table.table, rules, stop);
     switch (format) {

@@ -80,12 +80,16 @@ void Bound(long double& a, long double& b, long double& c, long double& d) {
 
 }  // namespace
 
+void AttemptEnds::HoldAfter(std::int32_t done) {
+  // Past a negligible remainder, the chances stay as they are.
+  for (std::size_t k = static_cast<std::size_t>(done) + 1; k < runningAfter.size(); ++k) {
+    runningAfter[k] = runningAfter[static_cast<std::size_t>(done)];
+  }
+}
+
 ChallengeReport AttemptEnds::Report(std::int32_t done, std::optional<long double> fee) {
   const auto trials = static_cast<std::int32_t>(passAt.size()) - 1;
-  // Past a negligible remainder, the chances stay as they are.
-  for (std::int32_t k = done + 1; k <= trials; ++k) {
-    runningAfter[static_cast<std::size_t>(k)] = runningAfter[static_cast<std::size_t>(done)];
-  }
+  HoldAfter(done);
   ChallengeReport report;
   const std::vector<std::int32_t> recorded = RecordedTrials(trials);
   std::vector<long double> passedBy{0};
@@ -115,6 +119,86 @@ ChallengeReport AttemptEnds::Report(std::int32_t done, std::optional<long double
     if (fee) report.feesPerPass = *fee / report.pass;
   }
   return report;
+}
+
+ChallengeReport BracketedReport(const AttemptEnds& slower, const AttemptEnds& faster,
+                                long double error, std::optional<long double> fee) {
+  const auto trials = static_cast<std::int32_t>(slower.passAt.size()) - 1;
+  // After each trial k: the chance of having passed and of having failed,
+  // each between two ends, and so what still runs.
+  struct Ends {
+    static long double within(long double p) { return std::clamp(p, 0.0L, 1.0L); }
+    long double passedLow = 0, passedHigh = 0, failedLow = 0, failedHigh = 0;
+    long double RunningLow() const { return within(1 - passedHigh - failedHigh); }
+    long double RunningHigh() const { return within(1 - passedLow - failedLow); }
+  };
+  std::vector<Ends> by(static_cast<std::size_t>(trials) + 1);
+  long double slowPassed = 0, slowFailed = 0, fastPassed = 0, fastFailed = 0;
+  for (std::size_t k = 0; k < by.size(); ++k) {
+    slowPassed += slower.passAt[k];
+    slowFailed += slower.failMaxAt[k] + slower.failDailyAt[k];
+    fastPassed += faster.passAt[k];
+    fastFailed += faster.failMaxAt[k] + faster.failDailyAt[k];
+    by[k] = {Ends::within(slowPassed * (1 - error)), Ends::within(fastPassed * (1 + error)),
+             Ends::within(fastFailed * (1 - error)), Ends::within(slowFailed * (1 + error))};
+  }
+  ChallengeReport report;
+  report.bracketed = true;
+  const auto middle = [](long double low, long double high) { return low + (high - low) / 2; };
+  const Ends& last = by.back();
+  report.pass = middle(last.passedLow, last.passedHigh);
+  report.passHalfGap = (last.passedHigh - last.passedLow) / 2;
+  report.failMaxLoss = middle(last.failedLow, last.failedHigh);
+  report.failHalfGap = (last.failedHigh - last.failedLow) / 2;
+  // What runs on is what neither passes nor fails: the middles sum to 1
+  // (a chain's passes and fails never do more than that), and the true
+  // share lies within the two half-gaps together of it.
+  report.unfinished = std::clamp(1 - report.pass - report.failMaxLoss, 0.0L, 1.0L);
+  report.unfinishedHalfGap = report.passHalfGap + report.failHalfGap;
+  for (std::int32_t k = 0; k < trials; ++k) {
+    report.meanTrialsFrom += by[static_cast<std::size_t>(k)].RunningLow();
+    report.meanTrials += by[static_cast<std::size_t>(k)].RunningHigh();
+  }
+  for (const std::int32_t k : RecordedTrials(trials)) {
+    const Ends& at = by[static_cast<std::size_t>(k)];
+    report.byTrial.push_back(
+        {k, middle(at.passedLow, at.passedHigh), middle(at.failedLow, at.failedHigh), 0});
+    report.passedHalfGaps.push_back((at.passedHigh - at.passedLow) / 2);
+    report.failedHalfGaps.push_back((at.failedHigh - at.failedLow) / 2);
+  }
+  // The share of the passes in by trial k lies between its low end over the
+  // highest total and its high end over the lowest: the first k that
+  // surely reaches a share, and the first that may.
+  if (last.passedLow > 0) {
+    const auto first = [&](long double share, bool surely) {
+      for (std::int32_t k = 1; k <= trials; ++k) {
+        const Ends& at = by[static_cast<std::size_t>(k)];
+        if (surely ? at.passedLow >= share * last.passedHigh
+                   : at.passedHigh >= share * last.passedLow) {
+          return k;
+        }
+      }
+      return trials;
+    };
+    report.medianToPass = first(0.5L, true);
+    report.medianToPassFrom = first(0.5L, false);
+    report.p90ToPass = first(0.9L, true);
+    report.p90ToPassFrom = first(0.9L, false);
+    report.attemptsPerPass = 1 / last.passedLow;
+    report.attemptsPerPassFrom = 1 / last.passedHigh;
+    if (fee) {
+      report.feesPerPass = *fee / last.passedLow;
+      report.feesPerPassFrom = *fee / last.passedHigh;
+    }
+  }
+  return report;
+}
+
+long double ChallengeReport::ErrorBound() const {
+  long double most = std::max({passHalfGap, failHalfGap, unfinishedHalfGap});
+  for (const long double gap : passedHalfGaps) most = std::max(most, gap);
+  for (const long double gap : failedHalfGaps) most = std::max(most, gap);
+  return most;
 }
 
 }  // namespace tumblestat

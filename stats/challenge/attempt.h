@@ -37,9 +37,18 @@ struct AttemptEnds {
   bool Negligible(std::int32_t trial) const {
     return runningAfter[static_cast<std::size_t>(trial)] < kNegligible;
   }
-  // The report of an attempt followed to trial `done`: what still ran then
-  // is taken as running to the end.
+  // What still ran after trial `done` taken as running to the end.
+  void HoldAfter(std::int32_t done);
+  // The report of an attempt followed to trial `done` (HoldAfter).
   ChallengeReport Report(std::int32_t done, std::optional<long double> fee);
 };
+
+// The report of an attempt bracketed by two chains followed to the end
+// (HoldAfter): one that never passes sooner nor fails later than the
+// attempt, `slower`, and one that never passes later nor fails sooner,
+// `faster`, each within `error` of its chances, relatively (sums of
+// positive terms).
+ChallengeReport BracketedReport(const AttemptEnds& slower, const AttemptEnds& faster,
+                                long double error, std::optional<long double> fee);
 
 }  // namespace tumblestat

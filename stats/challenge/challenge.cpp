@@ -13,10 +13,13 @@
 
 #include "stats/challenge/attempt.h"
 #include "stats/challenge/staticdays.h"
+#include "stats/drawdown/fractionlattice.h"
+#include "stats/drawdown/tabledrawdown.h"
 #include "stats/math/cancel.h"
 #include "stats/math/chainloops.h"
 #include "stats/math/gather.h"
 #include "stats/math/parallel.h"
+#include "stats/math/worklimits.h"
 
 namespace tumblestat {
 namespace {
@@ -54,10 +57,13 @@ struct Lattice {
   }
 };
 
-Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t mostUp) {
+// The cells for limits `target`, `maxLoss` and `daily` steps from the
+// start (daily 0: none), over moves that gain at most `mostUp`.
+Lattice Shaped(const ChallengeRules& rules, std::int64_t target, std::int64_t maxLoss,
+               std::int64_t daily, std::int64_t mostUp) {
   Lattice lattice;
-  lattice.target = StepsFor(rules.target, step, rules.risk);
-  lattice.maxLoss = StepsFor(rules.maxLoss, step, rules.risk);
+  lattice.target = target;
+  lattice.maxLoss = maxLoss;
   switch (rules.rule) {
     case LossRule::Static:
       lattice.depths = lattice.target + lattice.maxLoss - 1;
@@ -72,8 +78,8 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
       lattice.depths = std::max(lattice.target - 1, lattice.maxLoss);
       break;
   }
-  if (rules.dailyLoss) {
-    lattice.daily = StepsFor(*rules.dailyLoss, step, rules.risk);
+  if (daily > 0) {
+    lattice.daily = daily;
     // A day gains at most its trials' largest win each, and never the
     // whole way from the floor to the target.
     const auto gain = static_cast<std::int64_t>(std::max(
@@ -82,6 +88,12 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
     lattice.dayLosses = gain + lattice.daily;
   }
   return lattice;
+}
+
+Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t mostUp) {
+  return Shaped(rules, StepsFor(rules.target, step, rules.risk),
+                StepsFor(rules.maxLoss, step, rules.risk),
+                rules.dailyLoss ? StepsFor(*rules.dailyLoss, step, rules.risk) : 0, mostUp);
 }
 
 // The table's outcomes as moves on its lattice, in increasing steps.
@@ -123,6 +135,17 @@ void RequireInside(InputField field, const char* what, const GivenNumber& value,
   }
 }
 
+// A share of the balance is bracketed under a static floor without a
+// daily loss only (challenge.h): the others are refused, naming the field.
+void RequireShareRules(const ChallengeRules& rules) {
+  if (rules.sizing != Sizing::Fraction || (rules.rule == LossRule::Static && !rules.dailyLoss)) {
+    return;
+  }
+  throw InputError(rules.dailyLoss ? InputField::DailyLoss : InputField::MaxLoss,
+                   "With a share of the balance only a static floor without a daily loss is "
+                   "worked out: choose a fixed stake for a trailing floor or a daily loss");
+}
+
 }  // namespace
 
 ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
@@ -155,6 +178,7 @@ ChallengeRules ChallengeRules::From(const ChallengeInputs& inputs) {
     RequireInside(InputField::Account, "Account size", *inputs.account, InputLimits::kAccount);
     rules.account = inputs.account->value;
   }
+  RequireShareRules(rules);
   return rules;
 }
 
@@ -178,11 +202,19 @@ template <typename Cell>
 class Chain {
  public:
   Chain(const OutcomeTable& table, const ChallengeRules& rules)
+      : Chain(MovesOf(table), rules,
+              [&](std::int64_t mostUp) { return LatticeFor(rules, table.LatticeStep(), mostUp); }) {
+  }
+
+  // Over `moves` (in increasing steps), with the cells `limits` gives for
+  // their largest gain.
+  template <typename Limits>
+  Chain(std::vector<Move> moves, const ChallengeRules& rules, Limits limits)
       : rules_(rules), ends_(rules.trials) {
-    moves_ = MovesOf(table);
+    moves_ = std::move(moves);
     mostUp_ = MostUp(moves_);
     while (firstGain_ < moves_.size() && moves_[firstGain_].steps <= 0) ++firstGain_;
-    lattice_ = LatticeFor(rules, table.LatticeStep(), mostUp_);
+    lattice_ = limits(mostUp_);
     MakeTaps();
     if (rules.dailyLoss) {
       byDays_ = DaysBySequence(moves_.size(), rules.perDay, lattice_.dayLosses);
@@ -282,6 +314,12 @@ class Chain {
   }
 
   ChallengeReport Report() { return ends_.Report(done_, rules_.fee); }
+  // What ends at each trial, what still runs after each being held from
+  // the last trial followed on (AttemptEnds::Report).
+  const AttemptEnds& Ends() {
+    ends_.HoldAfter(done_);
+    return ends_;
+  }
 
  private:
   Landing Land(std::int64_t p, std::int64_t d, std::int64_t steps) const {
@@ -779,13 +817,117 @@ class Chain {
 
 }  // namespace
 
+namespace {
+
+// One chain followed to the end, in doubles while their rounding allows,
+// then in 80 bits.
+template <typename Take>
+auto Followed(Chain<double> fast, std::int32_t trials, std::stop_token stop, Take take) {
+  fast.Run(fast.DoublesTrials(), stop);
+  if (fast.Ended()) return take(fast);
+  Chain<long double> exact(std::move(fast));
+  exact.Run(trials, stop);
+  return take(exact);
+}
+
+// The work two chains of a share of the balance may take, each on a
+// thread of its own (cells x moves x trials followed, about half a
+// second), and the error each chain's chances are within, relatively
+// (DoublesTrials keeps it within 2e-11).
+constexpr long double kMostShareWork = 4e9L * kWorkScale;
+constexpr long double kShareChainError = 1e-10L;
+
+// A share of the balance under a static floor: the log of the balance
+// moves by ln(1 + r x) for each outcome, and two chains on a lattice of it
+// (FractionLattice) bracket the attempt. The one rounding every move down
+// passes no sooner and fails no later than the attempt, the target and
+// the floor taken at the lattice's steps on the attempt's side of them;
+// the one rounding up the other way. The lattice is refined until every
+// half-gap is at most kFractionHalfGap or the work allows no finer one.
+ChallengeReport ShareOfTheBalance(const OutcomeTable& table, const ChallengeRules& rules,
+                                  std::stop_token stop) {
+  RequireShareRules(rules);
+  const long double target = rules.target.Value(), floor = rules.maxLoss.Value();
+  std::int32_t followed = rules.trials;  // the trials the last bracket's chains followed
+  const auto bracket = [&](std::int64_t anchorSteps) {
+    const FractionLattice lattice(table, rules.risk, anchorSteps);
+    const auto follow = [&](const std::vector<LatticeMove>& moves, std::int64_t up,
+                            std::int64_t down) {
+      std::vector<Move> steps;
+      for (const LatticeMove& move : moves) steps.push_back({move.steps, move.chance});
+      Chain<double> chain(std::move(steps), rules, [&](std::int64_t mostUp) {
+        return Shaped(rules, std::max<std::int64_t>(1, up), std::max<std::int64_t>(1, down), 0,
+                      mostUp);
+      });
+      return Followed(std::move(chain), rules.trials, stop,
+                      [](auto& followed) { return followed.Ends(); });
+    };
+    AttemptEnds slower(0), faster(0);
+    const auto lastFollowed = [](const AttemptEnds& ends) {
+      const auto running = std::find_if(ends.runningAfter.begin(), ends.runningAfter.end(),
+                                        [](long double p) { return p < kNegligible; });
+      return static_cast<std::int32_t>(
+          std::min(running - ends.runningAfter.begin(),
+                   static_cast<std::ptrdiff_t>(ends.runningAfter.size()) - 1));
+    };
+    BothAtOnce(
+        [&] {
+          slower =
+              follow(lattice.deeper(), lattice.DeeperRiseSteps(target), lattice.DeeperSteps(floor));
+        },
+        [&] {
+          faster = follow(lattice.shallower(), lattice.ShallowerRiseSteps(target),
+                          lattice.ShallowerSteps(floor));
+        });
+    followed = std::max(lastFollowed(slower), lastFollowed(faster));
+    return BracketedReport(slower, faster, kShareChainError, rules.fee);
+  };
+  // Each chain's cells: the steps between its floor and its target. A
+  // finer lattice's attempts last about as many trials as the last one's
+  // did before what still ran was negligible.
+  const auto cells = [&](const FractionLattice& lattice) {
+    return std::max(lattice.DeeperRiseSteps(target) + lattice.DeeperSteps(floor),
+                    lattice.ShallowerRiseSteps(target) + lattice.ShallowerSteps(floor));
+  };
+  const auto affordable = [&](std::int64_t anchorSteps) {
+    const auto held =
+        static_cast<long double>(cells(FractionLattice(table, rules.risk, anchorSteps)));
+    return held <= static_cast<long double>(kMostCells) &&
+           2 * held * static_cast<long double>(table.outcomes().size()) *
+                   static_cast<long double>(followed) <=
+               kMostShareWork;
+  };
+  std::int64_t anchorSteps = 16;
+  if (const FractionLattice coarse(table, rules.risk, anchorSteps); cells(coarse) > kMostCells) {
+    RefuseTooFine(coarse.DeeperRiseSteps(target), coarse.DeeperSteps(floor));
+  }
+  ChallengeReport report = bracket(anchorSteps);
+  while (report.ErrorBound() > kFractionHalfGap) {
+    // The gap shrinks about in proportion to the step, but for a chance
+    // the lattice cannot narrow: a balance exactly at the target or the
+    // floor, which only one chain counts. A finer lattice that gained
+    // little ends the search.
+    const long double asked = report.ErrorBound() / kFractionHalfGap * 1.2L;
+    std::int64_t finer = static_cast<std::int64_t>(static_cast<long double>(anchorSteps) *
+                                                   std::clamp(asked, 2.0L, 64.0L));
+    while (finer > anchorSteps && !affordable(finer)) {
+      finer = anchorSteps + (finer - anchorSteps) / 2;
+    }
+    if (finer <= anchorSteps) break;
+    anchorSteps = finer;
+    ChallengeReport refined = bracket(anchorSteps);
+    const bool little = refined.ErrorBound() > 0.7L * report.ErrorBound();
+    if (refined.ErrorBound() < report.ErrorBound()) report = std::move(refined);
+    if (little) break;
+  }
+  return report;
+}
+
+}  // namespace
+
 ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules& rules,
                                  std::stop_token stop) {
-  if (rules.sizing != Sizing::Fixed) {
-    throw InputError(
-        InputField::Risk,
-        "A challenge is computed with a fixed stake only, for now: use --sizing fixed");
-  }
+  if (rules.sizing == Sizing::Fraction) return ShareOfTheBalance(table, rules, stop);
   // A static floor with a daily loss: day by day from each balance, where
   // its table fits (even where a day has few sequences, following them one
   // by one near the limits costs more).
@@ -797,12 +939,8 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
     if (auto report = FollowStaticDays(moves, limits, rules.fee, stop)) return *report;
   }
   // In doubles while their rounding allows, then in 80 bits.
-  Chain<double> fast(table, rules);
-  fast.Run(fast.DoublesTrials(), stop);
-  if (fast.Ended()) return fast.Report();
-  Chain<long double> exact(std::move(fast));
-  exact.Run(rules.trials, stop);
-  return exact.Report();
+  return Followed(Chain<double>(table, rules), rules.trials, stop,
+                  [](auto& followed) { return followed.Report(); });
 }
 
 }  // namespace tumblestat

@@ -55,7 +55,8 @@ struct ChallengeRules {
   std::optional<long double> account;
   // Throws InputError naming the first value outside its limits, in the
   // order trials, risk, target, maximum loss, daily loss, trials a day, fee,
-  // account.
+  // account; then a share of the balance with rules it cannot bracket
+  // (ComputeChallenge), naming the daily loss or else the maximum loss.
   static ChallengeRules From(const ChallengeInputs& inputs);
 };
 
@@ -77,6 +78,22 @@ struct ChallengeReport {
   std::vector<Point> byTrial;
   // 1 / P(pass) and fee / P(pass); none where no attempt passes.
   std::optional<long double> attemptsPerPass, feesPerPass;
+
+  // A share of the balance is bracketed (fractionlattice.h): each chance
+  // above, and in byTrial, is its bracket's middle, the true one within
+  // the half-gap of it (one in the two half-gap lists for each point of
+  // byTrial, for the passed and the failed). The trials to pass, the mean
+  // length and the attempts and fees per pass lie between the figure
+  // `...From` and the one above. For a fixed stake the gaps are 0 and the
+  // lists empty.
+  bool bracketed = false;
+  long double passHalfGap = 0, failHalfGap = 0, unfinishedHalfGap = 0;
+  std::vector<long double> passedHalfGaps, failedHalfGaps;
+  std::optional<std::int32_t> medianToPassFrom, p90ToPassFrom;
+  long double meanTrialsFrom = 0;
+  std::optional<long double> attemptsPerPassFrom, feesPerPassFrom;
+  // The largest half-gap of any chance given.
+  long double ErrorBound() const;
 };
 
 // Trials of byTrial: every one up to this, then evenly spaced, at least
@@ -85,9 +102,16 @@ constexpr std::int32_t kChallengeEveryTrialUpTo = 1000;
 constexpr std::int32_t kChallengeLaterPoints = 500;
 
 // Exact for a fixed stake: every balance lies on the lattice of the
-// outcomes' common step, and every limit is compared there in integers. A
-// share of the balance is refused (InputError) for now, and limits too
-// fine for the lattice (TooFineError). With a stop token,
+// outcomes' common step, and every limit is compared there in integers.
+// A share of the balance under a static floor without a daily loss is
+// bracketed by two chains on a lattice of the log of the balance, one
+// rounding every move down and one up: the first never passes sooner nor
+// fails later than the attempt, the second never the other way. A floor
+// that trails the peak, or a day's limit, is an amount of money below a
+// balance that a share of the balance scales, which neither rounding
+// keeps on its side: those are refused (InputError, as
+// ChallengeRules::From), and so are limits too fine for the lattice
+// (TooFineError). With a stop token,
 // throws Cancelled soon after a stop is requested.
 ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules& rules,
                                  std::stop_token stop = {});

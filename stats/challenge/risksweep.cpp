@@ -62,6 +62,9 @@ std::vector<ExactDecimal> RiskSweep::Risks() const {
 
 SweepReport SweepChallengeRisk(const OutcomeTable& table, ChallengeRules rules,
                                const RiskSweep& sweep, std::stop_token stop) {
+  // A share of the balance's brackets take far longer than a fixed stake's
+  // exact chances, and a sweep of them would be one of ranges.
+  if (rules.sizing != Sizing::Fixed) Refuse("it sweeps a fixed stake, not a share of the balance");
   SweepReport report;
   std::optional<TooFineError> refused;
   for (const ExactDecimal& risk : sweep.Risks()) {

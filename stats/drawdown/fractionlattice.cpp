@@ -165,6 +165,13 @@ Band BandOf(const std::vector<LatticeMove>& moves) {
 
 }  // namespace
 
+std::int64_t FractionLattice::RiseSteps(long double percent, int toward) const {
+  const long double step = toward < 0 ? deeperStep_ : shallowerStep_;
+  if (step == 0) return 0;
+  const long double steps = elementary::Log1p(percent / 100) / step;
+  return std::llround(std::ceil(steps - toward * Slack(steps)));
+}
+
 std::int64_t FractionLattice::LossCells(std::int64_t trials) const {
   if (deeper_.empty()) return 0;
   return static_cast<std::int64_t>(BandOf(deeper_).After(static_cast<long double>(trials)));

@@ -62,6 +62,11 @@ class FractionLattice {
   // series does, and the series whenever the shallower chain's does.
   std::int64_t DeeperSteps(long double percent) const { return FallSteps(percent, -1); }
   std::int64_t ShallowerSteps(long double percent) const { return FallSteps(percent, +1); }
+  // A rise of `percent` above the start, in steps, likewise: the deeper
+  // chain's reaching it means the series has, and the series' that the
+  // shallower chain's has.
+  std::int64_t DeeperRiseSteps(long double percent) const { return RiseSteps(percent, -1); }
+  std::int64_t ShallowerRiseSteps(long double percent) const { return RiseSteps(percent, +1); }
   // The cells the deeper loss chain may visit over `trials`: the range
   // from the floor to as high as it can still be reached from.
   std::int64_t LossCells(std::int64_t trials) const;
@@ -78,6 +83,9 @@ class FractionLattice {
   // The fall in steps, rounded up after the slack is taken off (-1) or
   // added (+1), on the deeper (-1) or shallower (+1) chain's lattice.
   std::int64_t FallSteps(long double percent, int toward) const;
+  // The rise in steps, rounded up after the slack is added (-1) or taken
+  // off (+1).
+  std::int64_t RiseSteps(long double percent, int toward) const;
   static long double Percent(std::int64_t steps, long double step);
 
   long double deeperStep_ = 0, shallowerStep_ = 0;  // each chain's h, in the log of the balance

@@ -35,6 +35,23 @@ std::string Heading(const ChallengeSource& source, const ChallengeRules& rules,
   return heading + " of " + source.table.table.Text(separators.decimal);
 }
 
+// "Risking a fixed 1.0% of the starting balance on each trial", or for a
+// share of the balance "Risking 1.0% of the balance on each trial".
+std::string StakeLine(const ChallengeRules& rules, const Separators& separators) {
+  return rules.sizing == Sizing::Fixed
+             ? "Risking a fixed " + Percent(rules.risk, separators) +
+                   " of the starting balance on each trial"
+             : "Risking " + Percent(rules.risk, separators) + " of the balance on each trial";
+}
+
+// A figure in a bracket's range, "A to B" where the two read apart.
+std::string RangeText(long double from, long double to, int decimals,
+                      const Separators& separators) {
+  const std::string low = NumberText(from, decimals, separators);
+  const std::string high = NumberText(to, decimals, separators);
+  return low == high ? high : low + " to " + high;
+}
+
 std::string RulesLine(const ChallengeRules& rules, const Separators& separators) {
   std::string line = "Passes at +" + Percent(rules.target, separators) + "; fails at " +
                      Percent(rules.maxLoss, separators);
@@ -84,7 +101,13 @@ std::optional<std::string> AccountLine(const ChallengeRules& rules,
   if (rules.dailyLoss) {
     line += " and a daily loss of " + Money(Of(account, *rules.dailyLoss), separators);
   }
-  if (risk) line += "; " + Money(Of(account, *risk), separators) + " at risk on each trial";
+  if (risk) {
+    // A share of the balance stakes that much of the start on the first
+    // trial only.
+    line +=
+        "; " + Money(Of(account, *risk), separators) +
+        (rules.sizing == Sizing::Fixed ? " at risk on each trial" : " at risk on the first trial");
+  }
   return line;
 }
 
@@ -194,9 +217,9 @@ std::string ChallengeInputsLine(const ChallengeSource& source, const ChallengeRu
                                 const Separators& separators) {
   std::string rulesLine = RulesLine(rules, separators);
   rulesLine[0] = 'p';  // "passes" continues the line
-  std::string line = Heading(source, rules, separators) + "; risking a fixed " +
-                     Percent(rules.risk, separators) + " of the starting balance on each trial; " +
-                     rulesLine;
+  std::string stake = StakeLine(rules, separators);
+  stake[0] = 'r';
+  std::string line = Heading(source, rules, separators) + "; " + stake + "; " + rulesLine;
   if (rules.account) line += "; an account of " + Money(*rules.account, separators);
   return line;
 }
@@ -206,8 +229,7 @@ std::vector<std::string> ChallengeSummary(const ChallengeSource& source,
                                           const ChallengeReport& report,
                                           const Separators& separators) {
   std::vector<std::string> lines = HeadingLines(source, rules, separators);
-  lines.push_back("Risking a fixed " + Percent(rules.risk, separators) +
-                  " of the starting balance on each trial");
+  lines.push_back(StakeLine(rules, separators));
   lines.push_back(RulesLine(rules, separators));
   for (std::string& line : ChallengeFigureLines(rules, report, separators)) {
     lines.push_back(std::move(line));
@@ -224,20 +246,44 @@ std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
                      ChanceText(report.failMaxLoss + report.failDaily, separators) +
                      " (maximum loss " + ChanceText(report.failMaxLoss, separators);
   if (rules.dailyLoss) ends += ", daily loss " + ChanceText(report.failDaily, separators);
-  lines.push_back(ends + "), unfinished " + ChanceText(report.unfinished, separators));
-  const std::string lasts =
-      "an attempt lasts " + NumberText(report.meanTrials, 1, separators) + " trials on average";
+  ends += "), unfinished " + ChanceText(report.unfinished, separators);
+  // A bracket's chances: the widest half-gap of the three, said once.
+  if (report.bracketed) {
+    ends +=
+        "; each" +
+        HalfGapText(std::max({report.passHalfGap, report.failHalfGap, report.unfinishedHalfGap}),
+                    separators);
+  }
+  lines.push_back(ends);
+  // A bracketed figure's range runs from its `...From` to itself.
+  const auto range = [&](const auto& from, const auto& to, int decimals) {
+    const auto high = static_cast<long double>(to);
+    return report.bracketed ? RangeText(static_cast<long double>(from), high, decimals, separators)
+                            : NumberText(high, decimals, separators);
+  };
+  const std::string lasts = "an attempt lasts " +
+                            range(report.meanTrialsFrom, report.meanTrials, 1) +
+                            " trials on average";
   if (report.medianToPass && report.p90ToPass) {
     lines.push_back("Half of the passes by trial " +
-                    NumberText(*report.medianToPass, 0, separators) + ", 90% by trial " +
-                    NumberText(*report.p90ToPass, 0, separators) + "; " + lasts);
+                    range(report.medianToPassFrom.value_or(0), *report.medianToPass, 0) +
+                    ", 90% by trial " +
+                    range(report.p90ToPassFrom.value_or(0), *report.p90ToPass, 0) + "; " + lasts);
+  } else if (report.bracketed && report.pass > 0) {
+    lines.push_back("Too few attempts pass to say by when; " + lasts);
   } else {
     lines.push_back("No attempt passes; " + lasts);
   }
   if (report.attemptsPerPass) {
-    std::string cost = NumberText(*report.attemptsPerPass, 2, separators) + " attempts per pass";
+    std::string cost = range(report.attemptsPerPassFrom.value_or(0), *report.attemptsPerPass, 2) +
+                       " attempts per pass";
     if (report.feesPerPass && rules.fee) {
       cost += " (with a fee of " + Money(*rules.fee, separators) + ": " +
+              (report.bracketed && report.feesPerPassFrom &&
+                       Money(*report.feesPerPassFrom, separators) !=
+                           Money(*report.feesPerPass, separators)
+                   ? Money(*report.feesPerPassFrom, separators) + " to "
+                   : "") +
               Money(*report.feesPerPass, separators) + " in fees per pass";
       if (rules.account) {
         // What a pass costs against what it is for.
@@ -248,6 +294,11 @@ std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
       cost += ")";
     }
     lines.push_back(cost);
+  }
+  if (report.bracketed) {
+    lines.push_back(
+        "A share of the balance has no exact lattice: each chance is the middle of a proven "
+        "bracket, and each range holds the true figure");
   }
   return lines;
 }
@@ -266,6 +317,16 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
                             {"p90", OrNull(report.p90ToPass)}};
   json["attempts_per_pass"] = SignificantOrNull(report.attemptsPerPass);
   json["fees_per_pass"] = SignificantOrNull(report.feesPerPass);
+  if (report.bracketed) {
+    // Each chance is a bracket's middle; each other figure the top of the
+    // range its `_from` starts.
+    json["error_bound"] = static_cast<double>(report.ErrorBound());
+    json["mean_trials_from"] = Significant(report.meanTrialsFrom);
+    json["trials_to_pass_from"] = {{"median", OrNull(report.medianToPassFrom)},
+                                   {"p90", OrNull(report.p90ToPassFrom)}};
+    json["attempts_per_pass_from"] = SignificantOrNull(report.attemptsPerPassFrom);
+    json["fees_per_pass_from"] = SignificantOrNull(report.feesPerPassFrom);
+  }
   if (rules.account) {
     const long double account = *rules.account;
     json["money"] = {
@@ -278,11 +339,17 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
     json["money"] = nullptr;
   }
   json["by_trial"] = nlohmann::ordered_json::array();
-  for (const ChallengeReport::Point& point : report.byTrial) {
-    json["by_trial"].push_back(
-        {{"trial", point.trial},
-         {"p_passed", RoundedProbability(point.passed)},
-         {"p_failed", RoundedProbability(point.failedMaxLoss + point.failedDaily)}});
+  for (std::size_t i = 0; i < report.byTrial.size(); ++i) {
+    const ChallengeReport::Point& point = report.byTrial[i];
+    nlohmann::ordered_json row = {
+        {"trial", point.trial},
+        {"p_passed", RoundedProbability(point.passed)},
+        {"p_failed", RoundedProbability(point.failedMaxLoss + point.failedDaily)}};
+    if (report.bracketed) {
+      row["half_gap_passed"] = static_cast<double>(report.passedHalfGaps[i]);
+      row["half_gap_failed"] = static_cast<double>(report.failedHalfGaps[i]);
+    }
+    json["by_trial"].push_back(std::move(row));
   }
   return json.dump(2) + "\n";
 }
@@ -290,15 +357,23 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
 std::string ChallengeCsv(const ChallengeSource& source, const ChallengeRules& rules,
                          const ChallengeReport& report) {
   const std::string prefix = CsvInputs(source, rules, rules.risk);
+  // A bracketed row ends with its chances' half-gaps.
   std::string out =
       "outcomes,trials,risk,sizing,target,max_loss,rule,daily_loss,per_day,account,trial,"
-      "p_passed,p_failed,p_failed_max_loss,p_failed_daily\n";
-  for (const ChallengeReport::Point& point : report.byTrial) {
+      "p_passed,p_failed,p_failed_max_loss,p_failed_daily" +
+      std::string(report.bracketed ? ",half_gap_passed,half_gap_failed" : "") + "\n";
+  for (std::size_t i = 0; i < report.byTrial.size(); ++i) {
+    const ChallengeReport::Point& point = report.byTrial[i];
     out += prefix + std::to_string(point.trial) + "," +
            ShortestText(RoundedProbability(point.passed)) + "," +
            ShortestText(RoundedProbability(point.failedMaxLoss + point.failedDaily)) + "," +
            ShortestText(RoundedProbability(point.failedMaxLoss)) + "," +
-           ShortestText(RoundedProbability(point.failedDaily)) + "\n";
+           ShortestText(RoundedProbability(point.failedDaily));
+    if (report.bracketed) {
+      out += "," + ShortestText(static_cast<double>(report.passedHalfGaps[i])) + "," +
+             ShortestText(static_cast<double>(report.failedHalfGaps[i]));
+    }
+    out += "\n";
   }
   return out;
 }

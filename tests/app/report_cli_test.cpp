@@ -254,6 +254,49 @@ TEST(ReportCliDrawdown, OwnOutcomesAsATableAndAsATradeList) {
       << read.out;
 }
 
+// A share of the balance under a static floor: each chance a bracket's
+// middle with its half-gap, each derived figure a range, in every format.
+TEST(ReportCliChallenge, AShareOfTheBalanceIsBracketedInEveryFormat) {
+  const QStringList rules = {"challenge", "--outcomes", "2:28,0.2:20,-1:52", "--risk", "1",
+                             "--target",  "10",         "--max-loss",        "10",     "--trials",
+                             "1000",      "--sizing",   "fraction",          "--fee",  "100"};
+  const CliResult json = Report(rules + QStringList{"--format", "json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["sizing"], "fraction");
+  const double bound = j["error_bound"].get<double>();
+  EXPECT_GT(bound, 0);
+  EXPECT_LE(bound, 1e-4);
+  EXPECT_NEAR(j["p_pass"].get<double>() + j["p_fail_max_loss"].get<double>() +
+                  j["p_unfinished"].get<double>(),
+              1, 2e-10);
+  EXPECT_LE(j["mean_trials_from"].get<double>(), j["mean_trials"].get<double>());
+  EXPECT_LE(j["trials_to_pass_from"]["median"].get<int>(),
+            j["trials_to_pass"]["median"].get<int>());
+  EXPECT_LE(j["fees_per_pass_from"].get<double>(), j["fees_per_pass"].get<double>());
+  for (const auto& point : j["by_trial"]) {
+    EXPECT_LE(point["half_gap_passed"].get<double>(), bound);
+    EXPECT_LE(point["half_gap_failed"].get<double>(), bound);
+  }
+  const CliResult csv = Report(rules + QStringList{"--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const QStringList rows = QString::fromStdString(csv.out).trimmed().split('\n');
+  EXPECT_TRUE(rows[0].endsWith(",p_failed_daily,half_gap_passed,half_gap_failed"))
+      << rows[0].toStdString();
+  for (const QString& row : rows.mid(1)) {
+    const QStringList fields = row.split(',');
+    ASSERT_GE(fields.size(), 2);
+    EXPECT_LE(fields[fields.size() - 2].toDouble(), bound) << row.toStdString();
+    EXPECT_LE(fields.back().toDouble(), bound) << row.toStdString();
+  }
+  const CliResult text = Report(rules);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  for (const char* line : {"Risking 1.0% of the balance on each trial\n", "; each ± ",
+                           "each chance is the middle of a proven bracket"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+  }
+}
+
 // A challenge's every figure: the four ends summing to 1 (the worked
 // example's, exact with rationals), the chances by trial growing to them,
 // the same in CSV with the inputs leading, and the text saying them.
@@ -903,8 +946,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "--target", "10", "--max-loss", "5", "--trials", "100"},
                  "--payoff cannot be given with --outcomes"},
         BadInput{{"challenge", "--payoff", "2", "--risk", "1", "--target", "10", "--max-loss", "5",
-                  "--trials", "100", "--sizing", "fraction"},
-                 "A challenge is computed with a fixed stake only, for now: use --sizing fixed"},
+                  "--trials", "100", "--sizing", "fraction", "--rule", "trailing"},
+                 "With a share of the balance only a static floor without a daily loss is worked "
+                 "out: choose a fixed stake for a trailing floor or a daily loss"},
+        BadInput{{"challenge", "--payoff", "2", "--target", "10", "--max-loss", "5", "--trials",
+                  "100", "--sizing", "fraction", "--risk-sweep"},
+                 "--risk-sweep sweeps a fixed stake: --sizing fraction does not apply"},
         // Subcommands take their own options only, and keep the same checks.
         BadInput{{"drawdown", "--min", "3"}, "Unknown option 'min'."},
         BadInput{{"longest", "--longest"}, "Unknown option 'longest'."},

@@ -590,7 +590,8 @@ TEST(Challenge, RefusesWhatItCannotCompute) {
   };
   ChallengeInputs fraction = in;
   fraction.sizing = Sizing::Fraction;
-  EXPECT_NE(refusal(fraction).find("fixed stake only"), std::string::npos);
+  fraction.rule = LossRule::TrailingToStart;
+  EXPECT_NE(refusal(fraction).find("only a static floor without a daily loss"), std::string::npos);
   ChallengeInputs half = in;
   half.dailyLossPercent = 3;
   EXPECT_NE(refusal(half).find("trials a day"), std::string::npos);

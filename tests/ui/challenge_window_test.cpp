@@ -194,12 +194,36 @@ TEST(ChallengeWindowWork, RefusesWhereTheInputShows) {
   Settle(w.window);
   ASSERT_TRUE(w.window.Figures());
   EXPECT_FALSE(w.window.Figures()->rules.account);
-  // A share of the balance is not worked out for a challenge yet: said so.
+  // A share of the balance is bracketed under a static floor without a
+  // daily loss, and has no sweep; a trailing floor is refused, saying why.
   w.window.findChild<QComboBox*>("cbSizing")->setCurrentIndex(1);
+  Settle(w.window);
+  ASSERT_TRUE(w.window.Figures());
+  EXPECT_TRUE(w.window.Figures()->report.bracketed);
+  EXPECT_TRUE(w.window.findChild<QLabel*>("lSummary")->text().contains("percentage points"));
+  EXPECT_EQ(w.window.findChild<QChartView*>("cvSweep")->chart()->title(),
+            "The risk is swept for a fixed stake");
+  w.window.findChild<QComboBox*>("cbRule")->setCurrentIndex(1);
   Settle(w.window);
   EXPECT_EQ(w.window.Figures(), nullptr);
   EXPECT_TRUE(w.window.findChild<QLabel*>("lStatus")->text().contains(
-      "worked out for a fixed stake only, for now: choose Fixed stake"));
+      "only a static floor without a daily loss is worked out"));
+  EXPECT_FALSE(Field(w.window, "eMaxLoss")->styleSheet().isEmpty());
+  // An outcome that would take the whole balance: refused where the table is.
+  w.window.findChild<QComboBox*>("cbRule")->setCurrentIndex(0);
+  w.window.SetOutcomes(ChallengeWindow::Outcomes::Table);
+  auto* outcomes = w.window.findChild<QTableWidget*>("tOutcomes");
+  outcomes->item(0, 0)->setText("2");  // typed as "two" above
+  for (int row = 0; row < outcomes->rowCount(); ++row) {
+    if (outcomes->item(row, 0) && outcomes->item(row, 0)->text() == "-1") {
+      outcomes->item(row, 0)->setText("-100");
+    }
+  }
+  Settle(w.window);
+  EXPECT_EQ(w.window.Figures(), nullptr);
+  EXPECT_TRUE(w.window.findChild<QLabel*>("lStatus")->text().contains(
+      "The outcome -100 R would take the whole balance or more"))
+      << w.window.findChild<QLabel*>("lStatus")->text().toStdString();
 }
 
 // A click on the sweep's line sets the risk field to the risk under it, and
