@@ -80,6 +80,18 @@ void BM_ChallengeWorstFound(benchmark::State& state) {
   Run(state, "2:28,0.2:20,-1:52", in);
 }
 
+// A static floor a long way from the start on both sides, which no
+// attempt reaches within the trials: 110,000 balances of 0.01 R, every
+// trial followed to the end, mostly in 80 bits (58 s before a static
+// floor's band was followed alone, 4.2 s after).
+void BM_ChallengeStaticFarLimits_n100000(benchmark::State& state) {
+  ChallengeInputs in = Rules(100000, LossRule::Static, false);
+  in.riskPercent = 0.01L;
+  in.targetPercent = 1000;
+  in.maxLossPercent = 99;
+  Run(state, "2:50,-1:50", in);
+}
+
 // A trailing floor with a daily loss over days of four trials, each day
 // followed sequence by sequence: 40,000 trials of a near-even game.
 void BM_ChallengeDailyToStart_n40000(benchmark::State& state) {
@@ -109,6 +121,10 @@ void BM_ChallengeTradeJournalTrailing_n1000(benchmark::State& state) {
   Run(state, tumblestat::bench::TradeJournal(), Rules(1000, LossRule::Trailing, false));
 }
 
+BENCHMARK(BM_ChallengeStaticFarLimits_n100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_ChallengeShareStaticTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChallengeShareStaticTradeJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChallengeStatic)->Unit(benchmark::kMillisecond);

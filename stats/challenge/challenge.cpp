@@ -41,6 +41,10 @@ std::int64_t StepsFor(ExactDecimal percent, std::int64_t step, ExactDecimal risk
 // the rules are refused as too fine.
 constexpr std::int64_t kMostCells = std::int64_t{1} << 21;
 
+// A cell of a static floor's band below this is let go: over 100,000
+// trials of a few such cells each, less than 1e-20 in all.
+constexpr double kBandNegligible = 1e-30;
+
 // Where an attempt stands between trials: the peak p and the drawdown
 // below it d, in lattice steps above the start (for the static rule p
 // stays 0 and d is minus the balance), and with a daily loss, e, what this
@@ -230,6 +234,8 @@ class Chain {
     next_.assign(cells, 0);
     atPeak_.assign(static_cast<std::size_t>(lattice_.peaks * lattice_.dayLosses), 0);
     now_[static_cast<std::size_t>(lattice_.Row(0, 0) + lattice_.dayOffset)] = 1;
+    banded_ = rules.rule == LossRule::Static && !rules.dailyLoss;
+    bandLo_ = bandHi_ = lattice_.Row(0, 0);
   }
 
   // The same attempt, its cells converted; `from`'s cells are let go on
@@ -244,6 +250,10 @@ class Chain {
         byDays_(from.byDays_),
         done_(from.done_),
         ends_(std::move(from.ends_)) {
+    banded_ = from.banded_;
+    bandLo_ = from.bandLo_;
+    bandHi_ = from.bandHi_;
+    letGo_ = from.letGo_;
     const std::size_t cells = from.now_.size();
     std::vector<Other>().swap(from.next_);
     now_.assign(from.now_.begin(), from.now_.end());
@@ -439,6 +449,23 @@ class Chain {
     ends_.failMaxAt[at] += lower_.failMax;
     TakeAtPeak();
     now_.swap(next_);
+    if (banded_) {
+      staleLo_ = bandLo_;
+      staleHi_ = bandHi_;
+      // A move of m takes cell j to j - m (the moves in increasing steps):
+      // the band reaches as far as the largest gain and the largest loss.
+      bandLo_ = std::max<std::int64_t>(0, staleLo_ - moves_.back().steps);
+      bandHi_ = std::min(lattice_.depths - 1, staleHi_ - moves_.front().steps);
+      // What is let go runs on, as what is followed no further does.
+      while (bandLo_ <= bandHi_ && now_[static_cast<std::size_t>(bandLo_)] < kBandNegligible) {
+        letGo_ += now_[static_cast<std::size_t>(bandLo_)];
+        now_[static_cast<std::size_t>(bandLo_++)] = 0;
+      }
+      while (bandHi_ >= bandLo_ && now_[static_cast<std::size_t>(bandHi_)] < kBandNegligible) {
+        letGo_ += now_[static_cast<std::size_t>(bandHi_)];
+        now_[static_cast<std::size_t>(bandHi_--)] = 0;
+      }
+    }
     ends_.runningAfter[at] = Mass();
   }
 
@@ -509,6 +536,14 @@ class Chain {
       // a move of m taking the cell j to j - m: the gather sets the cells
       // short of the limit (the row's end for the static rule), and the
       // rest are empty.
+      if (banded_) {
+        // Cell j takes row[j + m] for each move m: the band's reach.
+        if (staleLo_ <= staleHi_) std::fill(same + staleLo_, same + staleHi_ + 1, Cell{0});
+        const std::int64_t lo = std::max<std::int64_t>(0, bandLo_ - moves_.back().steps);
+        const std::int64_t hi = std::min(D - 1, bandHi_ - moves_.front().steps);
+        if (bandLo_ <= bandHi_ && lo <= hi) Gather(row, bandLo_, bandHi_, stayTaps_, same, lo, hi);
+        continue;
+      }
       const std::int64_t end = rules_.rule == LossRule::Static ? D : limit;
       Gather(row, 0, D - 1, stayTaps_, same, 0, end - 1);
       std::fill(same + end, same + D, Cell{0});
@@ -779,14 +814,20 @@ class Chain {
   long double Mass() const {
     constexpr std::size_t kBlock = 256;
     long double mass = 0;
-    for (std::size_t begin = 0; begin < now_.size(); begin += kBlock) {
-      const std::size_t end = std::min(now_.size(), begin + kBlock);
+    // Outside the band every cell is empty.
+    const std::size_t first =
+        banded_ ? static_cast<std::size_t>(std::max<std::int64_t>(0, bandLo_)) : 0;
+    const std::size_t last =
+        banded_ ? static_cast<std::size_t>(std::max<std::int64_t>(bandLo_, bandHi_ + 1))
+                : now_.size();
+    for (std::size_t begin = first; begin < last; begin += kBlock) {
+      const std::size_t end = std::min(last, begin + kBlock);
       // Four sums side by side, for the processor's pipelines.
       Cell block[4] = {0, 0, 0, 0};
       SumInFours(now_.data() + begin, end - begin, block);
       mass += (block[0] + block[1]) + (block[2] + block[3]);
     }
-    return mass;
+    return mass + letGo_;
   }
 
   template <typename>
@@ -812,6 +853,14 @@ class Chain {
   bool liveKnown_ = false;
   DayPlan plan_;           // for the days of plan_.length trials
   std::int32_t done_ = 0;  // trials followed
+  // A static floor without a daily loss is one row whose mass spreads a
+  // few cells a trial: only the band [bandLo_, bandHi_] of it is moved,
+  // cells below kBandNegligible at its ends let go (what they hold would
+  // change no chance by 1e-20 over any number of trials); next_ holds
+  // the band [staleLo_, staleHi_] of two trials before, cleared in turn.
+  bool banded_ = false;
+  std::int64_t bandLo_ = 0, bandHi_ = -1, staleLo_ = 0, staleHi_ = -1;
+  long double letGo_ = 0;  // the mass let go, given as running to the end
   AttemptEnds ends_;
 };
 
@@ -835,6 +884,7 @@ auto Followed(Chain<double> fast, std::int32_t trials, std::stop_token stop, Tak
 // second), and the error each chain's chances are within, relatively
 // (DoublesTrials keeps it within 2e-11).
 constexpr long double kMostShareWork = 4e9L * kWorkScale;
+constexpr long double kMostFirstShareWork = 2e10L * kWorkScale;
 constexpr long double kShareChainError = 1e-10L;
 
 // A share of the balance under a static floor: the log of the balance
@@ -897,8 +947,22 @@ ChallengeReport ShareOfTheBalance(const OutcomeTable& table, const ChallengeRule
                    static_cast<long double>(followed) <=
                kMostShareWork;
   };
+  // The first lattice is chosen before any attempt has shown how long it
+  // lasts: as if every attempt ran all the trials, within as much work as
+  // a fixed stake's dearest rules take, as coarse as a step to the anchor's
+  // move if need be.
+  const auto worstWork = [&](const FractionLattice& lattice) {
+    return 2 * static_cast<long double>(cells(lattice)) *
+           static_cast<long double>(table.outcomes().size()) *
+           static_cast<long double>(rules.trials);
+  };
   std::int64_t anchorSteps = 16;
-  if (const FractionLattice coarse(table, rules.risk, anchorSteps); cells(coarse) > kMostCells) {
+  while (anchorSteps > 1 &&
+         worstWork(FractionLattice(table, rules.risk, anchorSteps)) > kMostFirstShareWork) {
+    anchorSteps /= 2;
+  }
+  if (const FractionLattice coarse(table, rules.risk, anchorSteps);
+      cells(coarse) > kMostCells || worstWork(coarse) > kMostFirstShareWork) {
     RefuseTooFine(coarse.DeeperRiseSteps(target), coarse.DeeperSteps(floor));
   }
   ChallengeReport report = bracket(anchorSteps);
