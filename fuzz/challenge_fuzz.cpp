@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tumblestat developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A challenge for any small table and rules: a clear refusal, or chances
-// that are probabilities summing to 1, growing trial by trial, with the
-// trials to pass in order.
+// A challenge for any small table and rules, a fixed stake or a share of
+// the balance: a clear refusal, or chances that are probabilities summing
+// to 1, growing trial by trial, with the trials to pass in order (and for
+// a share of the balance, each range in order).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   in.targetPercent = 0.5L * (1 + rule[2] % 30);
   in.maxLossPercent = 0.5L * (1 + rule[3] % 30);
   in.rule = static_cast<tumblestat::LossRule>(rule[4] % 3);
+  // A share of the balance: bracketed under a static floor, else refused.
+  if (rule[4] / 3 % 2) in.sizing = tumblestat::Sizing::Fraction;
   if (rule[5] % 2) {
     in.dailyLossPercent = 0.5L * (1 + rule[5] / 2 % 12);
     in.perDay = 1 + rule[6] % 12;
@@ -68,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!in.dailyLossPercent || report.failDaily >= 0);
     Check(in.dailyLossPercent || report.failDaily == 0);
     if (report.medianToPass) Check(*report.medianToPass <= *report.p90ToPass);
+    if (report.bracketed) {
+      Check(report.ErrorBound() >= 0 && report.ErrorBound() <= 1);
+      Check(report.meanTrialsFrom <= report.meanTrials);
+      if (report.medianToPass) Check(*report.medianToPassFrom <= *report.medianToPass);
+      if (report.p90ToPass) Check(*report.p90ToPassFrom <= *report.p90ToPass);
+    }
   } catch (const tumblestat::InputError&) {
   }
   return 0;

@@ -139,8 +139,19 @@ ChallengeReport BracketedReport(const AttemptEnds& slower, const AttemptEnds& fa
     slowFailed += slower.failMaxAt[k] + slower.failDailyAt[k];
     fastPassed += faster.passAt[k];
     fastFailed += faster.failMaxAt[k] + faster.failDailyAt[k];
-    by[k] = {Ends::within(slowPassed * (1 - error)), Ends::within(fastPassed * (1 + error)),
-             Ends::within(fastFailed * (1 - error)), Ends::within(slowFailed * (1 + error))};
+    Ends& at = by[k];
+    at = {Ends::within(slowPassed * (1 - error)), Ends::within(fastPassed * (1 + error)),
+          Ends::within(fastFailed * (1 - error)), Ends::within(slowFailed * (1 + error))};
+    // What has passed has not failed: each high end is at most one less
+    // the other's low end, so the middles never sum past 1.
+    at.passedHigh = std::max(at.passedLow, std::min(at.passedHigh, 1 - at.failedLow));
+    at.failedHigh = std::max(at.failedLow, std::min(at.failedHigh, 1 - at.passedLow));
+  }
+  // What has passed by trial k has passed by any later trial: a high end
+  // is never above a later one's, which keeps the middles growing.
+  for (std::size_t k = by.size() - 1; k-- > 0;) {
+    by[k].passedHigh = std::max(by[k].passedLow, std::min(by[k].passedHigh, by[k + 1].passedHigh));
+    by[k].failedHigh = std::max(by[k].failedLow, std::min(by[k].failedHigh, by[k + 1].failedHigh));
   }
   ChallengeReport report;
   report.bracketed = true;

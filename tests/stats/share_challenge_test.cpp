@@ -73,13 +73,13 @@ Played Enumerate(const Hundredths& c) {
   return played;
 }
 
-ChallengeRules Rules(const char* risk, int target, int maxLoss, int trials) {
+ChallengeRules Rules(const char* risk, long double target, long double maxLoss, int trials) {
   ChallengeInputs in;
   in.trials = trials;
   in.riskPercent = GivenNumber(std::stold(risk), risk);
   in.sizing = Sizing::Fraction;
-  in.targetPercent = GivenNumber(target, std::to_string(target));
-  in.maxLossPercent = GivenNumber(maxLoss, std::to_string(maxLoss));
+  in.targetPercent = target;
+  in.maxLossPercent = maxLoss;
   return ChallengeRules::From(in);
 }
 
@@ -169,6 +169,20 @@ TEST(ShareChallenge, HoldsASimulation) {
     EXPECT_NEAR(share, static_cast<double>(middle), static_cast<double>(halfGap) + 5 * error);
   }
   EXPECT_LE(report.ErrorBound(), 1e-4L);
+}
+
+// A bracket's middles by trial never fall and the four ends sum to 1: a
+// high end cut to what the other's low end leaves must not rise above a
+// later one's (the fuzzer found them falling: a loss of 3.75 R at 3 %).
+TEST(ShareChallenge, MiddlesGrowByTrialAndSumToOne) {
+  const ChallengeReport report =
+      ComputeChallenge(OutcomeTable::Parse("-3.75:80,0.75:20"), Rules("3", 8, 9.5L, 34));
+  ASSERT_TRUE(report.bracketed);
+  EXPECT_NEAR(report.pass + report.failMaxLoss + report.unfinished, 1, 1e-15L);
+  for (std::size_t k = 1; k < report.byTrial.size(); ++k) {
+    EXPECT_GE(report.byTrial[k].passed, report.byTrial[k - 1].passed) << k;
+    EXPECT_GE(report.byTrial[k].failedMaxLoss, report.byTrial[k - 1].failedMaxLoss) << k;
+  }
 }
 
 // A floor that trails the peak, or a day's limit, is an amount of money
