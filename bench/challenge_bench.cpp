@@ -92,6 +92,15 @@ void BM_ChallengeStaticFarLimits_n100000(benchmark::State& state) {
   Run(state, "2:50,-1:50", in);
 }
 
+// The worst input found so far, at a tenth of its trials: a fair game at
+// 0.01 % under a trailing floor, 1,000 peaks by 1,000 depths, every trial
+// followed (6 to 7 s here; at 100,000 trials it ran over five minutes).
+void BM_ChallengeTrailingFairGame_n10000(benchmark::State& state) {
+  ChallengeInputs in = Rules(10000, LossRule::Trailing, false);
+  in.riskPercent = 0.01L;
+  Run(state, "1:50,-1:50", in);
+}
+
 // A trailing floor with a daily loss over days of four trials, each day
 // followed sequence by sequence: 40,000 trials of a near-even game.
 void BM_ChallengeDailyToStart_n40000(benchmark::State& state) {
@@ -121,6 +130,10 @@ void BM_ChallengeTradeJournalTrailing_n1000(benchmark::State& state) {
   Run(state, tumblestat::bench::TradeJournal(), Rules(1000, LossRule::Trailing, false));
 }
 
+BENCHMARK(BM_ChallengeTrailingFairGame_n10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_ChallengeStaticFarLimits_n100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
