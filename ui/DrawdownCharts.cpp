@@ -42,6 +42,19 @@ QLineSeries* Line(const QList<QPointF>& points, const QPen& pen, const QString& 
   return line;
 }
 
+// A filled area between two edges, without an outline.
+QAreaSeries* Area(QLineSeries* high, QLineSeries* low, const QColor& colour, const QString& name) {
+  auto* band = new QAreaSeries(high, low);
+  // The area draws its edges but does not own them.
+  high->setParent(band);
+  low->setParent(band);
+  band->setName(name);
+  band->setColor(colour);
+  band->setBorderColor(Qt::transparent);
+  band->setPen(Qt::NoPen);
+  return band;
+}
+
 // The band between two percentiles, `per` percent of the start a unit:
 // from the bottom of the lower one's bracket to the top of the upper's.
 QAreaSeries* Band(const EquityFan& fan, std::size_t lower, std::size_t upper, const QColor& colour,
@@ -52,15 +65,7 @@ QAreaSeries* Band(const EquityFan& fan, std::size_t lower, std::size_t upper, co
     low->append(trial, static_cast<double>(fan.Low()[i].balance[lower] * 100) / per);
     high->append(trial, static_cast<double>(fan.percentiles[i].balance[upper] * 100) / per);
   }
-  auto* band = new QAreaSeries(high, low);
-  // The area draws its edges but does not own them.
-  high->setParent(band);
-  low->setParent(band);
-  band->setName(name);
-  band->setColor(colour);
-  band->setBorderColor(Qt::transparent);
-  band->setPen(Qt::NoPen);
-  return band;
+  return Area(high, low, colour, name);
 }
 
 // A legend in a smaller type than the chart's own, smaller still where the
@@ -425,15 +430,9 @@ void FillDrawdownChart(QChart& chart, const DrawdownCurve& curve) {
       low->append(x0, static_cast<double>(std::max(0.0L, point.atLeast - gap) * 100));
       high->append(x0, static_cast<double>(std::min(1.0L, point.atLeast + gap) * 100));
     }
-    auto* band = new QAreaSeries(high, low);
-    high->setParent(band);
-    low->setParent(band);
-    band->setName(QStringLiteral("bracket"));
     QColor fill = accent;
     fill.setAlpha(70);
-    band->setColor(fill);
-    band->setBorderColor(Qt::transparent);
-    band->setPen(Qt::NoPen);
+    QAreaSeries* band = Area(high, low, fill, QStringLiteral("bracket"));
     AttachSeries(chart, band, x, y);
     // Four entries are as many as the legend holds at the window's usual
     // size; the band explains itself around its line, and the tooltip and

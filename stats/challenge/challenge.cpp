@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "stats/challenge/attempt.h"
@@ -358,6 +359,14 @@ class Chain {
     return landing;
   }
 
+  // The cells the band reaches in one trial: a move of m takes cell j to
+  // j - m (the moves in increasing steps), so as far as the largest gain
+  // below and the largest loss above.
+  std::pair<std::int64_t, std::int64_t> BandReached() const {
+    return {std::max<std::int64_t>(0, bandLo_ - moves_.back().steps),
+            std::min(lattice_.depths - 1, bandHi_ - moves_.front().steps)};
+  }
+
   template <typename Visit>
   void EachRow(Visit visit) const {
     for (std::int64_t p = 0; p < lattice_.peaks; ++p) {
@@ -452,10 +461,7 @@ class Chain {
     if (banded_) {
       staleLo_ = bandLo_;
       staleHi_ = bandHi_;
-      // A move of m takes cell j to j - m (the moves in increasing steps):
-      // the band reaches as far as the largest gain and the largest loss.
-      bandLo_ = std::max<std::int64_t>(0, staleLo_ - moves_.back().steps);
-      bandHi_ = std::min(lattice_.depths - 1, staleHi_ - moves_.front().steps);
+      std::tie(bandLo_, bandHi_) = BandReached();
       // What is let go runs on, as what is followed no further does.
       while (bandLo_ <= bandHi_ && now_[static_cast<std::size_t>(bandLo_)] < kBandNegligible) {
         letGo_ += now_[static_cast<std::size_t>(bandLo_)];
@@ -539,8 +545,7 @@ class Chain {
       if (banded_) {
         // Cell j takes row[j + m] for each move m: the band's reach.
         if (staleLo_ <= staleHi_) std::fill(same + staleLo_, same + staleHi_ + 1, Cell{0});
-        const std::int64_t lo = std::max<std::int64_t>(0, bandLo_ - moves_.back().steps);
-        const std::int64_t hi = std::min(D - 1, bandHi_ - moves_.front().steps);
+        const auto [lo, hi] = BandReached();
         if (bandLo_ <= bandHi_ && lo <= hi) Gather(row, bandLo_, bandHi_, stayTaps_, same, lo, hi);
         continue;
       }

@@ -44,11 +44,8 @@ std::string StakeLine(const ChallengeRules& rules, const Separators& separators)
              : "Risking " + Percent(rules.risk, separators) + " of the balance on each trial";
 }
 
-// A figure in a bracket's range, "A to B" where the two read apart.
-std::string RangeText(long double from, long double to, int decimals,
-                      const Separators& separators) {
-  const std::string low = NumberText(from, decimals, separators);
-  const std::string high = NumberText(to, decimals, separators);
+// A bracket's range as read, "A to B" where its ends read apart.
+std::string RangeText(const std::string& low, const std::string& high) {
   return low == high ? high : low + " to " + high;
 }
 
@@ -258,8 +255,10 @@ std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
   // A bracketed figure's range runs from its `...From` to itself.
   const auto range = [&](const auto& from, const auto& to, int decimals) {
     const auto high = static_cast<long double>(to);
-    return report.bracketed ? RangeText(static_cast<long double>(from), high, decimals, separators)
-                            : NumberText(high, decimals, separators);
+    return report.bracketed
+               ? RangeText(NumberText(static_cast<long double>(from), decimals, separators),
+                           NumberText(high, decimals, separators))
+               : NumberText(high, decimals, separators);
   };
   const std::string lasts = "an attempt lasts " +
                             range(report.meanTrialsFrom, report.meanTrials, 1) +
@@ -278,13 +277,11 @@ std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
     std::string cost = range(report.attemptsPerPassFrom.value_or(0), *report.attemptsPerPass, 2) +
                        " attempts per pass";
     if (report.feesPerPass && rules.fee) {
+      const std::string fees = Money(*report.feesPerPass, separators);
       cost += " (with a fee of " + Money(*rules.fee, separators) + ": " +
-              (report.bracketed && report.feesPerPassFrom &&
-                       Money(*report.feesPerPassFrom, separators) !=
-                           Money(*report.feesPerPass, separators)
-                   ? Money(*report.feesPerPassFrom, separators) + " to "
-                   : "") +
-              Money(*report.feesPerPass, separators) + " in fees per pass";
+              (report.feesPerPassFrom ? RangeText(Money(*report.feesPerPassFrom, separators), fees)
+                                      : fees) +
+              " in fees per pass";
       if (rules.account) {
         // What a pass costs against what it is for.
         const long double target = Of(*rules.account, rules.target);
