@@ -92,13 +92,26 @@ void BM_ChallengeStaticFarLimits_n100000(benchmark::State& state) {
   Run(state, "2:50,-1:50", in);
 }
 
-// The worst input found so far, at a tenth of its trials: a fair game at
-// 0.01 % under a trailing floor, 1,000 peaks by 1,000 depths, every trial
-// followed (6 to 7 s here; at 100,000 trials it ran over five minutes).
+// A fair game at 0.01 % under a trailing floor, 1,000 peaks by 1,000
+// depths, the attempts running to the end: the chain over every state took
+// 6 to 7 s at 10,000 trials and over five minutes at 100,000; peak by peak
+// it is a chain of 1,000 depths and some thirty transforms.
 void BM_ChallengeTrailingFairGame_n10000(benchmark::State& state) {
   ChallengeInputs in = Rules(10000, LossRule::Trailing, false);
   in.riskPercent = 0.01L;
   Run(state, "1:50,-1:50", in);
+}
+void BM_ChallengeTrailingFairGame_n100000(benchmark::State& state) {
+  ChallengeInputs in = Rules(100000, LossRule::Trailing, false);
+  in.riskPercent = 0.01L;
+  Run(state, "1:50,-1:50", in);
+}
+// The same with a gain of three steps: the passages from level to level
+// are a 3 x 3 matrix, nine times the transforms.
+void BM_ChallengeTrailingFairGameThreeUp_n100000(benchmark::State& state) {
+  ChallengeInputs in = Rules(100000, LossRule::Trailing, false);
+  in.riskPercent = 0.01L;
+  Run(state, "3:25,-1:75", in);
 }
 
 // A trailing floor with a daily loss over days of four trials, each day
@@ -130,10 +143,11 @@ void BM_ChallengeTradeJournalTrailing_n1000(benchmark::State& state) {
   Run(state, tumblestat::bench::TradeJournal(), Rules(1000, LossRule::Trailing, false));
 }
 
-BENCHMARK(BM_ChallengeTrailingFairGame_n10000)
+BENCHMARK(BM_ChallengeTrailingFairGame_n10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChallengeTrailingFairGame_n100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChallengeTrailingFairGameThreeUp_n100000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+    ->UseRealTime();
 BENCHMARK(BM_ChallengeStaticFarLimits_n100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -43,6 +43,12 @@ struct AttemptEnds {
   ChallengeReport Report(std::int32_t done, std::optional<long double> fee);
 };
 
+// A fixed stake's attempt followed by the chain over every state (peak,
+// depth and the day's loss), whatever the rules allow: the way the others
+// are checked against.
+ChallengeReport FollowEveryState(const OutcomeTable& table, const ChallengeRules& rules,
+                                 std::stop_token stop = {});
+
 // The report of an attempt bracketed by two chains followed to the end
 // (HoldAfter): one that never passes sooner nor fails later than the
 // attempt, `slower`, and one that never passes later nor fails sooner,

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "stats/challenge/attempt.h"
+#include "stats/challenge/peakrenewal.h"
 #include "stats/challenge/staticdays.h"
 #include "stats/drawdown/fractionlattice.h"
 #include "stats/drawdown/tabledrawdown.h"
@@ -992,6 +993,44 @@ ChallengeReport ShareOfTheBalance(const OutcomeTable& table, const ChallengeRule
   return report;
 }
 
+// A floor trailing the peak (or trailing to the start, with the target no
+// further up than the loss, which it then never reaches) without a daily
+// loss: where the chain over every (peak, depth) would take much more work
+// than the renewal over the peaks (peakrenewal.h), or more cells than it
+// may hold, the chain runs first for about the renewal's work (an attempt
+// that soon ends ends there), then the renewal from the start; where the
+// renewal's bound on its rounding does not hold, the chain goes on.
+// Nothing where the chain is the way.
+std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const ChallengeRules& rules,
+                                          const std::stop_token& stop) {
+  if (rules.dailyLoss || rules.rule == LossRule::Static) return std::nullopt;
+  const std::vector<Move> moves = MovesOf(table);
+  const std::int64_t mostUp = MostUp(moves);
+  const Lattice lattice = LatticeFor(rules, table.LatticeStep(), mostUp);
+  if (rules.rule == LossRule::TrailingToStart && lattice.target > lattice.maxLoss) {
+    return std::nullopt;
+  }
+  if (mostUp < 1 || mostUp > kMostPeakGain) return std::nullopt;
+  const PeakLimits limits{lattice.target, lattice.maxLoss, rules.trials};
+  const long double renewal = PeakRenewalWork(moves, limits);
+  const long double cells =
+      static_cast<long double>(lattice.peaks) * static_cast<long double>(lattice.depths);
+  const long double perTrial = cells * static_cast<long double>(moves.size());
+  if (cells > static_cast<long double>(kMostCells)) {
+    if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop)) return report;
+    RefuseTooFine(lattice.target, lattice.maxLoss);
+  }
+  if (perTrial * static_cast<long double>(rules.trials) <= 2 * renewal) return std::nullopt;
+  Chain<double> fast(table, rules);
+  const auto first = static_cast<std::int32_t>(
+      std::min(static_cast<long double>(fast.DoublesTrials()), renewal / perTrial));
+  fast.Run(first, stop);
+  if (fast.Ended()) return fast.Report();
+  if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop)) return report;
+  return Followed(std::move(fast), rules.trials, stop,
+                  [](auto& followed) { return followed.Report(); });
+}
+
 }  // namespace
 
 ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules& rules,
@@ -1007,6 +1046,12 @@ ChallengeReport ComputeChallenge(const OutcomeTable& table, const ChallengeRules
                                  rules.trials};
     if (auto report = FollowStaticDays(moves, limits, rules.fee, stop)) return *report;
   }
+  if (auto report = PeakByPeak(table, rules, stop)) return *report;
+  return FollowEveryState(table, rules, stop);
+}
+
+ChallengeReport FollowEveryState(const OutcomeTable& table, const ChallengeRules& rules,
+                                 std::stop_token stop) {
   // In doubles while their rounding allows, then in 80 bits.
   return Followed(Chain<double>(table, rules), rules.trials, stop,
                   [](auto& followed) { return followed.Report(); });

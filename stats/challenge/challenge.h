@@ -94,6 +94,13 @@ struct ChallengeReport {
   std::optional<long double> attemptsPerPassFrom, feesPerPassFrom;
   // The largest half-gap of any chance given.
   long double ErrorBound() const;
+  // The significant digits of the mean length and the attempts and fees
+  // per pass that are right: 10 where the chances are within 2e-11 of
+  // themselves, fewer where they are within an amount (the renewal over
+  // the peaks), which a small chance or a short mean length makes large.
+  // And for a fixed stake too, the trials to pass lie between the figure
+  // `...From` and the other where the chances leave them in doubt.
+  int derivedDigits = 10;
 };
 
 // Trials of byTrial: every one up to this, then evenly spaced, at least

@@ -122,7 +122,7 @@ nlohmann::ordered_json OrNull(const std::optional<long double>& value) {
 // is at most 2e-11 of them.
 constexpr int kDerivedDigits = 10;
 
-double Significant(long double value) {
+double Significant(long double value, int digits = kDerivedDigits) {
   if (value == 0 || !std::isfinite(value)) return static_cast<double>(value);
   int exponent = 0;  // 10^exponent <= |value| < 10^(exponent + 1)
   long double magnitude = std::fabs(value);
@@ -134,14 +134,16 @@ double Significant(long double value) {
     magnitude *= 10;
     --exponent;
   }
-  const int shift = kDerivedDigits - 1 - exponent;
+  const int shift = digits - 1 - exponent;
   const long double scale = streakmath::PowInt(10, std::abs(shift));  // exact
   return static_cast<double>(shift >= 0 ? std::round(value * scale) / scale
                                         : std::round(value / scale) * scale);
 }
 
-nlohmann::ordered_json SignificantOrNull(const std::optional<long double>& value) {
-  return value ? nlohmann::ordered_json(Significant(*value)) : nlohmann::ordered_json(nullptr);
+nlohmann::ordered_json SignificantOrNull(const std::optional<long double>& value,
+                                         int digits = kDerivedDigits) {
+  return value ? nlohmann::ordered_json(Significant(*value, digits))
+               : nlohmann::ordered_json(nullptr);
 }
 
 nlohmann::ordered_json OrNull(const std::optional<std::int32_t>& value) {
@@ -263,12 +265,16 @@ std::vector<std::string> ChallengeFigureLines(const ChallengeRules& rules,
   const std::string lasts = "an attempt lasts " +
                             range(report.meanTrialsFrom, report.meanTrials, 1) +
                             " trials on average";
+  // Trials to pass run from their `...From` where that is given.
+  const auto trials = [&](const std::optional<std::int32_t>& from, std::int32_t to) {
+    const std::string high = NumberText(to, 0, separators);
+    return from ? RangeText(NumberText(*from, 0, separators), high) : high;
+  };
   if (report.medianToPass && report.p90ToPass) {
     lines.push_back("Half of the passes by trial " +
-                    range(report.medianToPassFrom.value_or(0), *report.medianToPass, 0) +
-                    ", 90% by trial " +
-                    range(report.p90ToPassFrom.value_or(0), *report.p90ToPass, 0) + "; " + lasts);
-  } else if (report.bracketed && report.pass > 0) {
+                    trials(report.medianToPassFrom, *report.medianToPass) + ", 90% by trial " +
+                    trials(report.p90ToPassFrom, *report.p90ToPass) + "; " + lasts);
+  } else if (report.pass > 0) {
     lines.push_back("Too few attempts pass to say by when; " + lasts);
   } else {
     lines.push_back("No attempt passes; " + lasts);
@@ -309,11 +315,12 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
   json["p_fail_max_loss"] = RoundedProbability(report.failMaxLoss);
   json["p_fail_daily"] = RoundedProbability(report.failDaily);
   json["p_unfinished"] = RoundedProbability(report.unfinished);
-  json["mean_trials"] = Significant(report.meanTrials);
+  const int digits = report.derivedDigits;
+  json["mean_trials"] = Significant(report.meanTrials, digits);
   json["trials_to_pass"] = {{"median", OrNull(report.medianToPass)},
                             {"p90", OrNull(report.p90ToPass)}};
-  json["attempts_per_pass"] = SignificantOrNull(report.attemptsPerPass);
-  json["fees_per_pass"] = SignificantOrNull(report.feesPerPass);
+  json["attempts_per_pass"] = SignificantOrNull(report.attemptsPerPass, digits);
+  json["fees_per_pass"] = SignificantOrNull(report.feesPerPass, digits);
   if (report.bracketed) {
     // Each chance is a bracket's middle; each other figure the top of the
     // range its `_from` starts.
@@ -323,6 +330,9 @@ std::string ChallengeJson(const ChallengeSource& source, const ChallengeRules& r
                                    {"p90", OrNull(report.p90ToPassFrom)}};
     json["attempts_per_pass_from"] = SignificantOrNull(report.attemptsPerPassFrom);
     json["fees_per_pass_from"] = SignificantOrNull(report.feesPerPassFrom);
+  } else if (report.medianToPassFrom || report.p90ToPassFrom) {
+    json["trials_to_pass_from"] = {{"median", OrNull(report.medianToPassFrom)},
+                                   {"p90", OrNull(report.p90ToPassFrom)}};
   }
   if (rules.account) {
     const long double account = *rules.account;

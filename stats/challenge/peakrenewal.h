@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 The Tumblestat developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "stats/challenge/attempt.h"
+#include "stats/challenge/challenge.h"
+
+// A floor that trails the peak, at a fixed stake and without a daily loss,
+// peak by peak. Below a peak the attempt is a walk of its depth alone,
+// whatever the peak: it ends by failing at the floor or by setting a new
+// peak some steps up, and the next peak starts the same walk afresh. So
+// the attempt is a renewal over the peaks' levels: one chain of the depth
+// (the floor's distance of cells, not the peaks' times the depths'), then
+// the passages from level to level combined in time by convolutions,
+// doubling the levels crossed at each step. Where the chain over every
+// (peak, depth) follows a fair game of a million cells over 100,000
+// trials, this takes a chain of a thousand cells and a few dozen
+// transforms.
+namespace tumblestat {
+
+struct PeakLimits {
+  std::int64_t target = 0;   // the attempt passes this many steps up from the start
+  std::int64_t maxLoss = 0;  // and fails this many below its peak
+  std::int32_t trials = 0;
+};
+
+// The largest gain of one trial, in lattice steps, the renewal takes on:
+// after a gain of g steps the next level is passed up to g - 1 steps
+// over, so its passages form a g x g matrix, and its work grows as g^3.
+constexpr std::int64_t kMostPeakGain = 3;
+
+// About how many 80-bit multiplications the renewal takes (the depth's
+// chain and the transforms), on the scale of the chains' cell updates.
+long double PeakRenewalWork(const std::vector<Move>& moves, const PeakLimits& limits);
+
+// The attempt's report, for `moves` (in increasing steps) that gain 1 to
+// kMostPeakGain steps at most, and a fee per attempt where there is one.
+// Its error is bounded as it goes (the depth's chain by its sums of
+// positive terms, each transform by Higham's norm-wise bound for radix-2
+// transforms, carried through every product): every chance is within
+// kPeakRenewalError, an amount, not a share of it. The trials to pass are
+// given as a range where that leaves them in doubt, and the mean length
+// and the cost of a pass to the digits it leaves right (derivedDigits).
+// Nothing where the bound is wider. Throws Cancelled soon after a stop is
+// requested.
+std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
+                                                const PeakLimits& limits,
+                                                std::optional<long double> fee,
+                                                std::stop_token stop);
+constexpr long double kPeakRenewalError = 5e-11L;
+
+}  // namespace tumblestat
