@@ -9,13 +9,54 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "stats/challenge/attempt.h"
 #include "stats/challenge/challenge.h"
+#include "stats/challenge/peakrenewal.h"
 
 namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+// A trailing floor at a fixed stake without a daily loss followed peak by
+// peak, as the challenge does where the chain is dear: the same chances
+// as the chain's at every trial, within the renewal's bound, and the
+// chain's trials to pass within the renewal's range.
+void CheckPeakByPeak(const tumblestat::OutcomeTable& table,
+                     const tumblestat::ChallengeRules& rules,
+                     const tumblestat::ChallengeReport& chain) {
+  using tumblestat::LossRule;
+  if (rules.sizing != tumblestat::Sizing::Fixed || rules.dailyLoss ||
+      rules.rule == LossRule::Static) {
+    return;
+  }
+  std::vector<tumblestat::Move> moves;
+  for (const tumblestat::Outcome& outcome : table.outcomes()) {
+    moves.push_back({outcome.r / table.LatticeStep(), table.Chance(outcome)});
+  }
+  // Steps of the lattice for a percentage of the start, rounded up.
+  const auto steps = [&](const tumblestat::ExactDecimal& percent) {
+    __extension__ using Wide = __int128;
+    const Wide num = Wide{percent.units} * tumblestat::kOutcomeUnit * rules.risk.Denominator();
+    const Wide den = Wide{percent.Denominator()} * table.LatticeStep() * rules.risk.units;
+    return static_cast<std::int64_t>((num + den - 1) / den);
+  };
+  const tumblestat::PeakLimits limits{steps(rules.target), steps(rules.maxLoss), rules.trials};
+  if (rules.rule == LossRule::TrailingToStart && limits.target > limits.maxLoss) return;
+  if (moves.back().steps < 1 || moves.back().steps > tumblestat::kMostPeakGain) return;
+  const auto renewal = tumblestat::FollowPeakByPeak(moves, limits, rules.fee, {});
+  Check(renewal.has_value());
+  for (std::size_t k = 0; k < chain.byTrial.size(); ++k) {
+    Check(std::fabs(renewal->byTrial[k].passed - chain.byTrial[k].passed) < 1e-12L);
+    Check(std::fabs(renewal->byTrial[k].failedMaxLoss - chain.byTrial[k].failedMaxLoss) < 1e-12L);
+  }
+  if (renewal->medianToPass) {
+    Check(chain.medianToPass && *chain.medianToPass <= *renewal->medianToPass &&
+          *chain.medianToPass >= renewal->medianToPassFrom.value_or(*renewal->medianToPass));
+  }
 }
 
 }  // namespace
@@ -52,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     const tumblestat::OutcomeTable outcomes = tumblestat::OutcomeTable::Parse(table);
-    const tumblestat::ChallengeReport report =
-        tumblestat::ComputeChallenge(outcomes, tumblestat::ChallengeRules::From(in));
+    const tumblestat::ChallengeRules rules = tumblestat::ChallengeRules::From(in);
+    const tumblestat::ChallengeReport report = tumblestat::ComputeChallenge(outcomes, rules);
     for (const long double p :
          {report.pass, report.failMaxLoss, report.failDaily, report.unfinished}) {
       Check(p >= 0 && p <= 1);
@@ -71,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!in.dailyLossPercent || report.failDaily >= 0);
     Check(in.dailyLossPercent || report.failDaily == 0);
     if (report.medianToPass) Check(*report.medianToPass <= *report.p90ToPass);
+    CheckPeakByPeak(outcomes, rules, report);
     if (report.bracketed) {
       Check(report.ErrorBound() >= 0 && report.ErrorBound() <= 1);
       Check(report.meanTrialsFrom <= report.meanTrials);

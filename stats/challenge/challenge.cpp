@@ -993,12 +993,12 @@ ChallengeReport ShareOfTheBalance(const OutcomeTable& table, const ChallengeRule
   return report;
 }
 
-// A floor trailing the peak (or trailing to the start, with the target no
-// further up than the loss, which it then never reaches) without a daily
+// A floor trailing the peak, or trailing to the start, without a daily
 // loss: where the chain over every (peak, depth) would take much more work
 // than the renewal over the peaks (peakrenewal.h), or more cells than it
-// may hold, the chain runs first for about the renewal's work (an attempt
-// that soon ends ends there), then the renewal from the start; where the
+// may hold, the chain runs first for a quarter of the renewal's work (an
+// attempt that soon ends ends there, and one that does not costs at most
+// a quarter more), then the renewal from the start; where the
 // renewal's bound on its rounding does not hold, the chain goes on.
 // Nothing where the chain is the way.
 std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const ChallengeRules& rules,
@@ -1007,26 +1007,43 @@ std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const Chall
   const std::vector<Move> moves = MovesOf(table);
   const std::int64_t mostUp = MostUp(moves);
   const Lattice lattice = LatticeFor(rules, table.LatticeStep(), mostUp);
-  if (rules.rule == LossRule::TrailingToStart && lattice.target > lattice.maxLoss) {
-    return std::nullopt;
-  }
   if (mostUp < 1 || mostUp > kMostPeakGain) return std::nullopt;
-  const PeakLimits limits{lattice.target, lattice.maxLoss, rules.trials};
-  const long double renewal = PeakRenewalWork(moves, limits);
+  PeakLimits limits{lattice.target, lattice.maxLoss, rules.trials};
+  // Trailing to the start, the floor stops at the start once the peak is
+  // the loss up: from there a static floor, followed by its chain.
+  if (rules.rule == LossRule::TrailingToStart && lattice.target > lattice.maxLoss) {
+    limits.lock = lattice.maxLoss;
+  }
+  const auto locked = [&](std::int64_t over) {
+    ChallengeRules fixed = rules;
+    fixed.rule = LossRule::Static;
+    Chain<double> chain(moves, fixed, [&](std::int64_t most) {
+      return Shaped(fixed, lattice.target - lattice.maxLoss - over, lattice.maxLoss + over, 0,
+                    most);
+    });
+    return Followed(std::move(chain), rules.trials, stop,
+                    [](auto& followed) { return followed.Ends(); });
+  };
+  const long double renewal =
+      PeakRenewalWork(moves, limits) +
+      (limits.lock > 0 ? static_cast<long double>(mostUp * lattice.target) *
+                             static_cast<long double>(moves.size()) *
+                             static_cast<long double>(rules.trials)
+                       : 0);
   const long double cells =
       static_cast<long double>(lattice.peaks) * static_cast<long double>(lattice.depths);
   const long double perTrial = cells * static_cast<long double>(moves.size());
   if (cells > static_cast<long double>(kMostCells)) {
-    if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop)) return report;
+    if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop, locked)) return report;
     RefuseTooFine(lattice.target, lattice.maxLoss);
   }
   if (perTrial * static_cast<long double>(rules.trials) <= 2 * renewal) return std::nullopt;
   Chain<double> fast(table, rules);
   const auto first = static_cast<std::int32_t>(
-      std::min(static_cast<long double>(fast.DoublesTrials()), renewal / perTrial));
+      std::min(static_cast<long double>(fast.DoublesTrials()), renewal / 4 / perTrial));
   fast.Run(first, stop);
   if (fast.Ended()) return fast.Report();
-  if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop)) return report;
+  if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop, locked)) return report;
   return Followed(std::move(fast), rules.trials, stop,
                   [](auto& followed) { return followed.Report(); });
 }

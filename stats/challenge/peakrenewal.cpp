@@ -251,9 +251,9 @@ class Convolutions {
 
  private:
   void Describe(const Term& term, Transformed& out, long double pairNorms) const {
-    out.most = 0;
-    for (const auto& bin : out.bins) out.most = std::max(out.most, std::hypot(bin.re, bin.im));
-    out.most *= 1 + 1e-15L;
+    long double most = 0;
+    for (const auto& bin : out.bins) most = std::max(most, bin.re * bin.re + bin.im * bin.im);
+    out.most = std::sqrt(most) * (1 + 1e-15L);
     out.error = relative_ * pairNorms;
     out.norm2 = term.Norm2();
     out.sum = term.Sum();
@@ -402,12 +402,13 @@ long double PeakRenewalWork(const std::vector<Move>& moves, const PeakLimits& li
 std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
                                                 const PeakLimits& limits,
                                                 std::optional<long double> fee,
-                                                std::stop_token stop) {
+                                                std::stop_token stop, const Locked& locked) {
   const std::int64_t mostUp = moves.back().steps;
-  if (mostUp < 1 || mostUp > kMostPeakGain || limits.target < 1 || limits.maxLoss < 1) {
+  if (mostUp < 1 || mostUp > kMostPeakGain || limits.target < 1 || limits.maxLoss < 1 ||
+      (limits.lock > 0 && (limits.lock >= limits.target || !locked))) {
     return std::nullopt;
   }
-  const Excursion walk = Excursions(moves, limits, stop);
+  Excursion walk = Excursions(moves, limits, stop);
   const auto terms = static_cast<std::size_t>(limits.trials) + 1;
   const auto g = static_cast<std::size_t>(mostUp);
   Convolutions conv(terms);
@@ -434,7 +435,7 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
   for (std::size_t r = 0; r < g; ++r) {
     for (std::size_t c = 0; c < g; ++c) {
       if (r == 0) {
-        K[r][c].values = walk.gain[c];
+        K[r][c].values = std::move(walk.gain[c]);
       } else {
         K[r][c] = (c + 1 == r) ? impulse() : zero();
       }
@@ -443,13 +444,16 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
   std::vector<const Term*> gains;
   for (std::size_t c = 0; c < g; ++c) gains.push_back(&K[0][c]);
   const std::vector<Transformed> gainBins = TransformAll(conv, gains);
+  // K is Q_1; from here on only its gains' transforms are needed.
 
-  Matrix Q = K;
+  Matrix Q = std::move(K);
   std::vector<Term> sigma(g);
   sigma[0] = impulse();
   for (std::size_t c = 1; c < g; ++c) sigma[c] = zero();
 
-  const auto target = static_cast<std::uint64_t>(limits.target);
+  // The levels the floor trails through: to the target, or to the lock.
+  const std::int64_t trailed = limits.lock > 0 ? limits.lock : limits.target;
+  const auto target = static_cast<std::uint64_t>(trailed);
   for (int bit = static_cast<int>(std::bit_width(target)) - 2; bit >= 0; --bit) {
     ThrowIfStopped(stop);
     // Doubling: sigma_2m = sigma_m + sigma_m Q_m, Q_2m = Q_m Q_m.
@@ -459,6 +463,9 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
       for (const Term& q : row) all.push_back(&q);
     }
     const std::vector<Transformed> bins = TransformAll(conv, all);
+    for (auto& row : Q) {
+      for (Term& q : row) std::vector<long double>().swap(q.values);  // only its bins now
+    }
     const auto sigmaBins = [&](std::size_t k) { return &bins[k]; };
     const auto qBins = [&](std::size_t r, std::size_t c) { return &bins[g + r * g + c]; };
     std::vector<Term> sigmaQ(g);
@@ -519,19 +526,41 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
     std::vector<Wanted> falls{{{&bins[0]}, {&bins[1]}, &fail}};
     InverseAll(conv, falls);
   }
-  long double passError = 0;
+  long double passError = 0, lockedError = 0;
   std::vector<long double> passes(terms, 0);
+  const auto addPasses = [&](const Term& term) {
+    for (std::size_t t = 0; t < terms; ++t) passes[t] += term.values[t];
+    passError += term.error;
+  };
   for (std::size_t c = 0; c < g; ++c) {
-    for (std::size_t t = 0; t < terms; ++t) passes[t] += Q[0][c].values[t];
-    passError += Q[0][c].error;
+    if (limits.lock == 0 || limits.lock + static_cast<std::int64_t>(c) >= limits.target) {
+      addPasses(Q[0][c]);  // the level passed is the target's
+      continue;
+    }
+    // Passing the lock c steps over: from there on a static floor at the
+    // start, followed by the caller; its ends at each trial since.
+    ThrowIfStopped(stop);
+    const AttemptEnds after = locked(static_cast<std::int64_t>(c));
+    lockedError = kLockedError;
+    Term lockedPass, lockedFail, passed, failed;
+    lockedPass.values = after.passAt;
+    lockedFail.values = after.failMaxAt;
+    std::vector<Transformed> bins = TransformAll(conv, {&Q[0][c], &lockedPass, &lockedFail});
+    std::vector<Wanted> ends{{{&bins[0]}, {&bins[1]}, &passed},
+                             {{&bins[0]}, {&bins[2]}, &failed}};
+    InverseAll(conv, ends);
+    addPasses(passed);
+    Add(fail, failed);
   }
   // A chance by trial k sums k terms: within sqrt(k) times the 2-norm of
   // their error (Cauchy-Schwarz), and what runs within both; the walk's
   // rounding and what it let go count once for each level at most.
-  const long double levels = static_cast<long double>(limits.target) + 1;
+  // The static floor's chains are within kLockedError of their chances.
+  const long double levels = static_cast<long double>(trailed) + 1;
   const long double bound =
       std::sqrt(static_cast<long double>(terms)) * (passError + fail.error) +
-      levels * (walk.relativeError + walk.letGo) + kUnit * static_cast<long double>(terms);
+      levels * (walk.relativeError + walk.letGo) + kUnit * static_cast<long double>(terms) +
+      lockedError;
   if (!(bound <= kPeakRenewalError)) return std::nullopt;
 
   AttemptEnds ends(limits.trials);

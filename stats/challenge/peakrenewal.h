@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -28,7 +29,19 @@ struct PeakLimits {
   std::int64_t target = 0;   // the attempt passes this many steps up from the start
   std::int64_t maxLoss = 0;  // and fails this many below its peak
   std::int32_t trials = 0;
+  // A floor trailing to the start stops trailing, at the start, once the
+  // peak is this many steps up (the maximum loss); 0: it trails all the
+  // way (or the target comes first).
+  std::int64_t lock = 0;
 };
+
+// With a lock, the attempt after the peak first passes it `over` steps
+// over: a static floor at the start, from a balance lock + over up (below
+// the target). What ends at each of its trials, within kLockedError of its
+// chances, is the caller's to follow (a chain of as many cells as the
+// target is steps up).
+using Locked = std::function<AttemptEnds(std::int64_t over)>;
+constexpr long double kLockedError = 2e-11L;
 
 // The largest gain of one trial, in lattice steps, the renewal takes on:
 // after a gain of g steps the next level is passed up to g - 1 steps
@@ -52,7 +65,7 @@ long double PeakRenewalWork(const std::vector<Move>& moves, const PeakLimits& li
 std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
                                                 const PeakLimits& limits,
                                                 std::optional<long double> fee,
-                                                std::stop_token stop);
+                                                std::stop_token stop, const Locked& locked = {});
 constexpr long double kPeakRenewalError = 5e-11L;
 
 }  // namespace tumblestat

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,13 +88,45 @@ std::vector<Move> MovesOf(const std::vector<StepMove>& moves) {
   return out;
 }
 
+// Trailing to the start with the target past the loss, the floor stops at
+// the start once the peak is the loss up: the static floor from there,
+// balance by balance.
+Locked StaticFloorFrom(const PeakCase& c) {
+  return [c](std::int64_t over) {
+    AttemptEnds ends(c.trials);
+    const std::vector<Move> moves = MovesOf(c.moves);
+    std::map<std::int64_t, long double> now{{c.maxLoss + over, 1.0L}};
+    for (int k = 1; k <= c.trials; ++k) {
+      std::map<std::int64_t, long double> next;
+      const auto at = static_cast<std::size_t>(k);
+      for (const auto& [balance, chance] : now) {
+        for (const Move& move : moves) {
+          const std::int64_t to = balance + move.steps;
+          if (to >= c.target) {
+            ends.passAt[at] += chance * move.chance;
+          } else if (to <= 0) {
+            ends.failMaxAt[at] += chance * move.chance;
+          } else {
+            next[to] += chance * move.chance;
+          }
+        }
+      }
+      now = std::move(next);
+      for (const auto& cell : now) ends.runningAfter[at] += cell.second;
+    }
+    return ends;
+  };
+}
+
 class PeakRenewalPlayedOut : public testing::TestWithParam<PeakCase> {};
 
 TEST_P(PeakRenewalPlayedOut, AgreesWithEverySequence) {
   const PeakCase& c = GetParam();
   const Played played = PlayEverySequence(c);
+  PeakLimits limits{c.target, c.maxLoss, c.trials};
+  if (c.toStart && c.target > c.maxLoss) limits.lock = c.maxLoss;
   const std::optional<ChallengeReport> report =
-      FollowPeakByPeak(MovesOf(c.moves), {c.target, c.maxLoss, c.trials}, std::nullopt, {});
+      FollowPeakByPeak(MovesOf(c.moves), limits, std::nullopt, {}, StaticFloorFrom(c));
   ASSERT_TRUE(report);
   const auto share = [&](Wide weight) {
     return static_cast<long double>(weight) / static_cast<long double>(played.total);
@@ -121,7 +154,9 @@ TEST_P(PeakRenewalPlayedOut, AgreesWithEverySequence) {
   EXPECT_NEAR(report->meanTrials, running, 1e-13L);
   EXPECT_EQ(report->medianToPass, median);
   EXPECT_FALSE(report->medianToPassFrom);
-  EXPECT_EQ(report->derivedDigits, 10);
+  // The static floor's chain is held to 2e-11 of its chances, which leaves
+  // a mean length of a few trials 8 or 9 digits.
+  EXPECT_GE(report->derivedDigits, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing to the start with the target below the loss: never
         // reaches the start, so trails the whole way.
         PeakCase{"TrailingToTheStart", {{-1, 1}, {0, 1}, {1, 2}}, 4, 6, true, 11},
+        // Past the loss the floor stays at the start: the peak reaches the
+        // lock exactly, or passes it by up to two steps, or jumps from
+        // under it to the target.
+        PeakCase{"LocksAtTheStart", {{-1, 1}, {1, 1}}, 5, 2, true, 12},
+        PeakCase{"LocksOverTheStart", {{-2, 2}, {0, 1}, {1, 2}, {3, 1}}, 6, 2, true, 9},
+        PeakCase{"JumpsFromUnderTheLockToTheTarget", {{-1, 2}, {3, 1}}, 3, 2, true, 10},
         // Neither passes nor fails within the trials.
         PeakCase{"NeitherWithinTheTrials", {{-1, 1}, {1, 1}}, 20, 15, false, 10}));
 
@@ -195,6 +236,9 @@ TEST(PeakRenewal, AgreesWithTheChainOverEveryStateWhereAttemptsRunLong) {
       {"2:34,-1:66", "0.1", 10, 10, LossRule::Trailing, 3000, 100, 100},
       {"3:25,-1:75", "0.2", 10, 7, LossRule::Trailing, 2000, 50, 35},
       {"1:50,-1:50", "0.1", 8, 10, LossRule::TrailingToStart, 3000, 80, 100},
+      // Locked at the start past the loss: through the challenge only.
+      {"1:50,-1:50", "0.1", 10, 5, LossRule::TrailingToStart, 3000, 0, 0},
+      {"3:25,-1:75", "0.2", 10, 4, LossRule::TrailingToStart, 2000, 0, 0},
   };
   for (const LongCase& c : cases) {
     SCOPED_TRACE(c.table);
@@ -205,10 +249,12 @@ TEST(PeakRenewal, AgreesWithTheChainOverEveryStateWhereAttemptsRunLong) {
     for (const Outcome& outcome : table.outcomes()) {
       moves.push_back({outcome.r / table.LatticeStep(), table.Chance(outcome)});
     }
-    const std::optional<ChallengeReport> renewal =
-        FollowPeakByPeak(moves, {c.targetSteps, c.maxLossSteps, c.trials}, rules.fee, {});
-    ASSERT_TRUE(renewal);
-    ExpectSameAttempt(*renewal, chain, 1e-12L);
+    if (c.targetSteps > 0) {
+      const std::optional<ChallengeReport> renewal =
+          FollowPeakByPeak(moves, {c.targetSteps, c.maxLossSteps, c.trials}, rules.fee, {});
+      ASSERT_TRUE(renewal);
+      ExpectSameAttempt(*renewal, chain, 1e-12L);
+    }
     ExpectSameAttempt(ComputeChallenge(table, rules), chain, 1e-12L);
   }
 }
