@@ -25,8 +25,7 @@ void Check(bool condition) {
 // peak, as the challenge does where the chain is dear: the same chances
 // as the chain's at every trial, within the renewal's bound, and the
 // chain's trials to pass within the renewal's range.
-void CheckPeakByPeak(const tumblestat::OutcomeTable& table,
-                     const tumblestat::ChallengeRules& rules,
+void CheckPeakByPeak(const tumblestat::OutcomeTable& table, const tumblestat::ChallengeRules& rules,
                      const tumblestat::ChallengeReport& chain) {
   using tumblestat::LossRule;
   if (rules.sizing != tumblestat::Sizing::Fixed || rules.dailyLoss ||

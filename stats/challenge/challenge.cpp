@@ -1024,12 +1024,11 @@ std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const Chall
     return Followed(std::move(chain), rules.trials, stop,
                     [](auto& followed) { return followed.Ends(); });
   };
-  const long double renewal =
-      PeakRenewalWork(moves, limits) +
-      (limits.lock > 0 ? static_cast<long double>(mostUp * lattice.target) *
-                             static_cast<long double>(moves.size()) *
-                             static_cast<long double>(rules.trials)
-                       : 0);
+  const long double renewal = PeakRenewalWork(moves, limits) +
+                              (limits.lock > 0 ? static_cast<long double>(mostUp * lattice.target) *
+                                                     static_cast<long double>(moves.size()) *
+                                                     static_cast<long double>(rules.trials)
+                                               : 0);
   const long double cells =
       static_cast<long double>(lattice.peaks) * static_cast<long double>(lattice.depths);
   const long double perTrial = cells * static_cast<long double>(moves.size());

@@ -104,9 +104,9 @@ Excursion Excursions(const std::vector<Move>& moves, const PeakLimits& limits,
   // Each cell takes one rounding per move a trial (a product and its
   // sum); a gain or a fall sums at most the floor's cells.
   const auto moveCount = static_cast<long double>(moves.size());
-  walk.relativeError = 1.01L * kUnit *
-                       (static_cast<long double>(t) * moveCount +
-                        static_cast<long double>(floor) + moveCount + 2);
+  walk.relativeError =
+      1.01L * kUnit *
+      (static_cast<long double>(t) * moveCount + static_cast<long double>(floor) + moveCount + 2);
   return walk;
 }
 
@@ -288,8 +288,13 @@ void OnTwoLanes(std::size_t jobs, Job job) {
     for (std::size_t i = 0; i < jobs; ++i) job(i, 0);
     return;
   }
-  BothAtOnce([&] { for (std::size_t i = 0; i < half; ++i) job(i, 0); },
-             [&] { for (std::size_t i = half; i < jobs; ++i) job(i, 1); });
+  BothAtOnce(
+      [&] {
+        for (std::size_t i = 0; i < half; ++i) job(i, 0);
+      },
+      [&] {
+        for (std::size_t i = half; i < jobs; ++i) job(i, 1);
+      });
 }
 
 // The transforms of many terms, two in each.
@@ -333,8 +338,7 @@ void Add(Term& a, const Term& b) {
 long double Work(std::int64_t mostUp, std::int64_t target, std::size_t terms) {
   const auto g = static_cast<long double>(mostUp);
   const auto length = static_cast<long double>(std::bit_ceil(2 * terms));
-  const auto levels =
-      static_cast<long double>(std::bit_width(static_cast<std::uint64_t>(target)));
+  const auto levels = static_cast<long double>(std::bit_width(static_cast<std::uint64_t>(target)));
   // Transforms (two sequences each): per doubling g^2 + g forward and
   // back; per level added g / 2 forward and g^2 / 2 back; three at the end.
   const long double transforms = levels * 1.5L * (g * g + g) + 3;
@@ -546,8 +550,7 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
     lockedPass.values = after.passAt;
     lockedFail.values = after.failMaxAt;
     std::vector<Transformed> bins = TransformAll(conv, {&Q[0][c], &lockedPass, &lockedFail});
-    std::vector<Wanted> ends{{{&bins[0]}, {&bins[1]}, &passed},
-                             {{&bins[0]}, {&bins[2]}, &failed}};
+    std::vector<Wanted> ends{{{&bins[0]}, {&bins[1]}, &passed}, {{&bins[0]}, {&bins[2]}, &failed}};
     InverseAll(conv, ends);
     addPasses(passed);
     Add(fail, failed);
@@ -557,10 +560,9 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
   // rounding and what it let go count once for each level at most.
   // The static floor's chains are within kLockedError of their chances.
   const long double levels = static_cast<long double>(trailed) + 1;
-  const long double bound =
-      std::sqrt(static_cast<long double>(terms)) * (passError + fail.error) +
-      levels * (walk.relativeError + walk.letGo) + kUnit * static_cast<long double>(terms) +
-      lockedError;
+  const long double bound = std::sqrt(static_cast<long double>(terms)) * (passError + fail.error) +
+                            levels * (walk.relativeError + walk.letGo) +
+                            kUnit * static_cast<long double>(terms) + lockedError;
   if (!(bound <= kPeakRenewalError)) return std::nullopt;
 
   AttemptEnds ends(limits.trials);

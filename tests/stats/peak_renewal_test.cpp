@@ -54,8 +54,8 @@ void Play(const PeakCase& c, int k, std::int64_t balance, std::int64_t peak, Wid
   for (const StepMove& move : c.moves) {
     const std::int64_t now = balance + move.steps;
     const std::int64_t high = std::max(peak, now);
-    const std::int64_t floor = c.toStart ? std::min(high - c.maxLoss, std::int64_t{0})
-                                         : high - c.maxLoss;
+    const std::int64_t floor =
+        c.toStart ? std::min(high - c.maxLoss, std::int64_t{0}) : high - c.maxLoss;
     const Wide w = weight * move.weight;
     const auto at = static_cast<std::size_t>(k + 1);
     if (now >= c.target) {
@@ -295,8 +295,8 @@ TEST(PeakRenewal, SaysNothingOfPassesItsBoundCannotTell) {
 TEST(PeakRenewal, StopsWhenAsked) {
   std::stop_source stop;
   stop.request_stop();
-  EXPECT_THROW((void)FollowPeakByPeak({{-1, 0.5L}, {1, 0.5L}}, {1000, 1000, 100000},
-                                      std::nullopt, stop.get_token()),
+  EXPECT_THROW((void)FollowPeakByPeak({{-1, 0.5L}, {1, 0.5L}}, {1000, 1000, 100000}, std::nullopt,
+                                      stop.get_token()),
                Cancelled);
 }
 
