@@ -297,6 +297,30 @@ TEST(ReportCliChallenge, AShareOfTheBalanceIsBracketedInEveryFormat) {
   }
 }
 
+// Followed peak by peak, a fair game at 0.01 % passes a target 1,000 steps
+// up within 10,000 trials some 1e-23 of the time, far below the bound on
+// its chances: no trial to pass and no cost of a pass is given, and the
+// text says why rather than that no attempt passes.
+TEST(ReportCliChallenge, PassesTooFewForTheBoundAreNotTimed) {
+  const QStringList rules = {"challenge", "--win",    "50",    "--payoff",   "1",  "--risk",
+                             "0.01",      "--target", "10",    "--max-loss", "10", "--rule",
+                             "trailing",  "--trials", "10000", "--fee",      "100"};
+  const CliResult json = Report(rules + QStringList{"--format", "json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["p_pass"], 0.0);
+  EXPECT_TRUE(j["trials_to_pass"]["median"].is_null());
+  EXPECT_TRUE(j["attempts_per_pass"].is_null());
+  EXPECT_TRUE(j["fees_per_pass"].is_null());
+  EXPECT_FALSE(j.contains("error_bound"));
+  const CliResult text = Report(rules);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("Too few attempts pass to say by when; an attempt lasts 10,000.0 "
+                          "trials on average"),
+            std::string::npos)
+      << text.out;
+}
+
 // A challenge's every figure: the four ends summing to 1 (the worked
 // example's, exact with rationals), the chances by trial growing to them,
 // the same in CSV with the inputs leading, and the text saying them.
