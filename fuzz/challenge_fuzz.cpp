@@ -45,7 +45,7 @@ void CheckPeakByPeak(const tumblestat::OutcomeTable& table, const tumblestat::Ch
   };
   const tumblestat::PeakLimits limits{steps(rules.target), steps(rules.maxLoss), rules.trials};
   if (rules.rule == LossRule::TrailingToStart && limits.target > limits.maxLoss) return;
-  if (moves.back().steps < 1 || moves.back().steps > tumblestat::kMostPeakGain) return;
+  if (!tumblestat::PeakRenewalTakes(moves.back().steps, rules.trials)) return;
   const auto renewal = tumblestat::FollowPeakByPeak(moves, limits, rules.fee, {});
   Check(renewal.has_value());
   for (std::size_t k = 0; k < chain.byTrial.size(); ++k) {

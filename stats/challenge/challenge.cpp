@@ -1007,7 +1007,7 @@ std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const Chall
   const std::vector<Move> moves = MovesOf(table);
   const std::int64_t mostUp = MostUp(moves);
   const Lattice lattice = LatticeFor(rules, table.LatticeStep(), mostUp);
-  if (mostUp < 1 || mostUp > kMostPeakGain) return std::nullopt;
+  if (!PeakRenewalTakes(mostUp, rules.trials)) return std::nullopt;
   PeakLimits limits{lattice.target, lattice.maxLoss, rules.trials};
   // Trailing to the start, the floor stops at the start once the peak is
   // the loss up: from there a static floor, followed by its chain.

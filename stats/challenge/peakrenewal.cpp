@@ -342,8 +342,10 @@ long double Work(std::int64_t mostUp, std::int64_t target, std::size_t terms) {
   // Transforms (two sequences each): per doubling g^2 + g forward and
   // back; per level added g / 2 forward and g^2 / 2 back; three at the end.
   const long double transforms = levels * 1.5L * (g * g + g) + 3;
-  // An 80-bit transform costs about nine chain updates per bin and level.
-  return transforms * 9 * length * std::log2(length);
+  // An 80-bit transform costs about nine chain updates per bin and level;
+  // the products of a doubling, g^3 + g^2 for each of half the bins, four
+  // each.
+  return transforms * 9 * length * std::log2(length) + levels * (g * g * g + g * g) * 2 * length;
 }
 
 // What the chances' bound, an amount rather than a share of each, allows
@@ -394,6 +396,19 @@ void WithinBound(const AttemptEnds& ends, long double bound, ChallengeReport& re
 
 }  // namespace
 
+bool PeakRenewalTakes(std::int64_t mostUp, std::int32_t trials) {
+  if (mostUp < 1 || mostUp > 64) return false;
+  const auto terms = static_cast<long double>(trials) + 1;
+  const auto length =
+      static_cast<long double>(std::bit_ceil(2 * static_cast<std::size_t>(trials) + 2));
+  // Each of the g^2 + g sequences: its transform's half (80-bit complex
+  // bins) and three copies in time (the old, the new, a product's); then
+  // the walk, the transforms' work and their roots.
+  const auto g = static_cast<long double>(mostUp);
+  const long double each = 16 * length + 3 * 16 * terms;
+  return (g * g + g) * each + 4 * 32 * length <= kMostPeakBytes;
+}
+
 long double PeakRenewalWork(const std::vector<Move>& moves, const PeakLimits& limits) {
   const auto terms = static_cast<std::size_t>(limits.trials) + 1;
   // The depth's chain in 80 bits, some six doubles' updates each.
@@ -408,7 +423,7 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
                                                 std::optional<long double> fee,
                                                 std::stop_token stop, const Locked& locked) {
   const std::int64_t mostUp = moves.back().steps;
-  if (mostUp < 1 || mostUp > kMostPeakGain || limits.target < 1 || limits.maxLoss < 1 ||
+  if (!PeakRenewalTakes(mostUp, limits.trials) || limits.target < 1 || limits.maxLoss < 1 ||
       (limits.lock > 0 && (limits.lock >= limits.target || !locked))) {
     return std::nullopt;
   }

@@ -43,17 +43,22 @@ struct PeakLimits {
 using Locked = std::function<AttemptEnds(std::int64_t over)>;
 constexpr long double kLockedError = 2e-11L;
 
-// The largest gain of one trial, in lattice steps, the renewal takes on:
-// after a gain of g steps the next level is passed up to g - 1 steps
-// over, so its passages form a g x g matrix, and its work grows as g^3.
-constexpr std::int64_t kMostPeakGain = 3;
+// Whether the renewal takes on gains of up to `mostUp` lattice steps in
+// one trial over `trials` trials: after a gain of g steps the next level
+// is passed up to g - 1 steps over, so the passages form a g x g matrix,
+// its work grows as g^3 and its arrays as g^2 times the trials; they are
+// held within kMostPeakBytes (gains of 4 steps at 100,000 trials, of 16 at
+// 10,000).
+bool PeakRenewalTakes(std::int64_t mostUp, std::int32_t trials);
+constexpr long double kMostPeakBytes = 256.0L * 1024 * 1024;
 
 // About how many 80-bit multiplications the renewal takes (the depth's
 // chain and the transforms), on the scale of the chains' cell updates.
 long double PeakRenewalWork(const std::vector<Move>& moves, const PeakLimits& limits);
 
-// The attempt's report, for `moves` (in increasing steps) that gain 1 to
-// kMostPeakGain steps at most, and a fee per attempt where there is one.
+// The attempt's report, for `moves` (in increasing steps) that gain at
+// least a step (PeakRenewalTakes), and a fee per attempt where there is
+// one.
 // Its error is bounded as it goes (the depth's chain by its sums of
 // positive terms, each transform by Higham's norm-wise bound for radix-2
 // transforms, carried through every product): every chance is within
