@@ -168,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Three steps up at most, a scratch of none, a target jumped past.
         PeakCase{"ThreeStepsUpAndAScratch", {{-2, 2}, {0, 1}, {1, 2}, {3, 1}}, 5, 3, false, 9},
         PeakCase{"JumpsPastTheTarget", {{-1, 2}, {3, 1}}, 2, 4, false, 10},
+        // Targets more than twice the largest gain up, whose levels come
+        // from the first ones by squaring.
+        PeakCase{"ThreeStepsUpFarTarget", {{-2, 2}, {0, 1}, {1, 2}, {3, 1}}, 8, 3, false, 9},
+        PeakCase{"FiveStepsUp", {{-1, 4}, {5, 1}}, 13, 3, false, 12},
         // Trailing to the start with the target below the loss: never
         // reaches the start, so trails the whole way.
         PeakCase{"TrailingToTheStart", {{-1, 1}, {0, 1}, {1, 2}}, 4, 6, true, 11},
@@ -177,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         PeakCase{"LocksAtTheStart", {{-1, 1}, {1, 1}}, 5, 2, true, 12},
         PeakCase{"LocksOverTheStart", {{-2, 2}, {0, 1}, {1, 2}, {3, 1}}, 6, 2, true, 9},
         PeakCase{"JumpsFromUnderTheLockToTheTarget", {{-1, 2}, {3, 1}}, 3, 2, true, 10},
+        PeakCase{"LocksFarUp", {{-2, 2}, {0, 1}, {1, 2}, {3, 1}}, 10, 7, true, 9},
         // Neither passes nor fails within the trials.
         PeakCase{"NeitherWithinTheTrials", {{-1, 1}, {1, 1}}, 20, 15, false, 10}));
 
@@ -235,6 +240,7 @@ TEST(PeakRenewal, AgreesWithTheChainOverEveryStateWhereAttemptsRunLong) {
       {"1:50,-1:50", "0.1", 10, 10, LossRule::Trailing, 3000, 100, 100},
       {"2:34,-1:66", "0.1", 10, 10, LossRule::Trailing, 3000, 100, 100},
       {"3:25,-1:75", "0.2", 10, 7, LossRule::Trailing, 2000, 50, 35},
+      {"5:20,-1:80", "0.1", 10, 10, LossRule::Trailing, 3000, 100, 100},
       {"1:50,-1:50", "0.1", 8, 10, LossRule::TrailingToStart, 3000, 80, 100},
       // Locked at the start past the loss: through the challenge only.
       {"1:50,-1:50", "0.1", 10, 5, LossRule::TrailingToStart, 3000, 0, 0},
