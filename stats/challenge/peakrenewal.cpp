@@ -19,8 +19,9 @@ namespace {
 
 constexpr long double kUnit = std::numeric_limits<long double>::epsilon() / 2;
 
-// A depth's cell below this is let go, and so is an excursion whose mass
-// still below its peak is: the renewal counts what it lets go in its error.
+// A cell at either end of the depth's band below this is let go (the
+// walk ends once all are): the renewal counts what it lets go in its
+// error.
 constexpr long double kCellLetGo = 1e-30L;
 
 // The derived figures' 10 significant digits are right within this of
@@ -153,9 +154,10 @@ class Convolutions {
     // exact one in the 2-norm, relatively, with eta = mu + gamma_4
     // (sqrt(2) + mu) for roots within mu. The transform's passes two levels
     // at a time do the same operations (the quarter turn is exact); the
-    // roots are the library's cos and sin, taken within 2 units; one more
+    // roots are our own cos and sin, each within 4 units in the last place
+    // (elementary_test), so within 6 units as a complex number; one more
     // level for packing two sequences into one.
-    const long double mu = 2 * kUnit, gamma4 = 4 * kUnit / (1 - 4 * kUnit);
+    const long double mu = 6 * kUnit, gamma4 = 4 * kUnit / (1 - 4 * kUnit);
     const long double eta = mu + gamma4 * (std::sqrt(2.0L) + mu);
     const long double levels = static_cast<long double>(std::bit_width(length_) - 1) + 1;
     relative_ = levels * eta / (1 - levels * eta);
