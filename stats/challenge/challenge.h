@@ -110,6 +110,9 @@ constexpr std::int32_t kChallengeLaterPoints = 500;
 
 // Exact for a fixed stake: every balance lies on the lattice of the
 // outcomes' common step, and every limit is compared there in integers.
+// A floor trailing the peak without a daily loss may be followed peak by
+// peak instead (peakrenewal.h), each chance then within 5e-11 of the
+// exact one (an amount, where the chains' are shares of each chance).
 // A share of the balance under a static floor without a daily loss is
 // bracketed by two chains on a lattice of the log of the balance, one
 // rounding every move down and one up: the first never passes sooner nor

@@ -12,17 +12,17 @@
 #include "stats/challenge/attempt.h"
 #include "stats/challenge/challenge.h"
 
-// A floor that trails the peak, at a fixed stake and without a daily loss,
-// peak by peak. Below a peak the attempt is a walk of its depth alone,
-// whatever the peak: it ends by failing at the floor or by setting a new
-// peak some steps up, and the next peak starts the same walk afresh. So
-// the attempt is a renewal over the peaks' levels: one chain of the depth
-// (the floor's distance of cells, not the peaks' times the depths'), then
-// the passages from level to level combined in time by convolutions,
-// doubling the levels crossed at each step. Where the chain over every
-// (peak, depth) follows a fair game of a million cells over 100,000
-// trials, this takes a chain of a thousand cells and a few dozen
-// transforms.
+// A floor that trails the peak (or trails to the start), at a fixed stake
+// and without a daily loss, peak by peak. Below a peak the attempt is a
+// walk of its depth alone, whatever the peak: it ends by failing at the
+// floor or by setting a new peak some steps up, and the next peak starts
+// the same walk afresh. So the attempt is a renewal over the peaks'
+// levels: one chain of the depth (the floor's distance of cells, not the
+// peaks' times the depths'), then the passages from level to level
+// combined in time by convolutions, doubling the levels crossed at each
+// step. Where the chain over every (peak, depth) follows a fair game of a
+// million cells over 100,000 trials, this takes a chain of a thousand
+// cells and a few dozen transforms.
 namespace tumblestat {
 
 struct PeakLimits {
@@ -58,15 +58,14 @@ long double PeakRenewalWork(const std::vector<Move>& moves, const PeakLimits& li
 
 // The attempt's report, for `moves` (in increasing steps) that gain at
 // least a step (PeakRenewalTakes), and a fee per attempt where there is
-// one.
-// Its error is bounded as it goes (the depth's chain by its sums of
-// positive terms, each transform by Higham's norm-wise bound for radix-2
-// transforms, carried through every product): every chance is within
-// kPeakRenewalError, an amount, not a share of it. The trials to pass are
-// given as a range where that leaves them in doubt, and the mean length
-// and the cost of a pass to the digits it leaves right (derivedDigits).
-// Nothing where the bound is wider. Throws Cancelled soon after a stop is
-// requested.
+// one; `locked` with a lock. Its error is bounded as it goes (the depth's
+// chain by its sums of positive terms, each transform by Higham's
+// norm-wise bound for radix-2 transforms, carried through every product):
+// every chance is within kPeakRenewalError, an amount, not a share of it.
+// The trials to pass are given as a range where that leaves them in doubt,
+// and the mean length and the cost of a pass to the digits it leaves right
+// (derivedDigits). Nothing where the bound is wider. Throws Cancelled soon
+// after a stop is requested.
 std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
                                                 const PeakLimits& limits,
                                                 std::optional<long double> fee,
