@@ -582,12 +582,20 @@ std::optional<ChallengeReport> FollowPeakByPeak(const std::vector<Move>& moves,
                             kUnit * static_cast<long double>(terms) + lockedError;
   if (!(bound <= kPeakRenewalError)) return std::nullopt;
 
+  // Before the fewest trials that can climb to the target or fall to the
+  // floor nothing passes or fails: there the transforms' rounding is left
+  // out, so that an attempt that cannot pass reads no pass at all.
+  const std::int64_t fall = -moves.front().steps;
+  const std::int64_t firstPass = (limits.target + mostUp - 1) / mostUp;
+  const std::int64_t firstFail =
+      fall > 0 ? (limits.maxLoss + fall - 1) / fall : std::int64_t{limits.trials} + 1;
   AttemptEnds ends(limits.trials);
   long double ended = 0;
   for (std::size_t t = 1; t < terms; ++t) {
-    ends.passAt[t] = passes[t];
-    ends.failMaxAt[t] = fail.values[t];
-    ended += passes[t] + fail.values[t];
+    const auto at = static_cast<std::int64_t>(t);
+    ends.passAt[t] = at < firstPass ? 0 : passes[t];
+    ends.failMaxAt[t] = at < firstFail ? 0 : fail.values[t];
+    ended += ends.passAt[t] + ends.failMaxAt[t];
     ends.runningAfter[t] = std::clamp(1 - ended, 0.0L, 1.0L);
   }
   ChallengeReport report = ends.Report(limits.trials, fee);

@@ -153,6 +153,10 @@ TEST_P(PeakRenewalPlayedOut, AgreesWithEverySequence) {
   EXPECT_EQ(report->failDaily, 0);
   EXPECT_NEAR(report->meanTrials, running, 1e-13L);
   EXPECT_EQ(report->medianToPass, median);
+  // Where the trials cannot climb to the target, no pass at all.
+  if (c.target > static_cast<std::int64_t>(c.trials) * c.moves.back().steps) {
+    EXPECT_EQ(report->pass, 0);
+  }
   EXPECT_FALSE(report->medianToPassFrom);
   // The static floor's chain is held to 2e-11 of its chances, which leaves
   // a mean length of a few trials 8 or 9 digits.
