@@ -993,6 +993,10 @@ ChallengeReport ShareOfTheBalance(const OutcomeTable& table, const ChallengeRule
   return report;
 }
 
+// The most work (PeakRenewalWork) the renewal over the peaks may take
+// where the chain could not hold the limits at all: about 5 s.
+constexpr long double kMostRenewalWork = 1.6e10L * kWorkScale;
+
 // A floor trailing the peak, or trailing to the start, without a daily
 // loss: where the chain over every (peak, depth) would take much more work
 // than the renewal over the peaks (peakrenewal.h), or more cells than it
@@ -1033,7 +1037,12 @@ std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const Chall
       static_cast<long double>(lattice.peaks) * static_cast<long double>(lattice.depths);
   const long double perTrial = cells * static_cast<long double>(moves.size());
   if (cells > static_cast<long double>(kMostCells)) {
-    if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop, locked)) return report;
+    // Only where the renewal is about as quick as the dearest chains: its
+    // bound may not hold for many levels and large gains, and a refusal
+    // should not take long.
+    if (renewal <= kMostRenewalWork) {
+      if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop, locked)) return report;
+    }
     RefuseTooFine(lattice.target, lattice.maxLoss);
   }
   if (perTrial * static_cast<long double>(rules.trials) <= 2 * renewal) return std::nullopt;
