@@ -1000,9 +1000,9 @@ constexpr long double kMostRenewalWork = 1.6e10L * kWorkScale;
 // A floor trailing the peak, or trailing to the start, without a daily
 // loss: where the chain over every (peak, depth) would take much more work
 // than the renewal over the peaks (peakrenewal.h), or more cells than it
-// may hold, the chain runs first for an eighth of the renewal's work (an
+// may hold, the chain runs first for a sixteenth of the renewal's work (an
 // attempt that soon ends ends there, and one that does not costs at most
-// an eighth more), then the renewal from the start; where the
+// a sixteenth more), then the renewal from the start; where the
 // renewal's bound on its rounding does not hold, the chain goes on.
 // Nothing where the chain is the way.
 std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const ChallengeRules& rules,
@@ -1048,7 +1048,7 @@ std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const Chall
   if (perTrial * static_cast<long double>(rules.trials) <= 2 * renewal) return std::nullopt;
   Chain<double> fast(table, rules);
   const auto first = static_cast<std::int32_t>(
-      std::min(static_cast<long double>(fast.DoublesTrials()), renewal / 8 / perTrial));
+      std::min(static_cast<long double>(fast.DoublesTrials()), renewal / 16 / perTrial));
   fast.Run(first, stop);
   if (fast.Ended()) return fast.Report();
   if (auto report = FollowPeakByPeak(moves, limits, rules.fee, stop, locked)) return report;
