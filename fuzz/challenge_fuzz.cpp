@@ -32,16 +32,9 @@ void CheckPeakByPeak(const tumblestat::OutcomeTable& table, const tumblestat::Ch
       rules.rule == LossRule::Static) {
     return;
   }
-  std::vector<tumblestat::Move> moves;
-  for (const tumblestat::Outcome& outcome : table.outcomes()) {
-    moves.push_back({outcome.r / table.LatticeStep(), table.Chance(outcome)});
-  }
-  // Steps of the lattice for a percentage of the start, rounded up.
+  const std::vector<tumblestat::Move> moves = tumblestat::MovesOf(table);
   const auto steps = [&](const tumblestat::ExactDecimal& percent) {
-    __extension__ using Wide = __int128;
-    const Wide num = Wide{percent.units} * tumblestat::kOutcomeUnit * rules.risk.Denominator();
-    const Wide den = Wide{percent.Denominator()} * table.LatticeStep() * rules.risk.units;
-    return static_cast<std::int64_t>((num + den - 1) / den);
+    return tumblestat::StepsFor(percent, table.LatticeStep(), rules.risk);
   };
   const tumblestat::PeakLimits limits{steps(rules.target), steps(rules.maxLoss), rules.trials};
   if (rules.rule == LossRule::TrailingToStart && limits.target > limits.maxLoss) return;

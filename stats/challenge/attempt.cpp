@@ -11,6 +11,22 @@
 
 namespace tumblestat {
 
+std::vector<Move> MovesOf(const OutcomeTable& table) {
+  const std::int64_t step = table.LatticeStep();
+  std::vector<Move> moves;
+  for (const Outcome& outcome : table.outcomes()) {
+    moves.push_back({outcome.r / step, table.Chance(outcome)});
+  }
+  return moves;
+}
+
+std::int64_t StepsFor(ExactDecimal percent, std::int64_t step, ExactDecimal risk) {
+  __extension__ using Wide = __int128;
+  const Wide num = Wide{percent.units} * kOutcomeUnit * risk.Denominator();
+  const Wide den = Wide{percent.Denominator()} * step * risk.units;
+  return static_cast<std::int64_t>((num + den - 1) / den);
+}
+
 void RefuseTooFine(std::int64_t target, std::int64_t maxLoss) {
   throw TooFineError(InputField::Target,
                      "These limits are " + std::to_string(target) + " and " +

@@ -18,6 +18,15 @@ struct Move {
   long double chance;
 };
 
+// The table's outcomes as moves on its lattice, in increasing steps.
+std::vector<Move> MovesOf(const OutcomeTable& table);
+
+// How many lattice steps `percent` of the start is, rounded up: a balance
+// `n` steps below (or above) a mark is at or past `percent` from it exactly
+// when n >= this. A step is `step` / kOutcomeUnit R, and one R is `risk`
+// percent of the start.
+std::int64_t StepsFor(ExactDecimal percent, std::int64_t step, ExactDecimal risk);
+
 // Below this, what is still running cannot move any chance by more than
 // the 1e-10 promised (they are printed to 10 decimals) however it ends: the
 // attempt is followed no further, and what remains is given as unfinished.

@@ -28,16 +28,6 @@ namespace {
 
 __extension__ using Wide = __int128;
 
-// How many lattice steps `percent` of the start is, rounded up: a balance
-// `n` steps below (or above) a mark is at or past `percent` from it exactly
-// when n >= this. A step is `step` / kOutcomeUnit R, and one R is `risk`
-// percent of the start.
-std::int64_t StepsFor(ExactDecimal percent, std::int64_t step, ExactDecimal risk) {
-  const Wide num = Wide{percent.units} * kOutcomeUnit * risk.Denominator();
-  const Wide den = Wide{percent.Denominator()} * step * risk.units;
-  return static_cast<std::int64_t>((num + den - 1) / den);
-}
-
 // The lattice grows with the limits over the step: past this many cells
 // (two arrays of 80-bit values, 64 MB, once the doubles' arrays are let go)
 // the rules are refused as too fine.
@@ -100,16 +90,6 @@ Lattice LatticeFor(const ChallengeRules& rules, std::int64_t step, std::int64_t 
   return Shaped(rules, StepsFor(rules.target, step, rules.risk),
                 StepsFor(rules.maxLoss, step, rules.risk),
                 rules.dailyLoss ? StepsFor(*rules.dailyLoss, step, rules.risk) : 0, mostUp);
-}
-
-// The table's outcomes as moves on its lattice, in increasing steps.
-std::vector<Move> MovesOf(const OutcomeTable& table) {
-  const std::int64_t step = table.LatticeStep();
-  std::vector<Move> moves;
-  for (const Outcome& outcome : table.outcomes()) {
-    moves.push_back({outcome.r / step, table.Chance(outcome)});
-  }
-  return moves;
 }
 
 // The largest gain, in steps (0 where there is none).
@@ -885,6 +865,18 @@ auto Followed(Chain<double> fast, std::int32_t trials, std::stop_token stop, Tak
   return take(exact);
 }
 
+// A static floor `down` steps below the start and a target `up` steps
+// above it, over `moves`: what ends at each trial.
+AttemptEnds StaticFloorEnds(std::vector<Move> moves, ChallengeRules rules, std::int64_t up,
+                            std::int64_t down, std::stop_token stop) {
+  rules.rule = LossRule::Static;
+  rules.dailyLoss.reset();
+  Chain<double> chain(std::move(moves), rules,
+                      [&](std::int64_t mostUp) { return Shaped(rules, up, down, 0, mostUp); });
+  return Followed(std::move(chain), rules.trials, stop,
+                  [](auto& followed) { return followed.Ends(); });
+}
+
 // The work two chains of a share of the balance may take, each on a
 // thread of its own (cells x moves x trials followed, about half a
 // second), and the error each chain's chances are within, relatively
@@ -911,12 +903,8 @@ ChallengeReport ShareOfTheBalance(const OutcomeTable& table, const ChallengeRule
                             std::int64_t down) {
       std::vector<Move> steps;
       for (const LatticeMove& move : moves) steps.push_back({move.steps, move.chance});
-      Chain<double> chain(std::move(steps), rules, [&](std::int64_t mostUp) {
-        return Shaped(rules, std::max<std::int64_t>(1, up), std::max<std::int64_t>(1, down), 0,
-                      mostUp);
-      });
-      return Followed(std::move(chain), rules.trials, stop,
-                      [](auto& followed) { return followed.Ends(); });
+      return StaticFloorEnds(std::move(steps), rules, std::max<std::int64_t>(1, up),
+                             std::max<std::int64_t>(1, down), stop);
     };
     AttemptEnds slower(0), faster(0);
     const auto lastFollowed = [](const AttemptEnds& ends) {
@@ -1019,14 +1007,8 @@ std::optional<ChallengeReport> PeakByPeak(const OutcomeTable& table, const Chall
     limits.lock = lattice.maxLoss;
   }
   const auto locked = [&](std::int64_t over) {
-    ChallengeRules fixed = rules;
-    fixed.rule = LossRule::Static;
-    Chain<double> chain(moves, fixed, [&](std::int64_t most) {
-      return Shaped(fixed, lattice.target - lattice.maxLoss - over, lattice.maxLoss + over, 0,
-                    most);
-    });
-    return Followed(std::move(chain), rules.trials, stop,
-                    [](auto& followed) { return followed.Ends(); });
+    return StaticFloorEnds(moves, rules, lattice.target - lattice.maxLoss - over,
+                           lattice.maxLoss + over, stop);
   };
   const long double renewal = PeakRenewalWork(moves, limits) +
                               (limits.lock > 0 ? static_cast<long double>(mostUp * lattice.target) *

@@ -113,6 +113,12 @@ Excursion Excursions(const std::vector<Move>& moves, const PeakLimits& limits,
 
 using Spectrum = std::vector<fourier::Complex<long double>>;
 
+// The transforms' length for sequences of `terms` terms: a power of two at
+// least twice that, so that no product of two wraps around.
+std::size_t TransformLength(std::size_t terms) {
+  return std::bit_ceil(2 * terms);
+}
+
 // A sequence in time, terms 0 to the trials, all non-negative, and a
 // bound on the 2-norm of its distance from the exact sequence.
 struct Term {
@@ -145,7 +151,7 @@ class Convolutions {
  public:
   explicit Convolutions(std::size_t terms)
       : terms_(terms),
-        length_(std::bit_ceil(2 * terms)),
+        length_(TransformLength(terms)),
         roots_(fourier::RootsFor(length_)),
         work_{std::vector<fourier::Complex<long double>>(length_),
               std::vector<fourier::Complex<long double>>(length_)} {
@@ -339,7 +345,7 @@ void Add(Term& a, const Term& b) {
 
 long double Work(std::int64_t mostUp, std::int64_t target, std::size_t terms) {
   const auto g = static_cast<long double>(mostUp);
-  const auto length = static_cast<long double>(std::bit_ceil(2 * terms));
+  const auto length = static_cast<long double>(TransformLength(terms));
   const auto levels = static_cast<long double>(std::bit_width(static_cast<std::uint64_t>(target)));
   // Transforms (two sequences each): per doubling g^2 + g forward and
   // back; per level added g / 2 forward and g^2 / 2 back; three at the end.
@@ -402,7 +408,7 @@ bool PeakRenewalTakes(std::int64_t mostUp, std::int32_t trials) {
   if (mostUp < 1 || mostUp > 64) return false;
   const auto terms = static_cast<long double>(trials) + 1;
   const auto length =
-      static_cast<long double>(std::bit_ceil(2 * static_cast<std::size_t>(trials) + 2));
+      static_cast<long double>(TransformLength(static_cast<std::size_t>(trials) + 1));
   // Each of the g^2 + g sequences: its transform's half (80-bit complex
   // bins) and three copies in time (the old, the new, a product's); then
   // the walk, the transforms' work and their roots.

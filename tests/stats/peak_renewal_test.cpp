@@ -78,7 +78,7 @@ Played PlayEverySequence(const PeakCase& c) {
   return out;
 }
 
-std::vector<Move> MovesOf(const std::vector<StepMove>& moves) {
+std::vector<Move> ChancesOf(const std::vector<StepMove>& moves) {
   std::int64_t sum = 0;
   for (const StepMove& move : moves) sum += move.weight;
   std::vector<Move> out;
@@ -94,7 +94,7 @@ std::vector<Move> MovesOf(const std::vector<StepMove>& moves) {
 Locked StaticFloorFrom(const PeakCase& c) {
   return [c](std::int64_t over) {
     AttemptEnds ends(c.trials);
-    const std::vector<Move> moves = MovesOf(c.moves);
+    const std::vector<Move> moves = ChancesOf(c.moves);
     std::map<std::int64_t, long double> now{{c.maxLoss + over, 1.0L}};
     for (int k = 1; k <= c.trials; ++k) {
       std::map<std::int64_t, long double> next;
@@ -126,7 +126,7 @@ TEST_P(PeakRenewalPlayedOut, AgreesWithEverySequence) {
   PeakLimits limits{c.target, c.maxLoss, c.trials};
   if (c.toStart && c.target > c.maxLoss) limits.lock = c.maxLoss;
   const std::optional<ChallengeReport> report =
-      FollowPeakByPeak(MovesOf(c.moves), limits, std::nullopt, {}, StaticFloorFrom(c));
+      FollowPeakByPeak(ChancesOf(c.moves), limits, std::nullopt, {}, StaticFloorFrom(c));
   ASSERT_TRUE(report);
   const auto share = [&](Wide weight) {
     return static_cast<long double>(weight) / static_cast<long double>(played.total);
@@ -255,10 +255,7 @@ TEST(PeakRenewal, AgreesWithTheChainOverEveryStateWhereAttemptsRunLong) {
     const OutcomeTable table = OutcomeTable::Parse(c.table);
     const ChallengeRules rules = Trailing(c.risk, c.target, c.maxLoss, c.trials, c.rule);
     const ChallengeReport chain = FollowEveryState(table, rules);
-    std::vector<Move> moves;
-    for (const Outcome& outcome : table.outcomes()) {
-      moves.push_back({outcome.r / table.LatticeStep(), table.Chance(outcome)});
-    }
+    const std::vector<Move> moves = MovesOf(table);
     if (c.targetSteps > 0) {
       const std::optional<ChallengeReport> renewal =
           FollowPeakByPeak(moves, {c.targetSteps, c.maxLossSteps, c.trials}, rules.fee, {});
